@@ -1,0 +1,107 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/core/Graveyard.h"
+#include "engine/platform/PlatformEvent.h"
+#include "engine/render/Renderer.h"
+
+namespace eng {
+
+class Director;
+class Assets;
+class Audio;
+class AudioBackend;
+class HostBridge;
+class Random;
+class SettingsStore;
+class Trace;
+
+struct Date {
+    int year = 2000, month = 1, day = 1;
+    int yyyymmdd() const { return year * 10000 + month * 100 + day; }
+    static Date localToday();
+};
+
+struct EngineConfig {
+    std::filesystem::path assetFolder = "assets";
+    std::filesystem::path settingsFolder = "settings";
+    std::uint64_t seed = 1;
+    std::function<Date()> today;  // empty: the local calendar date
+};
+
+// The application the engine runs: told when launching has finished and when it goes to the
+// background and comes back.
+class Application {
+public:
+    virtual ~Application() = default;
+    virtual bool applicationDidFinishLaunching() = 0;
+    virtual void applicationDidEnterBackground() = 0;
+    virtual void applicationWillEnterForeground() = 0;
+};
+
+// The one context object: owns the director and every service. Tests build a fresh one.
+class Engine {
+public:
+    Engine(EngineConfig config, Renderer& renderer, AudioBackend& audio, HostBridge& host);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    Director& director() { return *director_; }
+    Director* directorIfAlive() { return director_.get(); }
+    Graveyard& graveyard() { return graveyard_; }
+    Assets& assets() { return *assets_; }
+    Audio& audio() { return *audio_; }
+    SettingsStore& settings() { return *settings_; }
+    HostBridge& host() { return host_; }
+    Random& random() { return *random_; }
+    Trace& trace() { return *trace_; }
+    Renderer& renderer() { return renderer_; }
+    Date today() const;
+    // Opens a link through the host (traced as "link URL").
+    void openLink(const std::string& url);
+
+    // Starts the application (calls its launch handler).
+    bool launch(Application& app);
+    void enterBackground();
+    void enterForeground();
+    bool inBackground() const { return background_; }
+
+    // The game asks to end the process with this code once the current frame is over.
+    void requestExit(int code);
+    std::optional<int> exitCode() const { return exitCode_; }
+
+    // Pointer events arrive in output pixels and are handed on in design points.
+    void handle(const PlatformEvent& event);
+    void frame();
+    // Draws the current frame (with the statistics overlay when switched on) and presents it.
+    RenderStats render();
+    // "draws 6 fill 1.84 nodes 57 textures 31 texmem 12.6" for the last rendered frame.
+    std::string statsLine() const;
+
+private:
+    void drawStatsOverlay();
+
+    EngineConfig config_;
+    Renderer& renderer_;
+    HostBridge& host_;
+    Graveyard graveyard_;
+    std::unique_ptr<Trace> trace_;
+    std::unique_ptr<Random> random_;
+    std::unique_ptr<Assets> assets_;
+    std::unique_ptr<Audio> audio_;
+    std::unique_ptr<SettingsStore> settings_;
+    std::unique_ptr<Director> director_;
+    Application* app_ = nullptr;
+    bool background_ = false;
+    std::optional<int> exitCode_;
+    RenderStats lastStats_;
+    int lastNodes_ = 0;
+};
+
+}  // namespace eng

@@ -1,0 +1,233 @@
+#include "engine/core/Director.h"
+
+#include <algorithm>
+
+#include "engine/Engine.h"
+#include "engine/core/Graveyard.h"
+#include "engine/core/RenderContext.h"
+#include "engine/render/Renderer.h"
+#include "engine/services/Trace.h"
+
+namespace eng {
+
+Director::Director(Engine& engine) : engine_(engine) {}
+
+Director::~Director() {
+    // Scenes are torn down while the director still exists: their nodes report back on destruction.
+    transition_.leaving.reset();
+    while (!stack_.empty()) stack_.pop_back();
+}
+
+Scene* Director::runningScene() const { return stack_.empty() ? nullptr : stack_.back().get(); }
+
+void Director::topChanged() {
+    claimants_.clear();
+    touchDown_ = false;
+    if (Scene* top = runningScene()) engine_.trace().event("scene", top->name());
+}
+
+void Director::bury(std::unique_ptr<Scene> scene) {
+    if (!scene) return;
+    scene->cleanup();
+    engine_.graveyard().bury(std::unique_ptr<Node>(std::move(scene)));
+}
+
+void Director::runWithScene(std::unique_ptr<Scene> scene) {
+    if (!scene) return;
+    if (!stack_.empty()) {
+        replaceScene(std::move(scene), Transition::none());
+        return;
+    }
+    stack_.push_back(std::move(scene));
+    topChanged();
+}
+
+void Director::beginTransition(Scene* arriving, std::unique_ptr<Scene> leaving, Scene* below, Transition t) {
+    if (t.kind == Transition::Kind::None || t.duration <= Duration::zero()) {
+        bury(std::move(leaving));
+        return;
+    }
+    transition_.active = true;
+    transition_.spec = t;
+    transition_.elapsed = Duration::zero();
+    transition_.leaving = std::move(leaving);
+    transition_.below = below;
+    transition_.arriving = arriving;
+}
+
+void Director::finishTransition() {
+    if (!transition_.active) return;
+    transition_.active = false;
+    bury(std::move(transition_.leaving));
+    transition_.below = nullptr;
+    transition_.arriving = nullptr;
+}
+
+void Director::replaceScene(std::unique_ptr<Scene> scene, Transition t) {
+    if (!scene) return;
+    finishTransition();
+    std::unique_ptr<Scene> leaving;
+    if (!stack_.empty()) {
+        leaving = std::move(stack_.back());
+        stack_.pop_back();
+    }
+    Scene* arriving = scene.get();
+    stack_.push_back(std::move(scene));
+    topChanged();
+    beginTransition(arriving, std::move(leaving), nullptr, t);
+}
+
+void Director::replaceAll(std::unique_ptr<Scene> scene, Transition t) {
+    if (!scene) return;
+    finishTransition();
+    while (stack_.size() > 1) {
+        bury(std::move(stack_.front()));
+        stack_.erase(stack_.begin());
+    }
+    replaceScene(std::move(scene), t);
+}
+
+void Director::pushScene(std::unique_ptr<Scene> scene, Transition t) {
+    if (!scene) return;
+    finishTransition();
+    Scene* below = runningScene();
+    Scene* arriving = scene.get();
+    stack_.push_back(std::move(scene));
+    topChanged();
+    beginTransition(arriving, nullptr, below, t);
+}
+
+void Director::popScene() {
+    // A pop during a transition first lets that transition end cleanly.
+    finishTransition();
+    if (stack_.size() <= 1) {
+        if (stack_.size() == 1) end();
+        return;
+    }
+    bury(std::move(stack_.back()));
+    stack_.pop_back();
+    topChanged();
+}
+
+void Director::end() { ended_ = true; }
+
+void Director::step() {
+    if (!animating_ || ended_) return;
+    time_ += interval_;
+    Scene* top = runningScene();
+    Scene* other = nullptr;
+    if (transition_.active) other = transition_.leaving ? transition_.leaving.get() : transition_.below;
+    if (other) other->advance(interval_);
+    if (top) top->advance(interval_);
+    if (transition_.active) {
+        transition_.elapsed += interval_;
+        if (transition_.elapsed >= transition_.spec.duration) finishTransition();
+    }
+    engine_.graveyard().flush();
+}
+
+void Director::setOutputSize(int width, int height) {
+    outputW_ = std::max(width, 1);
+    outputH_ = std::max(height, 1);
+}
+
+Affine Director::designToPixels() const {
+    float sx = static_cast<float>(outputW_) / design_.width;
+    float sy = static_cast<float>(outputH_) / design_.height;
+    return {sx, 0, 0, -sy, 0, static_cast<float>(outputH_)};
+}
+
+Vec2 Director::pixelToDesign(Vec2 pixel) const { return designToPixels().inverse().apply(pixel); }
+
+int Director::draw(Renderer& renderer) {
+    RenderContext rc(renderer, designToPixels());
+    Affine identity;
+    auto blackOver = [&](float alpha) {
+        if (alpha <= 0) return;
+        Color black{0, 0, 0, static_cast<std::uint8_t>(std::clamp(alpha, 0.f, 1.f) * 255.f)};
+        rc.drawTexturedRect(nullptr, identity, {{0, 0}, design_}, 0, 0, 1, 1, black);
+    };
+    Scene* top = runningScene();
+    if (transition_.active) {
+        double t = static_cast<double>(transition_.elapsed.count()) /
+                   static_cast<double>(std::max<std::int64_t>(transition_.spec.duration.count(), 1));
+        Scene* from = transition_.leaving ? transition_.leaving.get() : transition_.below;
+        if (transition_.spec.kind == Transition::Kind::Fade) {
+            if (t < 0.5) {
+                if (from) from->visit(rc, identity, 1.f);
+                blackOver(static_cast<float>(t * 2));
+            } else {
+                if (top) top->visit(rc, identity, 1.f);
+                blackOver(static_cast<float>((1 - t) * 2));
+            }
+        } else {
+            if (from) from->visit(rc, identity, 1.f);
+            if (top) top->visit(rc, identity, static_cast<float>(t));
+        }
+    } else if (top) {
+        top->visit(rc, identity, 1.f);
+    }
+    return rc.nodes();
+}
+
+// --- input -------------------------------------------------------------------------------------------
+
+bool Director::inputBlocked() const { return ended_ || transition_.active || !animating_ || !runningScene(); }
+
+void Director::touchDown(Vec2 at) {
+    // One finger at a time: children put several fingers on the screen.
+    if (touchDown_ || inputBlocked()) return;
+    touchDown_ = true;
+    claimants_.clear();
+    std::vector<Node*> order;
+    runningScene()->collectInDrawOrder(order);
+    Touch touch{at};
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        Node* n = *it;
+        TouchListener* l = n->touchListener();
+        if (!l || !l->began) continue;
+        if (l->began(touch)) {
+            claimants_.push_back(n);
+            if (l->swallow) break;
+        }
+        if (!touchDown_) break;  // the scene changed inside the handler
+    }
+}
+
+void Director::touchMove(Vec2 at) {
+    if (!touchDown_) return;
+    if (inputBlocked()) return;
+    Touch touch{at};
+    auto claimants = claimants_;
+    for (Node* n : claimants) {
+        if (std::find(claimants_.begin(), claimants_.end(), n) == claimants_.end()) continue;
+        if (TouchListener* l = n->touchListener(); l && l->moved) l->moved(touch);
+    }
+}
+
+void Director::touchUp(Vec2 at) {
+    if (!touchDown_) return;
+    touchDown_ = false;
+    auto claimants = std::move(claimants_);
+    claimants_.clear();
+    if (inputBlocked()) return;
+    Touch touch{at};
+    for (Node* n : claimants) {
+        if (TouchListener* l = n->touchListener(); l && l->ended) l->ended(touch);
+    }
+}
+
+void Director::keyReleased(Key key) {
+    if (inputBlocked()) return;
+    Scene* scene = runningScene();
+    std::vector<Node*> order;
+    scene->collectInDrawOrder(order);
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        if (runningScene() != scene) break;
+        if (auto& k = (*it)->keyListener()) k(key);
+    }
+}
+
+void Director::forgetNode(Node* node) { std::erase(claimants_, node); }
+
+}  // namespace eng

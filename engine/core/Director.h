@@ -1,0 +1,108 @@
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "engine/core/Geometry.h"
+#include "engine/core/Input.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+
+namespace eng {
+
+class Engine;
+class Renderer;
+
+struct Transition {
+    enum class Kind { None, Fade, CrossFade };
+    Kind kind = Kind::None;
+    Duration duration;
+    static Transition none() { return {}; }
+    // Out through black and in again.
+    static Transition fade(Duration d) { return {Kind::Fade, d}; }
+    // The two scenes blend directly.
+    static Transition crossFade(Duration d) { return {Kind::CrossFade, d}; }
+};
+
+// Keeps the stack of scenes, advances the running ones frame by frame, carries scene changes through
+// their transitions and hands input to the scene on top.
+class Director {
+public:
+    explicit Director(Engine& engine);
+    ~Director();
+
+    // --- scene stack ---------------------------------------------------------------------------------
+    void runWithScene(std::unique_ptr<Scene> scene);
+    // Swaps the top of the stack; scenes pushed below stay.
+    void replaceScene(std::unique_ptr<Scene> scene, Transition t);
+    // Swaps the whole stack for one scene: nothing below can ever be reached again.
+    void replaceAll(std::unique_ptr<Scene> scene, Transition t);
+    void pushScene(std::unique_ptr<Scene> scene, Transition t = Transition::none());
+    void popScene();
+    void end();
+    bool ended() const { return ended_; }
+
+    Scene* runningScene() const;
+    std::size_t stackDepth() const { return stack_.size(); }
+    Scene* sceneAt(std::size_t index) const { return stack_.at(index).get(); }
+    bool inTransition() const { return transition_.active; }
+
+    // --- frame loop ----------------------------------------------------------------------------------
+    void stopAnimation() { animating_ = false; }
+    void startAnimation() { animating_ = true; }
+    bool animating() const { return animating_; }
+    void setAnimationInterval(Duration d) { interval_ = d > Duration::zero() ? d : interval_; }
+    Duration animationInterval() const { return interval_; }
+    // One frame of the animation interval; nothing happens while the loop is stopped.
+    void step();
+    Duration time() const { return time_; }
+
+    // --- screen ----------------------------------------------------------------------------------------
+    // Exact fit: the design area is stretched over the whole output, each axis on its own.
+    void setDesignResolution(Size design) { design_ = design; }
+    Size designSize() const { return design_; }
+    void setOutputSize(int width, int height);
+    Affine designToPixels() const;
+    Vec2 pixelToDesign(Vec2 pixel) const;
+    void setDisplayStats(bool on) { displayStats_ = on; }
+    bool displayStats() const { return displayStats_; }
+    // Draws the frame without presenting statistics; returns the number of nodes drawn.
+    int draw(Renderer& renderer);
+
+    // --- input (design points) ----------------------------------------------------------------------
+    void touchDown(Vec2 at);
+    void touchMove(Vec2 at);
+    void touchUp(Vec2 at);
+    void keyReleased(Key key);
+    void forgetNode(Node* node);
+
+private:
+    struct TransitionState {
+        bool active = false;
+        Transition spec;
+        Duration elapsed;
+        std::unique_ptr<Scene> leaving;  // replaced scene, destroyed at the end
+        Scene* below = nullptr;          // pushed-over scene, paused at the end
+        Scene* arriving = nullptr;
+    };
+    void beginTransition(Scene* arriving, std::unique_ptr<Scene> leaving, Scene* below, Transition t);
+    void finishTransition();
+    void topChanged();
+    void bury(std::unique_ptr<Scene> scene);
+    bool inputBlocked() const;
+
+    Engine& engine_;
+    std::vector<std::unique_ptr<Scene>> stack_;
+    TransitionState transition_;
+    Duration interval_ = Duration::ticks(Duration::kTicksPerSecond / 60);
+    Duration time_;
+    bool animating_ = true;
+    bool ended_ = false;
+    bool displayStats_ = false;
+    Size design_{640, 1096};
+    int outputW_ = 640, outputH_ = 1096;
+
+    bool touchDown_ = false;
+    std::vector<Node*> claimants_;
+};
+
+}  // namespace eng

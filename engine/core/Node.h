@@ -1,0 +1,141 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Action.h"
+#include "engine/core/Geometry.h"
+#include "engine/core/Input.h"
+#include "engine/core/Time.h"
+
+namespace eng {
+
+class Engine;
+class RenderContext;
+
+// A node of the scene graph. The parent owns its children; game code keeps plain pointers to the nodes
+// it built. A node's actions, timers and listeners die with it.
+class Node {
+public:
+    explicit Node(Engine& engine);
+    virtual ~Node();
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+
+    Engine& engine() const { return engine_; }
+
+    // --- tree -------------------------------------------------------------------------------------
+    // Adds a child and returns a plain pointer to it. Equal z keeps insertion order.
+    template <class T>
+    T* addChild(std::unique_ptr<T> child, int z = 0) {
+        T* raw = child.get();
+        attach(std::move(child), z);
+        return raw;
+    }
+    // Detaches the node; it is destroyed at the end of the current frame, so a callback may remove
+    // the node that runs it.
+    void removeFromParent();
+    void removeAllChildren();
+    Node* parent() const { return parent_; }
+    const std::vector<std::unique_ptr<Node>>& children() const { return children_; }
+    Node* childByTag(int tag) const;
+    void setZOrder(int z);
+    int zOrder() const { return z_; }
+    int tag() const { return tag_; }
+    void setTag(int tag) { tag_ = tag; }
+
+    // --- placement ---------------------------------------------------------------------------------
+    Vec2 position() const { return position_; }
+    void setPosition(Vec2 p) { position_ = p; }
+    Vec2 anchor() const { return anchor_; }
+    void setAnchor(Vec2 a) { anchor_ = a; }
+    Size contentSize() const { return size_; }
+    void setContentSize(Size s) { size_ = s; }
+    float scaleX() const { return scaleX_; }
+    float scaleY() const { return scaleY_; }
+    void setScale(float s) { scaleX_ = scaleY_ = s; }
+    void setScale(float sx, float sy) { scaleX_ = sx, scaleY_ = sy; }
+    float rotation() const { return rotation_; }
+    void setRotation(float degrees) { rotation_ = degrees; }
+    bool visible() const { return visible_; }
+    void setVisible(bool v) { visible_ = v; }
+    int opacity() const { return opacity_; }
+    void setOpacity(int o) { opacity_ = o < 0 ? 0 : (o > 255 ? 255 : o); }
+    bool flippedX() const { return flippedX_; }
+    void setFlippedX(bool f) { flippedX_ = f; }
+
+    Affine nodeToParent() const;
+    Affine nodeToWorld() const;
+    Vec2 worldToNode(Vec2 world) const;
+    // Axis-aligned box of the transformed content rectangle, in parent coordinates.
+    Rect boundingBox() const;
+    // Whether this node and all its ancestors are visible.
+    bool visibleOnScreen() const;
+
+    // --- time ----------------------------------------------------------------------------------------
+    Action* run(ActionPtr action);
+    void stopAllActions();
+    std::size_t runningActions() const;
+    void schedule(std::function<void()> fn, Duration interval);
+    void unscheduleAll();
+    // Stops the actions and timers of this node and all its descendants.
+    void cleanup();
+
+    // --- input ---------------------------------------------------------------------------------------
+    void setTouchListener(TouchListener listener);
+    TouchListener* touchListener() const { return touch_.get(); }
+    void setKeyListener(std::function<void(Key)> onKeyReleased);
+    const std::function<void(Key)>& keyListener() const { return key_; }
+
+    // --- frame ---------------------------------------------------------------------------------------
+    // Advances timers and actions of this subtree by one frame.
+    void advance(Duration dt);
+    void visit(RenderContext& rc, const Affine& parentWorld, float parentOpacity);
+    // Visible nodes of this subtree in the order they are drawn (back to front).
+    void collectInDrawOrder(std::vector<Node*>& out);
+
+protected:
+    // Per-frame work of special nodes (particles); called before the node's actions.
+    virtual void tick(Duration) {}
+    virtual void draw(RenderContext&, const Affine&, float) {}
+    virtual void onChildrenReordered() {}
+
+private:
+    struct Timer {
+        std::function<void()> fn;
+        Duration interval;
+        Duration accumulated;
+        bool cancelled = false;
+    };
+    void attach(std::unique_ptr<Node> child, int z);
+    void sortChildren();
+    void advanceTimers(Duration dt);
+    void advanceActions(Duration dt);
+    void retireActions();
+
+    Engine& engine_;
+    Node* parent_ = nullptr;
+    std::vector<std::unique_ptr<Node>> children_;
+    bool childrenDirty_ = false;
+    std::uint64_t order_ = 0;  // insertion order among siblings
+    int z_ = 0;
+    int tag_ = -1;
+
+    Vec2 position_;
+    Vec2 anchor_{0.5f, 0.5f};
+    Size size_;
+    float scaleX_ = 1, scaleY_ = 1;
+    float rotation_ = 0;
+    bool visible_ = true;
+    int opacity_ = 255;
+    bool flippedX_ = false;
+
+    std::vector<ActionPtr> actions_;
+    std::vector<std::unique_ptr<Timer>> timers_;
+    std::unique_ptr<TouchListener> touch_;
+    std::function<void(Key)> key_;
+};
+
+}  // namespace eng

@@ -1,0 +1,36 @@
+#include "engine/core/RenderContext.h"
+
+#include <utility>
+
+namespace eng {
+
+void RenderContext::drawTexturedRect(const Texture* texture, const Affine& world, const Rect& local, float u0,
+                                     float v0, float u1, float v1, Color color, Blend blend) {
+    if (local.empty() || color.a == 0) return;
+    Affine t = designToPixels_ * world;
+    // v0 is the top edge of the texture (image rows run downwards), which is the rectangle's maxY.
+    Vertex bl{t.apply({local.minX(), local.minY()}), color, u0, v1};
+    Vertex br{t.apply({local.maxX(), local.minY()}), color, u1, v1};
+    Vertex tl{t.apply({local.minX(), local.maxY()}), color, u0, v0};
+    Vertex tr{t.apply({local.maxX(), local.maxY()}), color, u1, v0};
+    Vertex v[6] = {tl, bl, br, tl, br, tr};
+    renderer_.drawTriangles(texture, blend, v, 6);
+}
+
+void RenderContext::drawPicture(const Texture* texture, const Affine& world, Color color, bool flippedX, Blend blend) {
+    if (!texture) return;
+    const auto& info = texture->info();
+    if (info.trimW <= 0 || info.trimH <= 0) return;
+    // The stored part sits inside the logical picture; picture rows run downwards, content y runs up.
+    float x = static_cast<float>(info.trimX);
+    float y = static_cast<float>(info.height - info.trimY - info.trimH);
+    float w = static_cast<float>(info.trimW), h = static_cast<float>(info.trimH);
+    float u0 = 0, u1 = 1;
+    if (flippedX) {
+        x = static_cast<float>(info.width) - x - w;
+        std::swap(u0, u1);
+    }
+    drawTexturedRect(texture, world, {{x, y}, {w, h}}, u0, 0, u1, 1, color, blend);
+}
+
+}  // namespace eng

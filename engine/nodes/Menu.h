@@ -1,0 +1,52 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/core/Node.h"
+#include "engine/render/Texture.h"
+
+namespace eng {
+
+class Menu;
+
+// A button of a menu: shows its pressed picture while the finger is on it and activates when the
+// finger is lifted over it. Hidden or disabled buttons do not react.
+class ImageButton : public Node {
+public:
+    using Callback = std::function<void(ImageButton*)>;
+    ImageButton(Engine& engine, const std::string& normal, const std::string& pressed, Callback onPress);
+
+    void setEnabled(bool e) { enabled_ = e; }
+    bool enabled() const { return enabled_; }
+    bool pressed() const { return pressed_; }
+    const std::string& normalPicture() const { return normalName_; }
+
+private:
+    friend class Menu;
+    void setPressed(bool p) { pressed_ = p; }
+    void activate() {
+        if (onPress_) onPress_(this);
+    }
+    void draw(RenderContext& rc, const Affine& world, float opacity) override;
+
+    std::string normalName_;
+    std::shared_ptr<Texture> normal_, pressedTex_;
+    Callback onPress_;
+    bool enabled_ = true;
+    bool pressed_ = false;
+};
+
+// Holds image buttons and is their touch listener.
+class Menu : public Node {
+public:
+    explicit Menu(Engine& engine);
+    ImageButton* addButton(const std::string& normal, const std::string& pressed, Vec2 at,
+                           ImageButton::Callback onPress, int z = 0);
+
+private:
+    ImageButton* buttonAt(Vec2 world) const;
+    ImageButton* selected_ = nullptr;
+};
+
+}  // namespace eng

@@ -1,0 +1,55 @@
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/core/Geometry.h"
+#include "engine/render/Texture.h"
+
+namespace eng {
+
+// One corner of a textured triangle, already in output pixels (top-left origin).
+struct Vertex {
+    Vec2 pos;
+    Color color;
+    float u = 0, v = 0;  // 0..1 over the stored (trimmed) part of the texture
+};
+
+enum class Blend { Alpha, Additive };
+
+struct RenderStats {
+    int draws = 0;          // draw calls issued this frame
+    double fillPixels = 0;  // pixels covered by drawn triangles this frame
+};
+
+// Draws batches of textured triangles. Consecutive submissions with the same texture and blend mode
+// are merged into one draw call; switching texture or blend, or endFrame(), flushes the batch.
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+
+    // Picture file -> texture with transparent borders trimmed (unless trimming is off).
+    // nullptr when the file is missing or cannot be decoded.
+    virtual std::shared_ptr<Texture> loadPicture(const std::filesystem::path& file) = 0;
+    // Text rendered with a font file; nullptr when the font is missing or the text is empty.
+    virtual std::shared_ptr<Texture> renderText(const std::filesystem::path& font, int pointSize,
+                                                const std::string& text, Color color) = 0;
+
+    virtual int outputWidth() const = 0;
+    virtual int outputHeight() const = 0;
+
+    virtual void beginFrame(Color clear) = 0;
+    // `texture` may be null for untextured (solid colour) triangles. `count` is a multiple of 3.
+    virtual void drawTriangles(const Texture* texture, Blend blend, const Vertex* vertices, int count) = 0;
+    virtual void endFrame() = 0;  // flushes and presents
+    virtual RenderStats lastFrameStats() const = 0;
+
+    // Writes the last finished frame as PNG; false on failure.
+    virtual bool saveScreenshot(const std::filesystem::path& file) = 0;
+
+    // Switches for benchmarks: merging of draws, trimming of newly loaded pictures.
+    virtual void setBatching(bool on) = 0;
+    virtual void setTrimming(bool on) = 0;
+};
+
+}  // namespace eng

@@ -1,0 +1,39 @@
+#pragma once
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "engine/render/Texture.h"
+
+namespace eng {
+
+class Renderer;
+
+// Resolves the file names the game asks for through the asset folder, caches textures, and keeps a
+// list of every name that was asked for but could not be loaded (tests fail on it).
+class Assets {
+public:
+    Assets(Renderer& renderer, std::filesystem::path folder);
+
+    const std::filesystem::path& folder() const { return folder_; }
+    std::filesystem::path resolve(const std::string& name) const { return folder_ / name; }
+    bool exists(const std::string& name) const;
+
+    // Cached; nullptr (and a recorded miss) when the picture is missing or damaged.
+    std::shared_ptr<Texture> picture(const std::string& name);
+    void recordMissing(const std::string& name) { missing_.insert(name); }
+    const std::set<std::string>& missing() const { return missing_; }
+
+    std::size_t textureCount() const;
+    std::size_t textureBytes() const;
+
+private:
+    Renderer& renderer_;
+    std::filesystem::path folder_;
+    std::map<std::string, std::shared_ptr<Texture>> pictures_;
+    std::set<std::string> missing_;
+};
+
+}  // namespace eng

@@ -1,0 +1,10 @@
+#include "game/common/AdmobManager.h"
+
+#include "engine/Engine.h"
+#include "engine/services/HostBridge.h"
+
+void AdmobManager::ShowInterstitialAd(eng::Engine& engine) {
+    engine.host().callStaticMethod("AdmobManager", "ShowInterstitialAd");
+}
+void AdmobManager::ShowBannerAd(eng::Engine& engine) { engine.host().callStaticMethod("AdmobManager", "ShowBannerAd"); }
+void AdmobManager::HideBannerAd(eng::Engine& engine) { engine.host().callStaticMethod("AdmobManager", "HideBannerAd"); }

@@ -1,0 +1,56 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "engine/Engine.h"
+#include "engine/core/Actions.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
+#include "engine/nodes/Label.h"
+#include "engine/nodes/Menu.h"
+#include "engine/nodes/ParticleSystem.h"
+#include "engine/nodes/ProgressBar.h"
+#include "engine/nodes/Sprite.h"
+
+using namespace eng::literals;
+
+// The layer every screen of the game is built on: small helpers so a screen's creation routine reads
+// as a list of what is on it.
+class GameLayer : public eng::Layer {
+public:
+    explicit GameLayer(eng::Engine& engine) : eng::Layer(engine) {}
+    // The screen's creation routine; false leaves the screen empty.
+    virtual bool init() = 0;
+
+protected:
+    eng::Sprite* addSprite(const std::string& picture, eng::Vec2 at, int z = 0, eng::Node* parent = nullptr);
+    eng::Menu* addMenu(int z = 0, eng::Node* parent = nullptr);
+    eng::ParticleSystem* addParticles(const std::string& definition, eng::Vec2 at, int z,
+                                      eng::Node* parent = nullptr);  // stopped
+    eng::Label* addLabel(const std::string& text, const std::string& font, int size, eng::Color color, eng::Vec2 at,
+                         int z = 0, eng::Node* parent = nullptr);
+
+    int playSound(const std::string& name);
+    int playLoop(const std::string& name);
+    void message(const std::string& text);
+    int savedInt(const char* key, int defaultValue = 0);
+    void saveInt(const char* key, int value);
+
+    // Binds the one-by-one touch listener (swallowing) to the three virtual handlers.
+    void listenForTouches();
+    virtual bool onTouchBegan(eng::Vec2) { return true; }
+    virtual void onTouchMoved(eng::Vec2) {}
+    virtual void onTouchEnded(eng::Vec2) {}
+    // Binds the key listener to onKeyReleased.
+    void listenForKeys();
+    virtual void onKeyReleased(eng::Key) {}
+};
+
+// A scene holding one layer of class T; if the layer's creation routine fails the scene stays empty.
+template <class T>
+std::unique_ptr<eng::Scene> makeScreen(eng::Engine& engine, const char* name) {
+    auto scene = std::make_unique<eng::Scene>(engine, name);
+    auto layer = std::make_unique<T>(engine);
+    if (layer->init()) scene->addChild(std::move(layer));
+    return scene;
+}

@@ -1,0 +1,120 @@
+#include "PictureRenderer.h"
+
+#include <cmath>
+
+#include "BuildError.h"
+
+namespace {
+constexpr double kPixelSlack = 1e-4;  // keeps 99.99999 from growing an item by a whole pixel
+
+std::string takeMessage(GError* error, const char* fallback) {
+    std::string message = error && error->message ? error->message : fallback;
+    if (error) g_error_free(error);
+    return message;
+}
+
+RsvgRectangle canvasViewport(double originX, double originY) {
+    return RsvgRectangle{-originX, -originY, PictureRenderer::kCanvasWidth, PictureRenderer::kCanvasHeight};
+}
+}  // namespace
+
+PictureRenderer::PictureRenderer(const std::string& svgText, const std::string& basePath) {
+    GFile* base = g_file_new_for_path(basePath.c_str());
+    GInputStream* stream = g_memory_input_stream_new_from_data(svgText.data(), static_cast<gssize>(svgText.size()),
+                                                               nullptr);
+    GError* error = nullptr;
+    handle_ = rsvg_handle_new_from_stream_sync(stream, base, RSVG_HANDLE_FLAGS_NONE, nullptr, &error);
+    g_object_unref(stream);
+    g_object_unref(base);
+    if (!handle_) throw BuildError("librsvg cannot load it: " + takeMessage(error, "unknown error"));
+    rsvg_handle_set_dpi(handle_, 96);
+    try {
+        checkCanvas();
+    } catch (...) {
+        g_object_unref(handle_);
+        throw;
+    }
+}
+
+PictureRenderer::~PictureRenderer() {
+    if (handle_) g_object_unref(handle_);
+}
+
+void PictureRenderer::checkCanvas() const {
+    gboolean hasWidth = FALSE, hasHeight = FALSE, hasViewBox = FALSE;
+    RsvgLength width{}, height{};
+    RsvgRectangle viewBox{};
+    rsvg_handle_get_intrinsic_dimensions(handle_, &hasWidth, &width, &hasHeight, &height, &hasViewBox, &viewBox);
+    auto near = [](double a, double b) { return std::fabs(a - b) < 1e-6; };
+    if (!hasViewBox)
+        throw BuildError("the <svg> element needs viewBox=\"0 0 640 1096\" (the game's canvas)");
+    if (!near(viewBox.x, 0) || !near(viewBox.y, 0) || !near(viewBox.width, kCanvasWidth) ||
+        !near(viewBox.height, kCanvasHeight)) {
+        char text[160];
+        std::snprintf(text, sizeof text, "the canvas is viewBox=\"%g %g %g %g\", expected \"0 0 640 1096\"",
+                      viewBox.x, viewBox.y, viewBox.width, viewBox.height);
+        throw BuildError(text);
+    }
+}
+
+CairoSurface PictureRenderer::render(const PictureSpec& picture) const {
+    std::string layerId = "#" + picture.id;
+    if (picture.layer) {
+        CairoSurface surface = newSurface(picture, kCanvasWidth, kCanvasHeight);
+        drawGroup(picture, surface.get(), 0, 0);
+        return surface;
+    }
+    RsvgRectangle viewport = canvasViewport(0, 0);
+    RsvgRectangle ink{}, logical{};
+    GError* error = nullptr;
+    if (!rsvg_handle_get_geometry_for_layer(handle_, layerId.c_str(), &viewport, &ink, &logical, &error))
+        throw BuildError("cannot measure group '" + picture.id + "': " + takeMessage(error, "unknown error"),
+                         picture.line);
+    double left = std::floor(ink.x + kPixelSlack);
+    double top = std::floor(ink.y + kPixelSlack);
+    double right = std::ceil(ink.x + ink.width - kPixelSlack);
+    double bottom = std::ceil(ink.y + ink.height - kPixelSlack);
+    if (!(ink.width > 0 && ink.height > 0) || right <= left || bottom <= top)
+        throw BuildError("item '" + picture.id + "' draws nothing (empty or hidden group)", picture.line);
+    if (right - left > kMaxItemSide || bottom - top > kMaxItemSide)
+        throw BuildError("item '" + picture.id + "' is " + std::to_string(static_cast<long>(right - left)) + " x " +
+                             std::to_string(static_cast<long>(bottom - top)) + " points, larger than " +
+                             std::to_string(kMaxItemSide),
+                         picture.line);
+    CairoSurface surface =
+        newSurface(picture, static_cast<int>(right - left), static_cast<int>(bottom - top));
+    drawGroup(picture, surface.get(), left, top);
+    return surface;
+}
+
+CairoSurface PictureRenderer::newSurface(const PictureSpec& picture, int width, int height) const {
+    CairoSurface surface(
+        cairo_image_surface_create(picture.jpg ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, width, height));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
+        throw BuildError("cannot allocate a " + std::to_string(width) + " x " + std::to_string(height) + " picture",
+                         picture.line);
+    return surface;
+}
+
+void PictureRenderer::drawGroup(const PictureSpec& picture, cairo_surface_t* surface, double originX,
+                                double originY) const {
+    cairo_t* cr = cairo_create(surface);
+    if (picture.jpg) {
+        // JPEG has no alpha: whatever is transparent shows white, not black.
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+    }
+    std::string layerId = "#" + picture.id;
+    RsvgRectangle viewport = canvasViewport(originX, originY);
+    GError* error = nullptr;
+    gboolean drawn = rsvg_handle_render_layer(handle_, cr, layerId.c_str(), &viewport, &error);
+    cairo_status_t status = cairo_status(cr);
+    cairo_destroy(cr);
+    if (!drawn)
+        throw BuildError("cannot render group '" + picture.id + "': " + takeMessage(error, "unknown error"),
+                         picture.line);
+    if (status != CAIRO_STATUS_SUCCESS)
+        throw BuildError("cairo failed drawing group '" + picture.id + "': " + cairo_status_to_string(status),
+                         picture.line);
+    cairo_surface_flush(surface);
+}

@@ -1,0 +1,114 @@
+// chalk_svg_render: turns one picture source (SVG) into the pictures the game loads.
+//
+//   chalk_svg_render [--emoji ICONS.json] [--stamp FILE] SOURCE.svg OUTPUT_DIR
+//   chalk_svg_render --list SOURCE.svg
+//
+// Every top-level group with class "layer" or "item" becomes OUTPUT_DIR/<id>.png (or .jpg with class
+// "jpg"). On any problem it prints "<source>[:<line>]: <reason>" to stderr, exits 1 and writes nothing.
+// --list prints the output file names, one per line, without rendering.
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "BuildError.h"
+#include "EmojiExpander.h"
+#include "EmojiSet.h"
+#include "OutputBatch.h"
+#include "OutputStamp.h"
+#include "PictureList.h"
+#include "PictureRenderer.h"
+#include "SvgDocument.h"
+
+namespace {
+struct Options {
+    bool list = false;
+    std::string emojiPath;
+    std::string stampPath;
+    std::string source;
+    std::string outputDir;
+};
+
+constexpr const char* kUsage =
+    "usage: chalk_svg_render [--emoji ICONS.json] [--stamp FILE] SOURCE.svg OUTPUT_DIR\n"
+    "       chalk_svg_render --list SOURCE.svg\n";
+
+std::optional<Options> parseOptions(int argc, char** argv) {
+    Options options;
+    std::vector<std::string> positional;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--list") {
+            options.list = true;
+        } else if ((arg == "--emoji" || arg == "--stamp") && i + 1 < argc) {
+            (arg == "--emoji" ? options.emojiPath : options.stampPath) = argv[++i];
+        } else if (arg.rfind("--", 0) == 0) {
+            return std::nullopt;
+        } else {
+            positional.push_back(arg);
+        }
+    }
+    if (positional.size() != (options.list ? 1u : 2u)) return std::nullopt;
+    options.source = positional[0];
+    if (!options.list) options.outputDir = positional[1];
+    return options;
+}
+
+void printNames(const std::vector<PictureSpec>& pictures) {
+    for (const PictureSpec& picture : pictures) std::printf("%s\n", picture.fileName.c_str());
+}
+
+void expandIcons(SvgDocument& source, const std::string& emojiPath) {
+    if (!EmojiExpander::hasEmoji(source)) return;
+    if (emojiPath.empty()) throw BuildError("uses emoji icons but no icon set was given (--emoji)");
+    EmojiSet icons = EmojiSet::load(emojiPath);
+    EmojiExpander(icons).expand(source);
+}
+
+void renderAll(SvgDocument& source, const std::vector<PictureSpec>& pictures, const Options& options) {
+    expandIcons(source, options.emojiPath);
+    PictureRenderer renderer(source.serialize(), options.source);
+    OutputBatch batch(options.outputDir, pictures.size());
+    for (const PictureSpec& picture : pictures) {
+        CairoSurface surface = renderer.render(picture);
+        batch.stage(picture.fileName, surface.get(), picture.jpg);
+    }
+    batch.commit();
+
+    if (options.stampPath.empty()) return;
+    std::vector<std::string> names;
+    for (const PictureSpec& picture : pictures) names.push_back(picture.fileName);
+    OutputStamp::removeDropped(options.outputDir, OutputStamp::read(options.stampPath), names);
+    OutputStamp::write(options.stampPath, names);
+}
+
+int run(const Options& options) {
+    try {
+        SvgDocument source = SvgDocument::load(options.source);
+        std::vector<PictureSpec> pictures = PictureList::find(source);
+        if (options.list)
+            printNames(pictures);
+        else
+            renderAll(source, pictures, options);
+        return 0;
+    } catch (const BuildError& e) {
+        if (e.line() > 0)
+            std::fprintf(stderr, "%s:%ld: %s\n", options.source.c_str(), e.line(), e.what());
+        else
+            std::fprintf(stderr, "%s: %s\n", options.source.c_str(), e.what());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", options.source.c_str(), e.what());
+    }
+    return 1;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::optional<Options> options = parseOptions(argc, argv);
+    if (!options) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    return run(*options);
+}

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Builds one game sound from its recipe:  build_sound.sh SRC.sound OUT.mp3
+#
+# The recipe runs in a private temp dir with the functions of lib.sh; its last
+# part (`out PART`) is encoded with lame to a temp file next to OUT and moved
+# into place, so OUT is either the complete new sound or untouched. On failure
+# the script prints "SRC: reason" and leaves nothing behind.
+set -euo pipefail
+
+LIB="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/lib.sh"
+
+# mp3 settings: mono, 44.1 kHz, constant 64 kbit/s. lame writes the encoder
+# delay and padding into the LAME header, which gapless decoders (libmpg123
+# under SDL_mixer) use to give back exactly the recipe's samples.
+LAME_OPTS=(--quiet -m m -b 64 --resample 44.1 -q 2 --noreplaygain)
+
+if [[ $# -ne 2 ]]; then
+	echo "usage: $0 SRC.sound OUT.mp3" >&2
+	exit 2
+fi
+src=$1
+out=$2
+
+fail() {
+	echo "$src: $*" >&2
+	exit 1
+}
+
+[[ -f $src && -r $src ]] || fail "cannot read the recipe"
+[[ $out == *.mp3 ]] || fail "output '$out' must end in .mp3"
+for tool in sox soxi espeak-ng lame; do
+	command -v "$tool" >/dev/null || fail "needs '$tool' (Debian packages: sox libsox-fmt-mp3 espeak-ng lame)"
+done
+
+src_abs=$(realpath "$src")
+out_dir=$(dirname "$out")
+mkdir -p "$out_dir"
+work=$(mktemp -d "${TMPDIR:-/tmp}/chalk-sound.XXXXXX")
+tmp_out="$out_dir/.$(basename "$out").$$.tmp"
+trap 'rm -rf "$work"; rm -f "$tmp_out"' EXIT
+
+# The recipe runs in its own shell so that `set -e` stops it at the first
+# failing line (it would be ignored inside an `if`).
+set +e
+(
+	cd "$work" || exit 1
+	# shellcheck source=lib.sh
+	. "$LIB"
+	set -euo pipefail
+	# shellcheck disable=SC1090
+	. "$src_abs"
+	[[ -f _final.wav ]] || die "the recipe never says which part is the sound (add 'out PART')"
+) 2>"$work/log"
+rc=$?
+set -e
+
+if [[ $rc -ne 0 ]]; then
+	reason=$(grep '^error: ' "$work/log" | tail -n 1 | sed 's/^error: //' || true)
+	[[ -n $reason ]] || reason=$(grep -v '^$' "$work/log" | tail -n 1 || true)
+	[[ -n $reason ]] || reason="recipe failed (exit $rc)"
+	fail "$reason"
+fi
+grep '^warning: ' "$work/log" | sed "s|^|$src: |" >&2 || true
+
+lame "${LAME_OPTS[@]}" "$work/_final.wav" "$tmp_out" 2>"$work/lame.log" ||
+	fail "lame: $(tail -n 1 "$work/lame.log")"
+mv -f "$tmp_out" "$out"

@@ -1,0 +1,340 @@
+# Sound recipe functions for Chalkstorm.
+#
+# A recipe (assets/sounds/NAME.sound) is a bash fragment that calls the functions
+# below. Every function makes one named part (a wav file in the build's temp
+# dir); later calls combine parts by name, and the last line, `out PART`, picks
+# the part that becomes the mp3. See assets/sounds/README.md for the overview.
+#
+# All parts are mono, 44.1 kHz. Times are seconds, frequencies are Hz or note
+# names (C4, F#5, Bb3; A4 = 440 Hz). Noise is repeatable: sox runs with -R, and
+# each noise call takes its own stretch of the same fixed noise stream, so two
+# noise parts are different but every build is identical.
+
+RATE=44100
+FMT=(-r "$RATE" -c 1 -b 24)
+
+# Voice defaults for `speak`; change them for the rest of a recipe with `voice`.
+VOICE=en-us+f3
+SPEED=145
+PITCH=70
+
+_noise_count=0
+
+die() {
+	echo "error: $*" >&2
+	exit 1
+}
+
+warn() {
+	echo "warning: $*" >&2
+}
+
+# Runs sox quietly; a failure stops the recipe with sox's own message.
+_sox() {
+	local log
+	if ! log=$(sox -R -V2 "$@" 2>&1 >/dev/null); then
+		die "sox: $(printf '%s\n' "$log" | grep -v '^$' | tail -n 1)"
+	fi
+	if [[ -n $log ]]; then
+		warn "sox: $(printf '%s\n' "$log" | tr '\n' ' ')"
+	fi
+}
+
+_name() {
+	[[ $1 =~ ^[A-Za-z][A-Za-z0-9_]*$ ]] || die "bad part name '$1' (letters, digits, _)"
+}
+
+_part() {
+	_name "$1"
+	[[ -f $1.wav ]] || die "no part named '$1' (make it before using it)"
+}
+
+_seconds() {
+	[[ $1 =~ ^[0-9]*\.?[0-9]+$ ]] || die "bad duration '$1' (seconds, e.g. 0.25)"
+}
+
+_length() {
+	soxi -D "$1.wav"
+}
+
+# Note name or number -> Hz.
+_hz() {
+	local f=$1
+	if [[ $f =~ ^[0-9]*\.?[0-9]+$ ]]; then
+		echo "$f"
+		return
+	fi
+	[[ $f =~ ^([A-Ga-g])([#b]?)(-?[0-9])$ ]] || die "bad frequency '$f' (Hz or a note like C5, F#4, Bb3)"
+	local letter=${BASH_REMATCH[1]^^} accidental=${BASH_REMATCH[2]} octave=${BASH_REMATCH[3]}
+	local semis
+	case $letter in
+	C) semis=-9 ;; D) semis=-7 ;; E) semis=-5 ;; F) semis=-4 ;;
+	G) semis=-2 ;; A) semis=0 ;; B) semis=2 ;;
+	esac
+	[[ $accidental == "#" ]] && semis=$((semis + 1))
+	[[ $accidental == "b" ]] && semis=$((semis - 1))
+	semis=$((semis + 12 * (octave - 4)))
+	awk -v s="$semis" 'BEGIN { printf "%.4f", 440 * exp(s / 12 * log(2)) }'
+}
+
+# FREQ or FROM:TO (linear sweep) or FROM/TO (exponential sweep), times MULT, for sox synth.
+_synth_freq() {
+	local spec=$1 mult=${2:-1} sep="" a b
+	if [[ $spec == *:* ]]; then sep=":"; elif [[ $spec == */* ]]; then sep="/"; fi
+	if [[ -z $sep ]]; then
+		awk -v f="$(_hz "$spec")" -v m="$mult" 'BEGIN { printf "%.4f", f * m }'
+		return
+	fi
+	a=$(_hz "${spec%%"$sep"*}")
+	b=$(_hz "${spec#*"$sep"}")
+	awk -v a="$a" -v b="$b" -v m="$mult" -v s="$sep" 'BEGIN { printf "%.4f%s%.4f", a * m, s, b * m }'
+}
+
+# Envelope effects for a part of length LEN:
+#   flat  on at once, off at the end (tiny ramps so nothing clicks)
+#   ping  struck: sharp start, rings down to -40 dB at the end (bells, notes)
+#   hit   struck hard: dies away quickly (knocks, ticks, thumps)
+#   soft  eases in and out (swishes, hums)
+#   swell grows to the middle and fades away again
+_envelope() {
+	local env=$1 len=$2
+	case $env in
+	flat) echo "fade t 0.003 0 0.006" ;;
+	ping) awk -v l="$len" 'BEGIN { printf "fade l 0 %.5f %.5f trim 0 %.5f fade t 0.002 0 0.008", l * 2.5, l * 2.5, l }' ;;
+	hit) awk -v l="$len" 'BEGIN { printf "fade l 0 %.5f %.5f fade t 0.001 0 0.003", l, l }' ;;
+	soft) awk -v l="$len" 'BEGIN { printf "fade h %.5f 0 %.5f", l * 0.2, l * 0.35 }' ;;
+	swell) awk -v l="$len" 'BEGIN { printf "fade h %.5f 0 %.5f", l * 0.5, l * 0.5 }' ;;
+	*) die "unknown envelope '$env' (flat, ping, hit, soft, swell)" ;;
+	esac
+}
+
+# tone NAME LEN FREQ [WAVE] [ENVELOPE]
+#   WAVE: sine (default), triangle, square, sawtooth, pluck (a plucked string),
+#         bell (sine with soft 2nd/3rd/5th harmonics), organ (sine + octave + fifth)
+#   ENVELOPE: flat (default), ping, hit, soft, swell (see _envelope)
+#   FREQ may sweep: 300:900 (straight) or 300/900 (even steps in pitch).
+tone() {
+	local name=$1 len=$2 freq=$3 wave=${4:-sine} env=${5:-flat}
+	_name "$name"
+	_seconds "$len"
+	[[ $# -ge 3 ]] || die "tone needs NAME LEN FREQ"
+	local envfx
+	envfx=$(_envelope "$env" "$len")
+	local synth_len=$len
+	[[ $env == ping ]] && synth_len=$(awk -v l="$len" 'BEGIN { printf "%.5f", l * 2.5 }')
+	case $wave in
+	sine | triangle | square | sawtooth | pluck)
+		# shellcheck disable=SC2086
+		_sox -n "${FMT[@]}" "$name.wav" synth "$synth_len" "$wave" "$(_synth_freq "$freq")" $envfx
+		;;
+	bell | organ)
+		local mults weights i=0 m w args=()
+		if [[ $wave == bell ]]; then
+			mults=(1 2 3 5.04) weights=(1 0.45 0.2 0.08)
+		else
+			mults=(1 2 1.5 4) weights=(1 0.5 0.25 0.12)
+		fi
+		for m in "${mults[@]}"; do
+			_sox -n "${FMT[@]}" "_h$i.wav" synth "$synth_len" sine "$(_synth_freq "$freq" "$m")"
+			w=$(awk -v w="${weights[$i]}" 'BEGIN { printf "%.4f", w / 1.73 }')
+			args+=(-v "$w" "_h$i.wav")
+			i=$((i + 1))
+		done
+		# shellcheck disable=SC2086
+		_sox -m "${args[@]}" "${FMT[@]}" "$name.wav" $envfx
+		rm -f _h*.wav
+		;;
+	*) die "unknown wave '$wave' (sine, triangle, square, sawtooth, pluck, bell, organ)" ;;
+	esac
+}
+
+# noise NAME LEN [COLOUR] [ENVELOPE]
+#   COLOUR: white (hiss, default), pink (rain, water), brown (rumble, wind)
+noise() {
+	local name=$1 len=$2 colour=${3:-white} env=${4:-flat}
+	_name "$name"
+	_seconds "$len"
+	case $colour in
+	white | pink | brown) ;;
+	*) die "unknown noise colour '$colour' (white, pink, brown)" ;;
+	esac
+	# Every noise call starts further into the fixed stream, so parts differ.
+	_noise_count=$((_noise_count + 1))
+	local skip total envfx
+	skip=$(awk -v n="$_noise_count" 'BEGIN { printf "%.3f", n * 0.731 }')
+	total=$(awk -v s="$skip" -v l="$len" 'BEGIN { printf "%.5f", s + l }')
+	envfx=$(_envelope "$env" "$len")
+	# shellcheck disable=SC2086
+	_sox -n "${FMT[@]}" "$name.wav" synth "$total" "${colour}noise" trim "$skip" gain -3 $envfx
+}
+
+# silence NAME LEN
+silence() {
+	_name "$1"
+	_seconds "$2"
+	_sox -n "${FMT[@]}" "$1.wav" trim 0 "$2"
+}
+
+# voice VOICE [SPEED] [PITCH]: defaults for the following `speak` lines.
+#   VOICE is an espeak-ng voice with variant (en-us+f3, en-gb+f4, en-us+m3 ...),
+#   SPEED in words per minute (espeak's -s), PITCH 0..99 (espeak's -p, 50 normal).
+voice() {
+	VOICE=$1
+	SPEED=${2:-$SPEED}
+	PITCH=${3:-$PITCH}
+}
+
+# speak NAME "TEXT" [SPEED] [PITCH]: the text spoken by espeak-ng in the current
+# voice, with the silence before and after it cut away.
+speak() {
+	local name=$1 text=$2 speed=${3:-$SPEED} pitch=${4:-$PITCH}
+	_name "$name"
+	[[ -n $text ]] || die "speak needs some text"
+	[[ $speed =~ ^[0-9]+$ && $pitch =~ ^[0-9]+$ ]] || die "speak: speed and pitch are whole numbers"
+	printf '%s\n' "$text" >_speak.txt
+	local log
+	if ! log=$(espeak-ng -v "$VOICE" -s "$speed" -p "$pitch" -w _speak.wav -f _speak.txt 2>&1); then
+		die "espeak-ng: $log"
+	fi
+	[[ -n $log ]] && warn "espeak-ng: $log"
+	# Cut leading and trailing silence, then ease both ends so the cut never clicks.
+	_sox _speak.wav "${FMT[@]}" _spoken.wav rate -v "$RATE" \
+		silence 1 0.005 0.3% reverse silence 1 0.005 0.3% reverse
+	_sox _spoken.wav "${FMT[@]}" "$name.wav" fade t 0.004 0 0.015
+	rm -f _speak.wav _speak.txt _spoken.wav
+	[[ $(awk -v d="$(_length "$name")" 'BEGIN { print (d > 0.05) }') == 1 ]] || die "speak: '$text' came out silent"
+}
+
+# fx NAME PART SOX-EFFECTS...: PART changed by any sox effects, e.g.
+#   fx low hum lowpass 400        fx far voice reverb 40        fx up cry pitch 300
+#   fx bent cry bend 0,200,0.4    fx fast voice tempo 1.2       fx quiet bass vol 0.5
+fx() {
+	local name=$1 from=$2
+	shift 2
+	_name "$name"
+	_part "$from"
+	if [[ $from == "$name" ]]; then
+		_sox -G "$from.wav" "${FMT[@]}" _fx.wav "$@"
+		mv -f _fx.wav "$name.wav"
+	else
+		_sox -G "$from.wav" "${FMT[@]}" "$name.wav" "$@"
+	fi
+}
+
+# fade NAME PART IN OUT: ease PART in over IN seconds and out over its last OUT seconds.
+fade() {
+	_seconds "$3"
+	_seconds "$4"
+	fx "$1" "$2" fade h "$3" 0 "$4"
+}
+
+# shorten NAME PART LEN: keep the first LEN seconds (with a short fade at the cut).
+shorten() {
+	_seconds "$3"
+	fx "$1" "$2" trim 0 "$3" fade t 0 0 0.01
+}
+
+# sequence NAME A B ...: parts one after another; a number instead of a part is a
+# pause of that many seconds, e.g. `sequence knocks knock 0.1 knock`.
+sequence() {
+	local name=$1 item i=0 files=()
+	shift
+	_name "$name"
+	[[ $# -ge 1 ]] || die "sequence needs at least one part"
+	for item in "$@"; do
+		if [[ $item =~ ^[0-9]*\.?[0-9]+$ ]]; then
+			silence "_gap$i" "$item"
+			files+=("_gap$i.wav")
+			i=$((i + 1))
+		else
+			_part "$item"
+			files+=("$item.wav")
+		fi
+	done
+	_sox "${files[@]}" "${FMT[@]}" _seq.wav
+	mv -f _seq.wav "$name.wav"
+	rm -f _gap*.wav
+}
+
+# repeat NAME PART COUNT [GAP]: PART COUNT times, GAP seconds apart (default 0).
+repeat() {
+	local name=$1 from=$2 count=$3 gap=${4:-0} items=() k
+	[[ $count =~ ^[1-9][0-9]*$ ]] || die "repeat: count must be a whole number"
+	for ((k = 0; k < count; k++)); do
+		items+=("$from")
+		((k < count - 1)) && [[ $gap != 0 ]] && items+=("$gap")
+	done
+	sequence "$name" "${items[@]}"
+}
+
+# mix NAME A B@0.1 C@0.3*0.5 ...: parts played together. "@T" starts a part T
+# seconds later, "*V" scales its volume (1 = as made). The mix lasts as long as
+# its longest part.
+mix() {
+	local name=$1 item part offset vol i=0 args=() count=$(($# - 1))
+	shift
+	_name "$name"
+	[[ $count -ge 1 ]] || die "mix needs at least one part"
+	for item in "$@"; do
+		[[ $item =~ ^([A-Za-z][A-Za-z0-9_]*)(@([0-9]*\.?[0-9]+))?(\*([0-9]*\.?[0-9]+))?$ ]] ||
+			die "bad mix item '$item' (PART, PART@START, PART*VOLUME, PART@START*VOLUME)"
+		part=${BASH_REMATCH[1]}
+		offset=${BASH_REMATCH[3]:-0}
+		vol=${BASH_REMATCH[5]:-1}
+		_part "$part"
+		_sox "$part.wav" "${FMT[@]}" "_mix$i.wav" pad "$offset" 0
+		args+=(-v "$(awk -v v="$vol" -v n="$count" 'BEGIN { printf "%.5f", v / n }')" "_mix$i.wav")
+		i=$((i + 1))
+	done
+	if ((count == 1)); then
+		_sox "${args[@]}" "${FMT[@]}" _mixed.wav
+	else
+		_sox -m "${args[@]}" "${FMT[@]}" _mixed.wav
+	fi
+	mv -f _mixed.wav "$name.wav"
+	rm -f _mix*.wav
+}
+
+# melody NAME BEAT WAVE "NOTES": a tune, each note rung with the ping envelope.
+#   BEAT is the length of one beat in seconds; NOTES are separated by spaces:
+#   C5 (one beat), E5:2 (two beats), G4:0.5 (half a beat), - or -:2 (a rest),
+#   C4+E4+G4 (a chord). Every note dies away inside its own beats, so a melody
+#   begins and ends in silence and can loop.
+melody() {
+	local name=$1 beat=$2 wave=$3 notes=$4 tok pitch beats len i=0 n items=()
+	_name "$name"
+	_seconds "$beat"
+	for tok in $notes; do
+		pitch=${tok%%:*}
+		beats=1
+		[[ $tok == *:* ]] && beats=${tok#*:}
+		[[ $beats =~ ^[0-9]*\.?[0-9]+$ ]] || die "melody: bad length in '$tok'"
+		len=$(awk -v b="$beat" -v n="$beats" 'BEGIN { printf "%.5f", b * n }')
+		if [[ $pitch == - ]]; then
+			silence "_n$i" "$len"
+		else
+			local chord=() k=0
+			for n in ${pitch//+/ }; do
+				tone "_c${i}_$k" "$len" "$n" "$wave" ping
+				chord+=("_c${i}_$k")
+				k=$((k + 1))
+			done
+			mix "_n$i" "${chord[@]}"
+			rm -f "_c${i}_"*.wav
+		fi
+		items+=("_n$i")
+		i=$((i + 1))
+	done
+	[[ $i -gt 0 ]] || die "melody needs some notes"
+	sequence "$name" "${items[@]}"
+	rm -f _n*.wav
+}
+
+# out PART [PEAK_DB]: PART becomes the sound, its loudest point set to PEAK_DB
+# (default -3 dB below full scale, the same for every sound of the game).
+out() {
+	local part=$1 peak=${2:--3}
+	_part "$part"
+	[[ $peak =~ ^-[0-9]+(\.[0-9]+)?$ ]] || die "out: peak must be negative dB, e.g. -3"
+	_sox "$part.wav" -r "$RATE" -c 1 -b 16 _final.wav gain -n "$peak"
+}
