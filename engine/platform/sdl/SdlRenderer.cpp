@@ -1,0 +1,240 @@
+#include "engine/platform/sdl/SdlRenderer.h"
+
+#include <SDL_image.h>
+
+#include <cmath>
+#include <cstdint>
+#include <system_error>
+
+namespace eng {
+
+namespace {
+
+struct SurfaceDeleter {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+// Both loaded pictures and rendered text are brought to one 32-bit layout with alpha in the top byte.
+constexpr Uint32 kPixelFormat = SDL_PIXELFORMAT_ARGB8888;
+
+SurfacePtr toArgb(SDL_Surface* source) {
+    if (!source) return nullptr;
+    SurfacePtr converted(SDL_ConvertSurfaceFormat(source, kPixelFormat, 0));
+    SDL_FreeSurface(source);
+    return converted;
+}
+
+const Uint32* row(const SDL_Surface* s, int y) {
+    return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+}
+
+bool rowHasInk(const SDL_Surface* s, int y) {
+    const Uint32* p = row(s, y);
+    for (int x = 0; x < s->w; ++x)
+        if (p[x] >> 24) return true;
+    return false;
+}
+
+// The box of pixels that are not fully transparent; an empty box for an invisible picture.
+SDL_Rect inkBox(SDL_Surface* s) {
+    SDL_LockSurface(s);
+    int top = 0;
+    while (top < s->h && !rowHasInk(s, top)) ++top;
+    if (top == s->h) {
+        SDL_UnlockSurface(s);
+        return {0, 0, 0, 0};
+    }
+    int bottom = s->h - 1;
+    while (!rowHasInk(s, bottom)) --bottom;
+    int left = s->w, right = -1;
+    for (int y = top; y <= bottom; ++y) {
+        const Uint32* p = row(s, y);
+        for (int x = 0; x < left; ++x)
+            if (p[x] >> 24) {
+                left = x;
+                break;
+            }
+        for (int x = s->w - 1; x > right; --x)
+            if (p[x] >> 24) {
+                right = x;
+                break;
+            }
+    }
+    SDL_UnlockSurface(s);
+    return {left, top, right - left + 1, bottom - top + 1};
+}
+
+SDL_BlendMode sdlBlend(Blend blend) { return blend == Blend::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND; }
+
+SDL_Vertex toSdl(const Vertex& v) {
+    return {{v.pos.x, v.pos.y}, {v.color.r, v.color.g, v.color.b, v.color.a}, {v.u, v.v}};
+}
+
+double triangleArea(const Vertex& a, const Vertex& b, const Vertex& c) {
+    double cross = static_cast<double>(b.pos.x - a.pos.x) * (c.pos.y - a.pos.y) -
+                   static_cast<double>(b.pos.y - a.pos.y) * (c.pos.x - a.pos.x);
+    return std::fabs(cross) / 2;
+}
+
+}  // namespace
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, bool presents)
+    : renderer_(renderer), presents_(presents), owner_(std::make_shared<SdlTexture::Owner>()) {
+    owner_->renderer = this;
+    batch_.reserve(6 * 256);
+}
+
+SdlRenderer::~SdlRenderer() { owner_->renderer = nullptr; }
+
+std::shared_ptr<Texture> SdlRenderer::loadPicture(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return nullptr;
+    SurfacePtr picture = toArgb(IMG_Load(file.c_str()));
+    if (!picture) return nullptr;
+    SDL_Rect part = trimming_ ? inkBox(picture.get()) : SDL_Rect{0, 0, picture->w, picture->h};
+    return upload(picture.get(), part);
+}
+
+std::shared_ptr<Texture> SdlRenderer::renderText(const std::filesystem::path& font, int pointSize,
+                                                 const std::string& text, Color color) {
+    if (text.empty()) return nullptr;
+    TTF_Font* ttf = fonts_.get(font, pointSize);
+    if (!ttf) return nullptr;
+    SDL_Color c{color.r, color.g, color.b, color.a};
+    // Line breaks start new lines (wrap width 0 breaks at newlines only).
+    SDL_Surface* rendered = text.find('\n') == std::string::npos
+                                ? TTF_RenderUTF8_Blended(ttf, text.c_str(), c)
+                                : TTF_RenderUTF8_Blended_Wrapped(ttf, text.c_str(), c, 0);
+    SurfacePtr surface = toArgb(rendered);
+    if (!surface) return nullptr;
+    return upload(surface.get(), {0, 0, surface->w, surface->h});
+}
+
+std::shared_ptr<Texture> SdlRenderer::upload(SDL_Surface* argb, const SDL_Rect& part) {
+    Texture::Info info;
+    info.width = argb->w;
+    info.height = argb->h;
+    SDL_Texture* texture = nullptr;
+    if (part.w > 0 && part.h > 0) {
+        texture = SDL_CreateTexture(renderer_, kPixelFormat, SDL_TEXTUREACCESS_STATIC, part.w, part.h);
+        if (!texture) return nullptr;
+        SDL_LockSurface(argb);
+        const Uint8* first = static_cast<const Uint8*>(argb->pixels) + part.y * argb->pitch + part.x * 4;
+        int updated = SDL_UpdateTexture(texture, nullptr, first, argb->pitch);
+        SDL_UnlockSurface(argb);
+        if (updated != 0) {
+            SDL_DestroyTexture(texture);
+            return nullptr;
+        }
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+        info.trimX = part.x;
+        info.trimY = part.y;
+        info.trimW = part.w;
+        info.trimH = part.h;
+        info.bytes = static_cast<std::size_t>(part.w) * static_cast<std::size_t>(part.h) * 4;
+    }
+    return std::make_shared<SdlTexture>(owner_, texture, info);
+}
+
+int SdlRenderer::outputWidth() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return w;
+}
+
+int SdlRenderer::outputHeight() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return h;
+}
+
+void SdlRenderer::beginFrame(Color clear) {
+    batch_.clear();
+    frameStats_ = {};
+    SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
+    SDL_RenderClear(renderer_);
+}
+
+void SdlRenderer::drawTriangles(const Texture* texture, Blend blend, const Vertex* vertices, int count) {
+    if (!vertices || count < 3) return;
+    count -= count % 3;
+    SDL_Texture* sdl = nullptr;
+    if (texture) {
+        auto* own = dynamic_cast<const SdlTexture*>(texture);
+        // Textures of another renderer cannot be drawn here; an invisible picture has nothing to draw.
+        if (!own || !own->belongsTo(owner_.get()) || !own->sdlTexture()) return;
+        sdl = own->sdlTexture();
+    }
+    if (!batch_.empty() && (sdl != batchTexture_ || blend != batchBlend_)) flush();
+    batchTexture_ = sdl;
+    batchBlend_ = blend;
+    for (int i = 0; i < count; i += 3) {
+        frameStats_.fillPixels += triangleArea(vertices[i], vertices[i + 1], vertices[i + 2]);
+        batch_.push_back(toSdl(vertices[i]));
+        batch_.push_back(toSdl(vertices[i + 1]));
+        batch_.push_back(toSdl(vertices[i + 2]));
+    }
+    if (!batching_) flush();
+}
+
+void SdlRenderer::flush() {
+    if (batch_.empty()) return;
+    // Untextured geometry uses the renderer's draw blend mode, textured geometry the texture's.
+    if (batchTexture_)
+        SDL_SetTextureBlendMode(batchTexture_, sdlBlend(batchBlend_));
+    else
+        SDL_SetRenderDrawBlendMode(renderer_, sdlBlend(batchBlend_));
+    SDL_RenderGeometry(renderer_, batchTexture_, batch_.data(), static_cast<int>(batch_.size()), nullptr, 0);
+    ++frameStats_.draws;
+    batch_.clear();
+}
+
+void SdlRenderer::endFrame() {
+    flush();
+    if (presents_)
+        SDL_RenderPresent(renderer_);
+    else
+        SDL_RenderFlush(renderer_);
+    lastStats_ = frameStats_;
+    frameStats_ = {};
+}
+
+void SdlRenderer::forgetTexture(SDL_Texture* texture) {
+    if (texture && texture == batchTexture_) {
+        flush();
+        batchTexture_ = nullptr;
+    }
+}
+
+void SdlRenderer::setBatching(bool on) {
+    flush();
+    batching_ = on;
+}
+
+bool SdlRenderer::saveScreenshot(const std::filesystem::path& file) {
+    int w = outputWidth(), h = outputHeight();
+    if (w <= 0 || h <= 0) return false;
+    // The screen is opaque: read without alpha so the PNG shows exactly what the player sees.
+    SurfacePtr shot(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888));
+    if (!shot) return false;
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB888, shot->pixels, shot->pitch) != 0)
+        return false;
+    // Written next to the target and renamed, so a reader never sees half a PNG.
+    std::filesystem::path temp = file;
+    temp += ".part";
+    std::error_code ec;
+    if (IMG_SavePNG(shot.get(), temp.c_str()) != 0) {
+        std::filesystem::remove(temp, ec);
+        return false;
+    }
+    std::filesystem::rename(temp, file, ec);
+    if (ec) {
+        std::filesystem::remove(temp, ec);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace eng

@@ -1,0 +1,80 @@
+#include "hosts/desktop/DesktopGame.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "engine/core/Director.h"
+#include "engine/platform/headless/RecordingAudio.h"
+#include "engine/platform/sdl/DesktopHost.h"
+#include "engine/platform/sdl/DesktopWindow.h"
+#include "engine/platform/sdl/MixerAudio.h"
+#include "engine/services/SettingsStore.h"
+#include "game/app/ChalkstormApp.h"
+
+namespace {
+
+// After a stall (a dragged window, a debugger) the game catches up at most this many frames, so it
+// does not fast-forward through a whole scene.
+constexpr int kMaxCatchUpFrames = 5;
+
+}  // namespace
+
+int runDesktop(const CommandLine& cl) {
+    std::string error;
+    auto window = eng::DesktopWindow::open("Chalkstorm", error);
+    if (!window) {
+        std::fprintf(stderr, "chalkstorm: %s\n", error.c_str());
+        return 1;
+    }
+    std::unique_ptr<eng::AudioBackend> audio = eng::MixerAudio::open();
+    if (!audio) {
+        std::fprintf(stderr, "chalkstorm: no audio device; the game runs silent\n");
+        audio = std::make_unique<eng::RecordingAudio>();
+    }
+    eng::DesktopHost host;
+    eng::EngineConfig config;
+    config.assetFolder = cl.assets;
+    config.settingsFolder = cl.settings.empty() ? defaultSettingsFolder() : cl.settings;
+    config.seed = cl.seed;
+    if (cl.date) {
+        eng::Date d = *cl.date;
+        config.today = [d] { return d; };
+    }
+    int code = 0;
+    {
+        eng::Engine engine(config, window->renderer(), *audio, host);
+        for (auto& [key, value] : cl.sets) engine.settings().setInt(key, value);
+        ChalkstormApp& app = nativeEntry(engine, cl.start);
+        engine.launch(app);
+
+        const double frame = engine.director().animationInterval().toSeconds();
+        double last = window->seconds();
+        double pending = 0;
+        while (!engine.director().ended()) {
+            eng::PlatformEvent ev;
+            while (window->poll(ev)) engine.handle(ev);
+            double now = window->seconds();
+            pending += now - last;
+            last = now;
+            if (engine.inBackground()) {
+                // No time passes in the background.
+                pending = 0;
+                window->sleep(0.05);
+                continue;
+            }
+            int due = std::min(static_cast<int>(pending / frame), kMaxCatchUpFrames);
+            if (due == kMaxCatchUpFrames) pending = 0;
+            for (int i = 0; i < due && !engine.director().ended(); ++i) {
+                engine.frame();
+                pending -= frame;
+            }
+            pending = std::max(pending, 0.0);
+            engine.render();
+            if (due == 0) window->sleep(0.002);
+        }
+        code = engine.exitCode().value_or(0);
+    }
+    releaseApp();
+    return code;
+}

@@ -1,0 +1,27 @@
+// chalkstorm: the desktop game in an SDL2 window, or with --headless the QA runner.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "hosts/CommandLine.h"
+#include "hosts/desktop/DesktopGame.h"
+#include "hosts/qa/QaRunner.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    CommandLine cl;
+    std::string error;
+    if (!parseCommandLine(args, cl, error)) {
+        std::fprintf(stderr, "chalkstorm: %s\n(see chalkstorm --help)\n", error.c_str());
+        return 2;
+    }
+    if (cl.help) {
+        std::fputs(helpText().c_str(), stdout);
+        return 0;
+    }
+    if (cl.assets.empty()) cl.assets = defaultAssetFolder(argv[0]);
+    return cl.headless ? runHeadless(cl) : runDesktop(cl);
+}
