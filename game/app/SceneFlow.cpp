@@ -5,7 +5,10 @@
 
 #include "engine/Engine.h"
 #include "game/scenes/ScreenPlaceholder.h"
+#include "game/scenes/menu/Scene_DailyBonus.h"
+#include "game/scenes/menu/Scene_Home.h"
 #include "game/scenes/menu/Scene_Loading.h"
+#include "game/scenes/menu/Scene_Selection.h"
 #include "game/scenes/menu/Scene_Splash.h"
 
 namespace flow {
@@ -23,9 +26,9 @@ const std::map<std::string, Factory, std::less<>>& registry() {
     static const std::map<std::string, Factory, std::less<>> screens = {
         {"Scene_Splash", Scene_Splash::createScene},
         {"Scene_Loading", Scene_Loading::createScene},
-        {"Scene_Home", placeholder("Scene_Home")},
-        {"Scene_Selection", placeholder("Scene_Selection")},
-        {"Scene_DailyBonus", placeholder("Scene_DailyBonus")},
+        {"Scene_Home", Scene_Home::createScene},
+        {"Scene_Selection", Scene_Selection::createScene},
+        {"Scene_DailyBonus", Scene_DailyBonus::createScene},
         {"Reward_Video", placeholder("Reward_Video")},
         {"Scene_Disturb_Teacher", placeholder("Scene_Disturb_Teacher")},
         {"Scene_Disturb_Teacher_Pop", placeholder("Scene_Disturb_Teacher_Pop")},

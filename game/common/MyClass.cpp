@@ -21,16 +21,18 @@ constexpr eng::Vec2 kCoinCounter{320, 808};
 // A popup grows to full size while it moves to the centre, overshoots upwards by `bounce` and
 // settles back.
 void popIn(eng::Node* popup, eng::Duration in, float bounce, eng::Duration up, eng::Duration down) {
-    popup->run(eng::together(seq(eng::moveTo(in, kScreenCentre), eng::moveTo(up, kScreenCentre + eng::Vec2{0, bounce}),
-                                 eng::moveTo(down, kScreenCentre)),
-                             eng::scaleTo(in, 1.f)));
+    popup->run(eng::together(
+        seq(eng::moveTo(in, kScreenCentre), eng::moveTo(up, kScreenCentre + eng::Vec2{0, bounce}),
+            eng::moveTo(down, kScreenCentre)),
+        eng::scaleTo(in, 1.f)));
 }
 
 void flyCoin(eng::Node* icon, eng::Vec2 to, std::function<void()> arrived) {
     icon->setVisible(true);
     icon->setScale(2.f);
     icon->engine().audio().play("m_coin.mp3");
-    icon->run(eng::together(seq(eng::moveTo(0.5_s, to), eng::call(std::move(arrived))), eng::scaleTo(0.5_s, 0.f)));
+    icon->run(
+        eng::together(seq(eng::moveTo(0.5_s, to), eng::call(std::move(arrived))), eng::scaleTo(0.5_s, 0.f)));
 }
 
 }  // namespace
@@ -107,6 +109,10 @@ void MyClass::eyeOpenClose(eng::Sprite* sprite, const std::string& first, const 
                                  eng::wait(1_s), show(second), eng::wait(0.2_s))));
 }
 
-void MyClass::rateUs(eng::Engine& engine) { privateMessage(engine, "rateUs"); }
+void MyClass::rateUs(eng::Engine& engine) {
+    privateMessage(engine, "rateUs");
+}
 
-void MyClass::moreGames(eng::Engine& engine) { privateMessage(engine, "moreGames"); }
+void MyClass::moreGames(eng::Engine& engine) {
+    privateMessage(engine, "moreGames");
+}

@@ -1,7 +1,10 @@
 #include "hosts/desktop/DesktopGame.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "engine/core/Director.h"
@@ -48,6 +51,8 @@ int runDesktop(const CommandLine& cl) {
         ChalkstormApp& app = nativeEntry(engine, cl.start);
         engine.launch(app);
 
+        // For the start-up benchmark: quit once the first frame is on the screen.
+        const bool exitAfterFirstFrame = std::getenv("CHALKSTORM_FIRST_FRAME_EXIT") != nullptr;
         const double frame = engine.director().animationInterval().toSeconds();
         double last = window->seconds();
         double pending = 0;
@@ -60,7 +65,7 @@ int runDesktop(const CommandLine& cl) {
             if (engine.inBackground()) {
                 // No time passes in the background.
                 pending = 0;
-                window->sleep(0.05);
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
                 continue;
             }
             int due = std::min(static_cast<int>(pending / frame), kMaxCatchUpFrames);
@@ -71,7 +76,8 @@ int runDesktop(const CommandLine& cl) {
             }
             pending = std::max(pending, 0.0);
             engine.render();
-            if (due == 0) window->sleep(0.002);
+            if (exitAfterFirstFrame) break;
+            if (due == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         code = engine.exitCode().value_or(0);
     }

@@ -12,7 +12,9 @@
 namespace {
 constexpr const char* kEmojiScheme = "emoji:";
 
-const xmlChar* xml(const char* text) { return reinterpret_cast<const xmlChar*>(text); }
+const xmlChar* xml(const char* text) {
+    return reinterpret_cast<const xmlChar*>(text);
+}
 
 std::string number(double value) {
     char text[32];
@@ -103,12 +105,13 @@ void EmojiExpander::replaceUse(xmlNodePtr use, const std::string& name) {
     xmlNodePtr content = viewport;
     std::string turn;
     if (icon->quarterTurns != 0)
-        turn = "rotate(" + number(90.0 * icon->quarterTurns) + " " + number(icon->left + icon->width / 2) + " " +
-               number(icon->top + icon->height / 2) + ")";
+        turn = "rotate(" + number(90.0 * icon->quarterTurns) + " " + number(icon->left + icon->width / 2) +
+               " " + number(icon->top + icon->height / 2) + ")";
     std::string flip;
     if (icon->hFlip) flip += "translate(" + number(2 * icon->left + icon->width) + " 0) scale(-1 1)";
-    if (icon->vFlip) flip += std::string(flip.empty() ? "" : " ") + "translate(0 " +
-                             number(2 * icon->top + icon->height) + ") scale(1 -1)";
+    if (icon->vFlip)
+        flip += std::string(flip.empty() ? "" : " ") + "translate(0 " + number(2 * icon->top + icon->height) +
+                ") scale(1 -1)";
     std::string transform = turn + (turn.empty() || flip.empty() ? "" : " ") + flip;
     if (!transform.empty()) {
         content = xmlNewChild(viewport, viewport->ns, xml("g"), nullptr);
@@ -140,7 +143,8 @@ xmlNodePtr EmojiExpander::addViewport(xmlNodePtr group, const xmlNode* use, cons
     carry("y", "0");
     carry("width", number(boxWidth));
     carry("height", number(boxHeight));
-    std::string viewBox = number(boxLeft) + " " + number(boxTop) + " " + number(boxWidth) + " " + number(boxHeight);
+    std::string viewBox =
+        number(boxLeft) + " " + number(boxTop) + " " + number(boxWidth) + " " + number(boxHeight);
     xmlNewProp(svg, xml("viewBox"), xml(viewBox.c_str()));
     return svg;
 }
@@ -149,8 +153,8 @@ void EmojiExpander::parseBody(xmlNodePtr parent, const EmojiIcon& icon, const st
     xmlNodePtr list = nullptr;
     // Keep libxml2 quiet: a broken body is reported once, below, with the icon's name.
     xmlSetStructuredErrorFunc(nullptr, [](void*, xmlErrorPtr) {});
-    xmlParserErrors status = xmlParseInNodeContext(parent, icon.body.data(), static_cast<int>(icon.body.size()),
-                                                   XML_PARSE_NONET, &list);
+    xmlParserErrors status = xmlParseInNodeContext(
+        parent, icon.body.data(), static_cast<int>(icon.body.size()), XML_PARSE_NONET, &list);
     xmlSetStructuredErrorFunc(nullptr, nullptr);
     if (status != XML_ERR_OK) {
         if (list) xmlFreeNodeList(list);

@@ -69,7 +69,8 @@ std::optional<EmojiIcon> EmojiSet::find(const std::string& name) const {
     }
     icon.hFlip ^= iconEntry->boolOr("hFlip", false);
     icon.vFlip ^= iconEntry->boolOr("vFlip", false);
-    icon.quarterTurns = ((icon.quarterTurns + static_cast<int>(iconEntry->numberOr("rotate", 0))) % 4 + 4) % 4;
+    icon.quarterTurns =
+        ((icon.quarterTurns + static_cast<int>(iconEntry->numberOr("rotate", 0))) % 4 + 4) % 4;
     return icon;
 }
 

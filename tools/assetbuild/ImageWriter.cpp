@@ -1,9 +1,9 @@
 #include "ImageWriter.h"
 
 // jpeglib.h needs size_t and FILE declared first.
+#include <jpeglib.h>
 #include <cstddef>
 #include <cstdio>
-#include <jpeglib.h>
 
 #include <csetjmp>
 #include <cstdint>
@@ -15,7 +15,7 @@
 namespace {
 cairo_status_t appendToFile(void* closure, const unsigned char* data, unsigned int length) {
     return std::fwrite(data, 1, length, static_cast<FILE*>(closure)) == length ? CAIRO_STATUS_SUCCESS
-                                                                              : CAIRO_STATUS_WRITE_ERROR;
+                                                                               : CAIRO_STATUS_WRITE_ERROR;
 }
 
 // libjpeg reports errors by calling error_exit, which must not return; jump back to the encoder.

@@ -21,7 +21,9 @@ std::vector<std::string>* pendingTemps = nullptr;
 std::atomic<size_t> pendingCount{0};
 constexpr int kHandledSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-std::string systemError(const std::string& what) { return what + ": " + std::strerror(errno); }
+std::string systemError(const std::string& what) {
+    return what + ": " + std::strerror(errno);
+}
 }  // namespace
 
 OutputBatch::OutputBatch(std::string folder, size_t capacity) : folder_(std::move(folder)) {

@@ -15,7 +15,9 @@ std::set<std::string> classTokens(const std::string& value) {
     return tokens;
 }
 
-bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isAsciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 }  // namespace
 
 bool PictureList::isSafeFileStem(const std::string& id) {
@@ -45,9 +47,9 @@ std::vector<PictureSpec> PictureList::find(const SvgDocument& source) {
                              line);
         auto [it, inserted] = firstLine.emplace(id, line);
         if (!inserted)
-            throw BuildError("group id '" + id + "' is used twice (first on line " + std::to_string(it->second) +
-                                 ")",
-                             line);
+            throw BuildError(
+                "group id '" + id + "' is used twice (first on line " + std::to_string(it->second) + ")",
+                line);
         PictureSpec spec;
         spec.id = id;
         spec.jpg = classes.count("jpg") > 0;

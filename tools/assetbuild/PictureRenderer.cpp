@@ -20,8 +20,8 @@ RsvgRectangle canvasViewport(double originX, double originY) {
 
 PictureRenderer::PictureRenderer(const std::string& svgText, const std::string& basePath) {
     GFile* base = g_file_new_for_path(basePath.c_str());
-    GInputStream* stream = g_memory_input_stream_new_from_data(svgText.data(), static_cast<gssize>(svgText.size()),
-                                                               nullptr);
+    GInputStream* stream =
+        g_memory_input_stream_new_from_data(svgText.data(), static_cast<gssize>(svgText.size()), nullptr);
     GError* error = nullptr;
     handle_ = rsvg_handle_new_from_stream_sync(stream, base, RSVG_HANDLE_FLAGS_NONE, nullptr, &error);
     g_object_unref(stream);
@@ -44,10 +44,10 @@ void PictureRenderer::checkCanvas() const {
     gboolean hasWidth = FALSE, hasHeight = FALSE, hasViewBox = FALSE;
     RsvgLength width{}, height{};
     RsvgRectangle viewBox{};
-    rsvg_handle_get_intrinsic_dimensions(handle_, &hasWidth, &width, &hasHeight, &height, &hasViewBox, &viewBox);
+    rsvg_handle_get_intrinsic_dimensions(handle_, &hasWidth, &width, &hasHeight, &height, &hasViewBox,
+                                         &viewBox);
     auto near = [](double a, double b) { return std::fabs(a - b) < 1e-6; };
-    if (!hasViewBox)
-        throw BuildError("the <svg> element needs viewBox=\"0 0 640 1096\" (the game's canvas)");
+    if (!hasViewBox) throw BuildError("the <svg> element needs viewBox=\"0 0 640 1096\" (the game's canvas)");
     if (!near(viewBox.x, 0) || !near(viewBox.y, 0) || !near(viewBox.width, kCanvasWidth) ||
         !near(viewBox.height, kCanvasHeight)) {
         char text[160];
@@ -77,9 +77,9 @@ CairoSurface PictureRenderer::render(const PictureSpec& picture) const {
     if (!(ink.width > 0 && ink.height > 0) || right <= left || bottom <= top)
         throw BuildError("item '" + picture.id + "' draws nothing (empty or hidden group)", picture.line);
     if (right - left > kMaxItemSide || bottom - top > kMaxItemSide)
-        throw BuildError("item '" + picture.id + "' is " + std::to_string(static_cast<long>(right - left)) + " x " +
-                             std::to_string(static_cast<long>(bottom - top)) + " points, larger than " +
-                             std::to_string(kMaxItemSide),
+        throw BuildError("item '" + picture.id + "' is " + std::to_string(static_cast<long>(right - left)) +
+                             " x " + std::to_string(static_cast<long>(bottom - top)) +
+                             " points, larger than " + std::to_string(kMaxItemSide),
                          picture.line);
     CairoSurface surface =
         newSurface(picture, static_cast<int>(right - left), static_cast<int>(bottom - top));
@@ -91,8 +91,9 @@ CairoSurface PictureRenderer::newSurface(const PictureSpec& picture, int width, 
     CairoSurface surface(
         cairo_image_surface_create(picture.jpg ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, width, height));
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
-        throw BuildError("cannot allocate a " + std::to_string(width) + " x " + std::to_string(height) + " picture",
-                         picture.line);
+        throw BuildError(
+            "cannot allocate a " + std::to_string(width) + " x " + std::to_string(height) + " picture",
+            picture.line);
     return surface;
 }
 

@@ -10,7 +10,7 @@
 // Renders the groups of one (already expanded) source with librsvg's layer rendering, which draws a
 // group the way it appears in the whole document (inherited styles, opacity, defs).
 class PictureRenderer {
-public:
+  public:
     static constexpr int kCanvasWidth = 640;
     static constexpr int kCanvasHeight = 1096;
     static constexpr int kMaxItemSide = 4096;
@@ -24,10 +24,11 @@ public:
     // A layer covers the canvas; an item is cut tight around its ink, rounded outward to whole pixels.
     CairoSurface render(const PictureSpec& picture) const;
 
-private:
+  private:
     void checkCanvas() const;
     CairoSurface newSurface(const PictureSpec& picture, int width, int height) const;
-    void drawGroup(const PictureSpec& picture, cairo_surface_t* surface, double originX, double originY) const;
+    void drawGroup(const PictureSpec& picture, cairo_surface_t* surface, double originX,
+                   double originY) const;
 
     RsvgHandle* handle_ = nullptr;
 };

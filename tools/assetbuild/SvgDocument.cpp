@@ -28,7 +28,7 @@ void rememberFirstError(void* context, xmlErrorPtr error) {
 
 // libxml2 reports through a process-wide hook; keep it pointed at us only while parsing.
 class ErrorCapture {
-public:
+  public:
     explicit ErrorCapture(FirstXmlError* first) { xmlSetStructuredErrorFunc(first, rememberFirstError); }
     ~ErrorCapture() { xmlSetStructuredErrorFunc(nullptr, nullptr); }
     ErrorCapture(const ErrorCapture&) = delete;
@@ -50,7 +50,8 @@ SvgDocument SvgDocument::load(const std::string& path) {
     }
     if (!doc || first.seen) {
         if (doc) xmlFreeDoc(doc);
-        throw BuildError("XML error: " + (first.seen ? first.message : std::string("cannot parse")), first.line);
+        throw BuildError("XML error: " + (first.seen ? first.message : std::string("cannot parse")),
+                         first.line);
     }
     SvgDocument result(doc);
     xmlNodePtr root = result.root();

@@ -104,6 +104,12 @@ int run(const Options& options) {
 }
 }  // namespace
 
+// Under the sanitizer build the renderer runs as part of the build. fontconfig keeps its font caches until
+// exit by design; only those are excused, leaks of our own still fail.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
 int main(int argc, char** argv) {
     std::optional<Options> options = parseOptions(argc, argv);
     if (!options) {

@@ -12,6 +12,8 @@
 
 RATE=44100
 FMT=(-r "$RATE" -c 1 -b 24)
+# Input side of sox for made-up sound: at the same rate, so sox resamples nothing.
+SYNTH_IN=(-r "$RATE" -c 1 -n)
 
 # Voice defaults for `speak`; change them for the rest of a recipe with `voice`.
 VOICE=en-us+f3
@@ -41,7 +43,8 @@ _sox() {
 }
 
 _name() {
-	[[ $1 =~ ^[A-Za-z][A-Za-z0-9_]*$ ]] || die "bad part name '$1' (letters, digits, _)"
+	# Names that start with _ are the library's own scratch parts.
+	[[ $1 =~ ^[A-Za-z_][A-Za-z0-9_]*$ ]] || die "bad part name '$1' (letters, digits, _)"
 }
 
 _part() {
@@ -77,16 +80,21 @@ _hz() {
 	awk -v s="$semis" 'BEGIN { printf "%.4f", 440 * exp(s / 12 * log(2)) }'
 }
 
-# FREQ or FROM:TO (linear sweep) or FROM/TO (exponential sweep), times MULT, for sox synth.
+# FREQ or FROM:TO (linear sweep) or FROM/TO (exponential sweep), times MULT,
+# for sox synth with WAVE.
 _synth_freq() {
-	local spec=$1 mult=${2:-1} sep="" a b
+	local spec=$1 wave=$2 mult=${3:-1} sep="" a b
 	if [[ $spec == *:* ]]; then sep=":"; elif [[ $spec == */* ]]; then sep="/"; fi
 	if [[ -z $sep ]]; then
 		awk -v f="$(_hz "$spec")" -v m="$mult" 'BEGIN { printf "%.4f", f * m }'
 		return
 	fi
+	[[ $wave != pluck ]] || die "a pluck cannot sweep; give it one frequency"
 	a=$(_hz "${spec%%"$sep"*}")
 	b=$(_hz "${spec#*"$sep"}")
+	# sox's smooth exponential sweep works for sine only (other waves come out
+	# as silence); its stepped one, "-", sounds the same for short sweeps.
+	[[ $sep == / && $wave != sine ]] && sep=-
 	awk -v a="$a" -v b="$b" -v m="$mult" -v s="$sep" 'BEGIN { printf "%.4f%s%.4f", a * m, s, b * m }'
 }
 
@@ -125,7 +133,7 @@ tone() {
 	case $wave in
 	sine | triangle | square | sawtooth | pluck)
 		# shellcheck disable=SC2086
-		_sox -n "${FMT[@]}" "$name.wav" synth "$synth_len" "$wave" "$(_synth_freq "$freq")" $envfx
+		_sox "${SYNTH_IN[@]}" "${FMT[@]}" "$name.wav" synth "$synth_len" "$wave" "$(_synth_freq "$freq" "$wave")" $envfx
 		;;
 	bell | organ)
 		local mults weights i=0 m w args=()
@@ -135,7 +143,7 @@ tone() {
 			mults=(1 2 1.5 4) weights=(1 0.5 0.25 0.12)
 		fi
 		for m in "${mults[@]}"; do
-			_sox -n "${FMT[@]}" "_h$i.wav" synth "$synth_len" sine "$(_synth_freq "$freq" "$m")"
+			_sox "${SYNTH_IN[@]}" "${FMT[@]}" "_h$i.wav" synth "$synth_len" sine "$(_synth_freq "$freq" sine "$m")"
 			w=$(awk -v w="${weights[$i]}" 'BEGIN { printf "%.4f", w / 1.73 }')
 			args+=(-v "$w" "_h$i.wav")
 			i=$((i + 1))
@@ -165,14 +173,14 @@ noise() {
 	total=$(awk -v s="$skip" -v l="$len" 'BEGIN { printf "%.5f", s + l }')
 	envfx=$(_envelope "$env" "$len")
 	# shellcheck disable=SC2086
-	_sox -n "${FMT[@]}" "$name.wav" synth "$total" "${colour}noise" trim "$skip" gain -3 $envfx
+	_sox "${SYNTH_IN[@]}" "${FMT[@]}" "$name.wav" synth "$total" "${colour}noise" trim "$skip" gain -3 $envfx
 }
 
 # silence NAME LEN
 silence() {
 	_name "$1"
 	_seconds "$2"
-	_sox -n "${FMT[@]}" "$1.wav" trim 0 "$2"
+	_sox "${SYNTH_IN[@]}" "${FMT[@]}" "$1.wav" trim 0 "$2"
 }
 
 # voice VOICE [SPEED] [PITCH]: defaults for the following `speak` lines.
@@ -213,12 +221,10 @@ fx() {
 	shift 2
 	_name "$name"
 	_part "$from"
-	if [[ $from == "$name" ]]; then
-		_sox -G "$from.wav" "${FMT[@]}" _fx.wav "$@"
-		mv -f _fx.wav "$name.wav"
-	else
-		_sox -G "$from.wav" "${FMT[@]}" "$name.wav" "$@"
-	fi
+	# 6 dB of headroom first, so filters and echoes never clip; `out` sets the
+	# final level anyway.
+	_sox "$from.wav" "${FMT[@]}" _fx.wav gain -6 "$@"
+	mv -f _fx.wav "$name.wav"
 }
 
 # fade NAME PART IN OUT: ease PART in over IN seconds and out over its last OUT seconds.
@@ -276,7 +282,7 @@ mix() {
 	_name "$name"
 	[[ $count -ge 1 ]] || die "mix needs at least one part"
 	for item in "$@"; do
-		[[ $item =~ ^([A-Za-z][A-Za-z0-9_]*)(@([0-9]*\.?[0-9]+))?(\*([0-9]*\.?[0-9]+))?$ ]] ||
+		[[ $item =~ ^([A-Za-z_][A-Za-z0-9_]*)(@([0-9]*\.?[0-9]+))?(\*([0-9]*\.?[0-9]+))?$ ]] ||
 			die "bad mix item '$item' (PART, PART@START, PART*VOLUME, PART@START*VOLUME)"
 		part=${BASH_REMATCH[1]}
 		offset=${BASH_REMATCH[3]:-0}
@@ -310,7 +316,12 @@ melody() {
 		[[ $tok == *:* ]] && beats=${tok#*:}
 		[[ $beats =~ ^[0-9]*\.?[0-9]+$ ]] || die "melody: bad length in '$tok'"
 		len=$(awk -v b="$beat" -v n="$beats" 'BEGIN { printf "%.5f", b * n }')
-		if [[ $pitch == - ]]; then
+		# Tunes repeat notes a lot: each different note is made once and copied.
+		local key="_note_${wave}_${len//./p}_${pitch//#/x}"
+		key=${key//+/_}
+		if [[ -f $key.wav ]]; then
+			cp "$key.wav" "_n$i.wav"
+		elif [[ $pitch == - ]]; then
 			silence "_n$i" "$len"
 		else
 			local chord=() k=0
@@ -322,19 +333,41 @@ melody() {
 			mix "_n$i" "${chord[@]}"
 			rm -f "_c${i}_"*.wav
 		fi
+		[[ -f $key.wav ]] || cp "_n$i.wav" "$key.wav"
 		items+=("_n$i")
 		i=$((i + 1))
 	done
 	[[ $i -gt 0 ]] || die "melody needs some notes"
 	sequence "$name" "${items[@]}"
-	rm -f _n*.wav
+	rm -f _n*.wav _note_*.wav
 }
 
+# Loudness of the loudest tenth of a second of a wav, in dB (RMS, full scale = 0).
+_loudest_db() {
+	sox "$1" -t dat - | awk '
+		NR > 2 { n++; s += $2 * $2; sum[n] = s }
+		END {
+			w = 4410; if (n < w) w = n; best = 1e-12
+			for (i = w; i <= n; i += 441) { e = (sum[i] - sum[i - w]) / w; if (e > best) best = e }
+			printf "%.2f", 10 * log(best) / log(10)
+		}'
+}
+
+# Sounds are levelled alike: the peak at PEAK_DB, and nothing louder than
+# LOUDEST_DB over its loudest tenth of a second, so that a long buzz or a
+# dense sweep is not much louder than a click or a voice.
+LOUDEST_DB=-12
+
 # out PART [PEAK_DB]: PART becomes the sound, its loudest point set to PEAK_DB
-# (default -3 dB below full scale, the same for every sound of the game).
+# (default -3 dB below full scale, the same for every sound of the game) and
+# then turned down where it would be louder than LOUDEST_DB.
 out() {
-	local part=$1 peak=${2:--3}
+	local part=$1 peak=${2:--3} loud over
 	_part "$part"
 	[[ $peak =~ ^-[0-9]+(\.[0-9]+)?$ ]] || die "out: peak must be negative dB, e.g. -3"
-	_sox "$part.wav" -r "$RATE" -c 1 -b 16 _final.wav gain -n "$peak"
+	_sox "$part.wav" "${FMT[@]}" _peak.wav gain -n "$peak"
+	loud=$(_loudest_db _peak.wav)
+	over=$(awk -v l="$loud" -v m="$LOUDEST_DB" 'BEGIN { printf "%.2f", (l > m) ? l - m : 0 }')
+	_sox _peak.wav -r "$RATE" -c 1 -b 16 _final.wav gain -"$over"
+	rm -f _peak.wav
 }

@@ -15,7 +15,7 @@ constexpr jint kJniVersion = JNI_VERSION_1_6;
 // The JNIEnv of the calling thread. A thread the VM does not know yet (a native worker) is attached for
 // the duration of one call and detached again, so no thread is left attached when it ends.
 class ThreadEnv {
-public:
+  public:
     explicit ThreadEnv(JavaVM* vm) : vm_(vm) {
         if (vm_ == nullptr) return;
         void* env = nullptr;
@@ -37,9 +37,11 @@ public:
     ThreadEnv(const ThreadEnv&) = delete;
     ThreadEnv& operator=(const ThreadEnv&) = delete;
 
-    JNIEnv* get() const { return env_; }
+    JNIEnv* get() const {
+        return env_;
+    }
 
-private:
+  private:
     JavaVM* vm_;
     JNIEnv* env_ = nullptr;
     bool attachedHere_ = false;
@@ -111,7 +113,8 @@ std::vector<jchar> toUtf16(std::string_view text) {
 
 }  // namespace
 
-JniHostBridge::JniHostBridge(JavaVM* vm, std::string packagePath) : vm_(vm), packagePath_(std::move(packagePath)) {}
+JniHostBridge::JniHostBridge(JavaVM* vm, std::string packagePath)
+    : vm_(vm), packagePath_(std::move(packagePath)) {}
 
 std::unique_ptr<JniHostBridge> JniHostBridge::fromEnv(JNIEnv* env, std::string packagePath) {
     JavaVM* vm = nullptr;
@@ -141,13 +144,14 @@ void JniHostBridge::callStaticMethod(const std::string& hostClass, const std::st
 void JniHostBridge::openLink(const std::string& url) {
     const std::vector<jchar> text = toUtf16(url);
     if (text.size() > static_cast<std::size_t>(INT_MAX)) return;
-    withStaticMethod("AppActivity", "openLink", "(Ljava/lang/String;)V", [&text](JNIEnv* env, jclass cls, jmethodID id) {
-        jstring jurl = env->NewString(text.data(), static_cast<jsize>(text.size()));
-        if (jurl == nullptr) return;  // out of memory: the caller clears the pending error
-        env->CallStaticVoidMethod(cls, id, jurl);
-        clearedException(env);
-        env->DeleteLocalRef(jurl);
-    });
+    withStaticMethod("AppActivity", "openLink", "(Ljava/lang/String;)V",
+                     [&text](JNIEnv* env, jclass cls, jmethodID id) {
+                         jstring jurl = env->NewString(text.data(), static_cast<jsize>(text.size()));
+                         if (jurl == nullptr) return;  // out of memory: the caller clears the pending error
+                         env->CallStaticVoidMethod(cls, id, jurl);
+                         clearedException(env);
+                         env->DeleteLocalRef(jurl);
+                     });
 }
 
 }  // namespace eng

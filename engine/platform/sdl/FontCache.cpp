@@ -2,7 +2,9 @@
 
 namespace eng {
 
-FontCache::~FontCache() { clear(); }
+FontCache::~FontCache() {
+    clear();
+}
 
 TTF_Font* FontCache::get(const std::filesystem::path& file, int pointSize) {
     if (pointSize <= 0 || !TTF_WasInit()) return nullptr;

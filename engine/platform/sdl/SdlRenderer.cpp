@@ -65,7 +65,9 @@ SDL_Rect inkBox(SDL_Surface* s) {
     return {left, top, right - left + 1, bottom - top + 1};
 }
 
-SDL_BlendMode sdlBlend(Blend blend) { return blend == Blend::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND; }
+SDL_BlendMode sdlBlend(Blend blend) {
+    return blend == Blend::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+}
 
 SDL_Vertex toSdl(const Vertex& v) {
     return {{v.pos.x, v.pos.y}, {v.color.r, v.color.g, v.color.b, v.color.a}, {v.u, v.v}};
@@ -82,10 +84,14 @@ double triangleArea(const Vertex& a, const Vertex& b, const Vertex& c) {
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, bool presents)
     : renderer_(renderer), presents_(presents), owner_(std::make_shared<SdlTexture::Owner>()) {
     owner_->renderer = this;
+    SDL_RendererInfo info;
+    software_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     batch_.reserve(6 * 256);
 }
 
-SdlRenderer::~SdlRenderer() { owner_->renderer = nullptr; }
+SdlRenderer::~SdlRenderer() {
+    owner_->renderer = nullptr;
+}
 
 std::shared_ptr<Texture> SdlRenderer::loadPicture(const std::filesystem::path& file) {
     std::error_code ec;
@@ -181,6 +187,11 @@ void SdlRenderer::drawTriangles(const Texture* texture, Blend blend, const Verte
 
 void SdlRenderer::flush() {
     if (batch_.empty()) return;
+    // SDL's software renderer turns untextured upright rectangles into rectangle fills and loses
+    // additive blending on the way. A nudge far below its sub-pixel precision keeps them triangles,
+    // so headless frames show glows the way the desktop does.
+    if (software_ && !batchTexture_ && batchBlend_ == Blend::Additive)
+        for (std::size_t i = 0; i < batch_.size(); i += 3) batch_[i].position.x += 1.0f / 4096;
     // Untextured geometry uses the renderer's draw blend mode, textured geometry the texture's.
     if (batchTexture_)
         SDL_SetTextureBlendMode(batchTexture_, sdlBlend(batchBlend_));

@@ -14,7 +14,7 @@ namespace eng {
 // destroys this object first, then the SDL renderer. Triangles are collected on the CPU while the
 // texture and blend mode stay the same and go out as one SDL_RenderGeometry call.
 class SdlRenderer : public Renderer {
-public:
+  public:
     // `presents`: endFrame shows the frame in a window; a renderer on a surface only finishes drawing.
     SdlRenderer(SDL_Renderer* renderer, bool presents);
     ~SdlRenderer() override;
@@ -22,8 +22,8 @@ public:
     SdlRenderer& operator=(const SdlRenderer&) = delete;
 
     std::shared_ptr<Texture> loadPicture(const std::filesystem::path& file) override;
-    std::shared_ptr<Texture> renderText(const std::filesystem::path& font, int pointSize, const std::string& text,
-                                        Color color) override;
+    std::shared_ptr<Texture> renderText(const std::filesystem::path& font, int pointSize,
+                                        const std::string& text, Color color) override;
 
     int outputWidth() const override;
     int outputHeight() const override;
@@ -41,12 +41,13 @@ public:
     // Called by a texture about to free its SDL texture: a pending batch using it is drawn first.
     void forgetTexture(SDL_Texture* texture);
 
-private:
+  private:
     std::shared_ptr<Texture> upload(SDL_Surface* argb, const SDL_Rect& part);
     void flush();
 
     SDL_Renderer* renderer_;
     bool presents_;
+    bool software_ = false;
     bool batching_ = true;
     bool trimming_ = true;
     std::shared_ptr<SdlTexture::Owner> owner_;

@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -37,13 +38,8 @@ extern "C" jint JNICALL captureVmOutput(FILE* /*stream*/, const char* pattern, v
 
 void TestJvm::SetUp() {
     std::vector<std::string> texts = {
-        "-Djava.class.path=" + classPath_,
-        "-Xcheck:jni",
-        "-Xmx64m",
-        "-Xss512k",
-        "-XX:+UseSerialGC",
-        "-XX:TieredStopAtLevel=1",
-        "-XX:-UsePerfData",
+        "-Djava.class.path=" + classPath_, "-Xcheck:jni",      "-Xmx64m", "-Xss512k", "-XX:+UseSerialGC",
+        "-XX:TieredStopAtLevel=1",         "-XX:-UsePerfData",
     };
     std::vector<JavaVMOption> options;
     for (std::string& text : texts) options.push_back({text.data(), nullptr});
@@ -65,9 +61,13 @@ void TestJvm::TearDown() {
     gEnv = nullptr;
 }
 
-JavaVM* TestJvm::vm() { return gVm; }
+JavaVM* TestJvm::vm() {
+    return gVm;
+}
 
-JNIEnv* TestJvm::env() { return gEnv; }
+JNIEnv* TestJvm::env() {
+    return gEnv;
+}
 
 std::string TestJvm::takeOutput() {
     std::lock_guard lock(gOutputMutex);

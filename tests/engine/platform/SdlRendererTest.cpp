@@ -1,0 +1,384 @@
+#include "engine/platform/sdl/SdlRenderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/platform/headless/HeadlessCanvas.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using eng::Blend;
+using eng::Color;
+using eng::HeadlessCanvas;
+using eng::Renderer;
+using eng::Texture;
+using eng::Vertex;
+
+constexpr Color kBlack{0, 0, 0, 255};
+constexpr Color kRed{255, 0, 0, 255};
+constexpr Color kBlue{0, 0, 255, 255};
+constexpr Color kWhite{255, 255, 255, 255};
+const fs::path kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+struct Box {
+    int x, y, w, h;
+};
+
+// A picture of the given size, transparent except for the filled boxes.
+void writePicture(const fs::path& file, int w, int h, const std::vector<std::pair<Box, Color>>& fills) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(s, nullptr);
+    SDL_FillRect(s, nullptr, 0);
+    for (auto& [box, c] : fills) {
+        SDL_Rect r{box.x, box.y, box.w, box.h};
+        SDL_FillRect(s, &r, SDL_MapRGBA(s->format, c.r, c.g, c.b, c.a));
+    }
+    ASSERT_EQ(IMG_SavePNG(s, file.c_str()), 0) << IMG_GetError();
+    SDL_FreeSurface(s);
+}
+
+std::string readBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeBytes(const fs::path& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+// Two triangles covering the pixel rectangle, uv 0..1 over the stored part.
+std::vector<Vertex> quad(float x, float y, float w, float h, Color c = kWhite) {
+    Vertex tl{{x, y}, c, 0, 0}, tr{{x + w, y}, c, 1, 0}, bl{{x, y + h}, c, 0, 1}, br{{x + w, y + h}, c, 1, 1};
+    return {tl, bl, br, tl, br, tr};
+}
+
+void draw(Renderer& r, const Texture* t, const std::vector<Vertex>& v, Blend blend = Blend::Alpha) {
+    r.drawTriangles(t, blend, v.data(), static_cast<int>(v.size()));
+}
+
+// Colour channels may differ by rounding in the software rasteriser.
+::testing::AssertionResult near(Color actual, Color expected, int tolerance = 2) {
+    auto off = [&](int a, int b) { return std::abs(a - b) > tolerance; };
+    if (off(actual.r, expected.r) || off(actual.g, expected.g) || off(actual.b, expected.b))
+        return ::testing::AssertionFailure()
+               << "got (" << int(actual.r) << ", " << int(actual.g) << ", " << int(actual.b) << "), want ("
+               << int(expected.r) << ", " << int(expected.g) << ", " << int(expected.b) << ")";
+    return ::testing::AssertionSuccess();
+}
+
+class SdlRendererTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder_ =
+            fs::temp_directory_path() / ("sdlrenderer-" + std::to_string(::getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        canvas_ = std::make_unique<HeadlessCanvas>(128, 96);
+    }
+    void TearDown() override {
+        canvas_.reset();
+        fs::remove_all(folder_);
+    }
+    Renderer& renderer() { return canvas_->renderer(); }
+    Color pixel(int x, int y) const { return canvas_->pixelAt(x, y); }
+
+    fs::path folder_;
+    std::unique_ptr<HeadlessCanvas> canvas_;
+};
+
+TEST_F(SdlRendererTest, TrimmingStoresOnlyTheInkAndKeepsTheLogicalSize) {
+    struct Case {
+        const char* name;
+        bool trimming;
+        std::vector<std::pair<Box, Color>> fills;
+        Box stored;
+    };
+    const std::vector<Case> cases = {
+        {"bordered", true, {{{10, 5, 10, 10}, kRed}}, {10, 5, 10, 10}},
+        {"two islands", true, {{{3, 20, 2, 2}, kRed}, {{30, 4, 1, 1}, kBlue}}, {3, 4, 28, 18}},
+        {"ink touching every edge", true, {{{0, 0, 40, 1}, kRed}, {{0, 29, 40, 1}, kRed}}, {0, 0, 40, 30}},
+        {"faint pixel counts as ink", true, {{{39, 29, 1, 1}, {0, 0, 0, 1}}}, {39, 29, 1, 1}},
+        {"trimming off", false, {{{10, 5, 10, 10}, kRed}}, {0, 0, 40, 30}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path file = folder_ / (std::string(c.name) + ".png");
+        writePicture(file, 40, 30, c.fills);
+        renderer().setTrimming(c.trimming);
+        auto texture = renderer().loadPicture(file);
+        ASSERT_NE(texture, nullptr);
+        const auto& info = texture->info();
+        EXPECT_EQ(info.width, 40);
+        EXPECT_EQ(info.height, 30);
+        EXPECT_EQ(info.trimX, c.stored.x);
+        EXPECT_EQ(info.trimY, c.stored.y);
+        EXPECT_EQ(info.trimW, c.stored.w);
+        EXPECT_EQ(info.trimH, c.stored.h);
+        EXPECT_EQ(info.bytes, static_cast<std::size_t>(c.stored.w * c.stored.h * 4));
+    }
+}
+
+TEST_F(SdlRendererTest, FullyTransparentPictureIsValidButEmpty) {
+    writePicture(folder_ / "empty.png", 64, 48, {});
+    auto texture = renderer().loadPicture(folder_ / "empty.png");
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->info().width, 64);
+    EXPECT_EQ(texture->info().height, 48);
+    EXPECT_EQ(texture->info().trimW, 0);
+    EXPECT_EQ(texture->info().trimH, 0);
+    EXPECT_EQ(texture->info().bytes, 0u);
+
+    renderer().beginFrame(kBlack);
+    draw(renderer(), texture.get(), quad(0, 0, 128, 96));
+    renderer().endFrame();
+    EXPECT_EQ(renderer().lastFrameStats().draws, 0);
+    EXPECT_TRUE(near(pixel(64, 48), kBlack));
+}
+
+TEST_F(SdlRendererTest, TrimmedPictureDrawsItsStoredPartAcrossTheQuad) {
+    // Left half of the ink red, right half blue: a uv mapping over the whole picture instead of the
+    // stored part would show transparent border or the wrong colour at these spots.
+    writePicture(folder_ / "halves.png", 40, 30, {{{10, 5, 5, 10}, kRed}, {{15, 5, 5, 10}, kBlue}});
+    auto texture = renderer().loadPicture(folder_ / "halves.png");
+    ASSERT_NE(texture, nullptr);
+    renderer().beginFrame(kBlack);
+    draw(renderer(), texture.get(), quad(20, 20, 40, 40));
+    renderer().endFrame();
+    EXPECT_TRUE(near(pixel(25, 40), kRed));
+    EXPECT_TRUE(near(pixel(55, 40), kBlue));
+    EXPECT_TRUE(near(pixel(15, 40), kBlack));
+    EXPECT_TRUE(near(pixel(65, 40), kBlack));
+}
+
+TEST_F(SdlRendererTest, MissingOrDamagedPictureGivesNothing) {
+    writePicture(folder_ / "good.png", 32, 32, {{{0, 0, 32, 32}, kRed}});
+    std::string good = readBytes(folder_ / "good.png");
+    writeBytes(folder_ / "garbage.png", std::string("this is not a picture at all, only some words\n"));
+    writeBytes(folder_ / "truncated.png", good.substr(0, good.size() / 2));
+    writeBytes(folder_ / "empty.png", "");
+    fs::create_directories(folder_ / "folder.png");
+
+    for (const char* name : {"absent.png", "garbage.png", "truncated.png", "empty.png", "folder.png"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(renderer().loadPicture(folder_ / name), nullptr);
+    }
+    EXPECT_NE(renderer().loadPicture(folder_ / "good.png"), nullptr);
+}
+
+TEST_F(SdlRendererTest, DrawsMergeWhileTextureAndBlendStayTheSame) {
+    writePicture(folder_ / "a.png", 8, 8, {{{0, 0, 8, 8}, kRed}});
+    writePicture(folder_ / "b.png", 8, 8, {{{0, 0, 8, 8}, kBlue}});
+    auto a = renderer().loadPicture(folder_ / "a.png");
+    auto b = renderer().loadPicture(folder_ / "b.png");
+    ASSERT_TRUE(a && b);
+
+    struct Step {
+        const Texture* texture;
+        Blend blend;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        int batchedDraws;
+    };
+    const Texture* none = nullptr;
+    const std::vector<Case> cases = {
+        {"nothing", {}, 0},
+        {"same texture", {{a.get(), Blend::Alpha}, {a.get(), Blend::Alpha}, {a.get(), Blend::Alpha}}, 1},
+        {"texture change", {{a.get(), Blend::Alpha}, {b.get(), Blend::Alpha}, {a.get(), Blend::Alpha}}, 3},
+        {"pairs",
+         {{a.get(), Blend::Alpha}, {a.get(), Blend::Alpha}, {b.get(), Blend::Alpha}, {b.get(), Blend::Alpha}},
+         2},
+        {"blend change",
+         {{a.get(), Blend::Alpha}, {a.get(), Blend::Additive}, {a.get(), Blend::Additive}},
+         2},
+        {"untextured runs",
+         {{none, Blend::Alpha}, {none, Blend::Alpha}, {a.get(), Blend::Alpha}, {none, Blend::Alpha}},
+         3},
+    };
+    for (bool batching : {true, false}) {
+        renderer().setBatching(batching);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (batching ? " batched" : " unbatched"));
+            renderer().beginFrame(kBlack);
+            for (std::size_t i = 0; i < c.steps.size(); ++i)
+                draw(renderer(), c.steps[i].texture, quad(static_cast<float>(i) * 10, 0, 8, 8),
+                     c.steps[i].blend);
+            renderer().endFrame();
+            int expected = batching ? c.batchedDraws : static_cast<int>(c.steps.size());
+            EXPECT_EQ(renderer().lastFrameStats().draws, expected);
+        }
+    }
+}
+
+TEST_F(SdlRendererTest, MergedDrawsStillPaintEverySubmission) {
+    writePicture(folder_ / "a.png", 8, 8, {{{0, 0, 8, 8}, kWhite}});
+    auto a = renderer().loadPicture(folder_ / "a.png");
+    renderer().beginFrame(kBlack);
+    draw(renderer(), a.get(), quad(0, 0, 10, 10, kRed));
+    draw(renderer(), a.get(), quad(50, 50, 10, 10, kBlue));
+    renderer().endFrame();
+    EXPECT_EQ(renderer().lastFrameStats().draws, 1);
+    EXPECT_TRUE(near(pixel(5, 5), kRed));  // vertex colour tints the texture
+    EXPECT_TRUE(near(pixel(55, 55), kBlue));
+    EXPECT_TRUE(near(pixel(30, 30), kBlack));
+}
+
+TEST_F(SdlRendererTest, TextureReleasedBeforeTheFrameEndsIsStillDrawn) {
+    writePicture(folder_ / "a.png", 8, 8, {{{0, 0, 8, 8}, kRed}});
+    auto a = renderer().loadPicture(folder_ / "a.png");
+    renderer().beginFrame(kBlack);
+    draw(renderer(), a.get(), quad(0, 0, 20, 20));
+    a.reset();
+    renderer().endFrame();
+    EXPECT_TRUE(near(pixel(10, 10), kRed));
+    EXPECT_EQ(renderer().lastFrameStats().draws, 1);
+}
+
+TEST_F(SdlRendererTest, TextureOfAnotherRendererDrawsNothing) {
+    writePicture(folder_ / "a.png", 8, 8, {{{0, 0, 8, 8}, kRed}});
+    HeadlessCanvas other(16, 16);
+    auto foreign = other.renderer().loadPicture(folder_ / "a.png");
+    ASSERT_NE(foreign, nullptr);
+    renderer().beginFrame(kBlack);
+    draw(renderer(), foreign.get(), quad(0, 0, 20, 20));
+    renderer().endFrame();
+    EXPECT_EQ(renderer().lastFrameStats().draws, 0);
+    EXPECT_TRUE(near(pixel(10, 10), kBlack));
+}
+
+TEST_F(SdlRendererTest, BlendModesMixWithWhatIsBelow) {
+    struct Case {
+        const char* name;
+        Color below, drawn;
+        Blend blend;
+        Color expected;
+    };
+    const std::vector<Case> cases = {
+        {"opaque alpha", {100, 0, 0, 255}, {50, 0, 0, 255}, Blend::Alpha, {50, 0, 0, 255}},
+        {"half alpha", {200, 0, 0, 255}, {0, 0, 200, 128}, Blend::Alpha, {100, 0, 100, 255}},
+        {"additive", {100, 20, 0, 255}, {50, 30, 0, 255}, Blend::Additive, {150, 50, 0, 255}},
+        {"additive saturates", {200, 0, 0, 255}, {100, 0, 0, 255}, Blend::Additive, {255, 0, 0, 255}},
+        {"additive scaled by alpha", {0, 0, 0, 255}, {200, 0, 0, 128}, Blend::Additive, {100, 0, 0, 255}},
+    };
+    writePicture(folder_ / "white.png", 4, 4, {{{0, 0, 4, 4}, kWhite}});
+    auto white = renderer().loadPicture(folder_ / "white.png");
+    for (const Texture* texture :
+         {static_cast<const Texture*>(nullptr), static_cast<const Texture*>(white.get())}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (texture ? " textured" : " untextured"));
+            renderer().beginFrame(c.below);
+            draw(renderer(), texture, quad(0, 0, 128, 96, c.drawn), c.blend);
+            renderer().endFrame();
+            EXPECT_TRUE(near(pixel(64, 48), c.expected, 3));
+        }
+    }
+}
+
+TEST_F(SdlRendererTest, FillCountsCoveredPixelsPerFrame) {
+    renderer().beginFrame(kBlack);
+    draw(renderer(), nullptr, quad(0, 0, 100, 50));  // 5000
+    Vertex tri[3] = {{{0, 0}, kRed, 0, 0}, {{0, 10}, kRed, 0, 0}, {{10, 0}, kRed, 0, 0}};
+    renderer().drawTriangles(nullptr, Blend::Additive, tri, 3);  // 50, clockwise or not
+    renderer().drawTriangles(nullptr, Blend::Alpha, tri, 2);     // not a whole triangle: ignored
+    renderer().endFrame();
+    EXPECT_DOUBLE_EQ(renderer().lastFrameStats().fillPixels, 5050);
+
+    // Stats belong to one frame: the next frame starts from zero and an empty frame reports zero.
+    renderer().beginFrame(kBlack);
+    draw(renderer(), nullptr, quad(0, 0, 10, 10));
+    EXPECT_DOUBLE_EQ(renderer().lastFrameStats().fillPixels, 5050);  // still the finished frame's
+    renderer().endFrame();
+    EXPECT_DOUBLE_EQ(renderer().lastFrameStats().fillPixels, 100);
+    renderer().beginFrame(kBlack);
+    renderer().endFrame();
+    EXPECT_EQ(renderer().lastFrameStats().draws, 0);
+    EXPECT_DOUBLE_EQ(renderer().lastFrameStats().fillPixels, 0);
+}
+
+TEST_F(SdlRendererTest, ScreenshotIsAnOpaquePngOfTheFrame) {
+    renderer().beginFrame(kBlack);
+    draw(renderer(), nullptr, quad(20, 30, 40, 40, kRed));
+    draw(renderer(), nullptr, quad(80, 10, 10, 10, {0, 255, 0, 128}));
+    renderer().endFrame();
+    fs::path file = folder_ / "shot.png";
+    ASSERT_TRUE(renderer().saveScreenshot(file));
+    EXPECT_FALSE(fs::exists(folder_ / "shot.png.part"));
+
+    SDL_Surface* loaded = IMG_Load(file.c_str());
+    ASSERT_NE(loaded, nullptr) << IMG_GetError();
+    SDL_Surface* shot = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(shot->w, 128);
+    EXPECT_EQ(shot->h, 96);
+    auto at = [&](int x, int y) {
+        Uint32 p = reinterpret_cast<Uint32*>(static_cast<Uint8*>(shot->pixels) + y * shot->pitch)[x];
+        return Color{Uint8(p >> 16), Uint8(p >> 8), Uint8(p), Uint8(p >> 24)};
+    };
+    EXPECT_TRUE(near(at(40, 50), kRed));
+    EXPECT_TRUE(near(at(5, 5), kBlack));
+    EXPECT_TRUE(near(at(85, 15), {0, 128, 0, 255}));
+    EXPECT_EQ(at(85, 15).a, 255);
+    EXPECT_EQ(at(5, 5).a, 255);
+    SDL_FreeSurface(shot);
+}
+
+TEST_F(SdlRendererTest, ScreenshotIntoMissingFolderFailsAndLeavesNothing) {
+    renderer().beginFrame(kBlack);
+    renderer().endFrame();
+    EXPECT_FALSE(renderer().saveScreenshot(folder_ / "no" / "such" / "shot.png"));
+    EXPECT_FALSE(fs::exists(folder_ / "no"));
+}
+
+TEST_F(SdlRendererTest, TextRendersWithASystemFont) {
+    auto line = renderer().renderText(kFont, 24, "Hello", kRed);
+    ASSERT_NE(line, nullptr);
+    const auto& info = line->info();
+    EXPECT_GT(info.width, 24);
+    EXPECT_GE(info.height, 24);
+    EXPECT_EQ(info.trimW, info.width);
+    EXPECT_EQ(info.trimH, info.height);
+    EXPECT_EQ(info.bytes, static_cast<std::size_t>(info.width * info.height * 4));
+
+    auto twoLines = renderer().renderText(kFont, 24, "Hello\nthere", kRed);
+    ASSERT_NE(twoLines, nullptr);
+    EXPECT_GT(twoLines->info().height, info.height * 3 / 2);
+
+    // The glyphs arrive in the label's colour.
+    renderer().beginFrame(kBlack);
+    draw(renderer(), line.get(), quad(0, 0, static_cast<float>(info.width), static_cast<float>(info.height)));
+    renderer().endFrame();
+    int reddish = 0, other = 0;
+    for (int y = 0; y < info.height; ++y)
+        for (int x = 0; x < info.width; ++x) {
+            Color c = pixel(x, y);
+            if (c.r > 128 && c.g < 8 && c.b < 8) ++reddish;
+            if (c.g > 8 || c.b > 8) ++other;
+        }
+    EXPECT_GT(reddish, 20);
+    EXPECT_EQ(other, 0);
+}
+
+TEST_F(SdlRendererTest, TextWithoutFontOrContentGivesNothing) {
+    EXPECT_EQ(renderer().renderText(folder_ / "absent.ttf", 24, "Hello", kRed), nullptr);
+    writeBytes(folder_ / "broken.ttf", "not a font");
+    EXPECT_EQ(renderer().renderText(folder_ / "broken.ttf", 24, "Hello", kRed), nullptr);
+    EXPECT_EQ(renderer().renderText(kFont, 24, "", kRed), nullptr);
+    EXPECT_EQ(renderer().renderText(kFont, 0, "Hello", kRed), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+// The daily bonus card: ticks of the days collected, one collection per visit, home after 1 s.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/scenes/menu/Scene_DailyBonus.h"
+#include "tests/game/MenuTestSupport.h"
+
+namespace {
+
+using menutest::countSince;
+using menutest::eventsStartingWith;
+
+constexpr eng::Vec2 kCollect{490, 98};
+
+class DailyBonus : public ::testing::Test {
+  protected:
+    void open(std::vector<std::pair<std::string, int>> sets = {}) {
+        auto o = menutest::options(folder.path(), "Scene_DailyBonus");
+        o.sets = std::move(sets);
+        session = std::make_unique<qa::Session>(o);
+        s().wait(0.1);
+    }
+    qa::Session& s() { return *session; }
+    std::vector<bool> ticksShown() {
+        std::vector<bool> shown;
+        for (eng::Node* t : s().findAll("sdb_tick.png")) shown.push_back(t->visible());
+        return shown;
+    }
+    std::vector<std::string> saves() {
+        std::vector<std::string> out;
+        for (auto& e : eventsStartingWith(s(), "save ")) out.push_back(e.text);
+        return out;
+    }
+    int saved(const char* key) { return s().engine().settings().getInt(key, -1); }
+
+    menutest::TempFolder folder;
+    std::unique_ptr<qa::Session> session;
+};
+
+TEST_F(DailyBonus, TicksTheDaysAlreadyCollected) {
+    open({{"DAY", 3}, {"ARRVAL", 3}});
+    EXPECT_EQ(ticksShown(), (std::vector<bool>{true, true, true, false, false, false, false}));
+}
+
+TEST_F(DailyBonus, FreshInstallCollectsOneHundredForDayOne) {
+    open();
+    ASSERT_TRUE(menutest::pressable(s().find("c_btn_collect.png")));
+    double pressed = s().time();
+    s().tap(kCollect);
+    EXPECT_EQ(saves(),
+              (std::vector<std::string>{"save DBCOUNT 0", "save ARRVAL 1", "save DAY 1", "save coin 100"}));
+    EXPECT_EQ(ticksShown(), (std::vector<bool>{true, false, false, false, false, false, false}));
+    EXPECT_EQ(s().count("sound m_click.mp3"), 1);
+    EXPECT_EQ(s().count("sound m_coin.mp3"), 1);
+    ASSERT_TRUE(menutest::waitForScene(s(), "Scene_Home", 1.5));
+    EXPECT_NEAR(s().timeOf("scene Scene_Home"), pressed + 1.0, 0.05);
+    EXPECT_EQ(saved("coin"), 100);
+}
+
+TEST_F(DailyBonus, DaySixPaysFourHundredAndTicksTheSeventhDay) {
+    open({{"DAY", 6}, {"ARRVAL", 6}, {"DBCOUNT", 8}, {"coin", 30}});
+    s().tap(kCollect);
+    EXPECT_EQ(saves(),
+              (std::vector<std::string>{"save DBCOUNT 0", "save ARRVAL 7", "save DAY 7", "save coin 430"}));
+    EXPECT_EQ(ticksShown(), std::vector<bool>(7, true));
+}
+
+struct DayReward {
+    int day;  // days collected before
+    int reward;
+};
+
+class DailyBonusRewards : public DailyBonus, public ::testing::WithParamInterface<DayReward> {};
+
+TEST_P(DailyBonusRewards, PaysTheRewardOfTheNextDayOnTopOfTheBalance) {
+    const DayReward c = GetParam();
+    open({{"DAY", c.day}, {"ARRVAL", c.day}, {"coin", 1000}});
+    s().tap(kCollect);
+    EXPECT_EQ(saved("coin"), 1000 + c.reward);
+    EXPECT_EQ(saved("DAY"), c.day + 1);
+    EXPECT_EQ(saved("ARRVAL"), c.day + 1);
+    EXPECT_EQ(saved("DBCOUNT"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Days, DailyBonusRewards,
+                         ::testing::Values(DayReward{0, 100}, DayReward{1, 150}, DayReward{2, 200},
+                                           DayReward{3, 250}, DayReward{4, 300}, DayReward{5, 350},
+                                           DayReward{6, 400}));
+
+TEST_F(DailyBonus, AFullCardPaysNothingWritesNothingAndStillGoesHome) {
+    open({{"DAY", 7}, {"ARRVAL", 7}, {"coin", 500}});
+    double pressed = s().time();
+    s().tap(kCollect);
+    EXPECT_EQ(s().count("sound m_click.mp3"), 1);
+    EXPECT_EQ(s().count("sound m_coin.mp3"), 0);
+    ASSERT_TRUE(menutest::waitForScene(s(), "Scene_Home", 1.5));
+    EXPECT_NEAR(s().timeOf("scene Scene_Home"), pressed + 1.0, 0.05);
+    // The home scene counts the calendar day; the card itself wrote nothing.
+    for (auto& line : saves()) EXPECT_EQ(line.rfind("save LASTDAY", 0), 0u) << line;
+    EXPECT_EQ(saved("coin"), 500);
+}
+
+TEST_F(DailyBonus, RapidTapsOnCollectPayOnce) {
+    open();
+    for (int i = 0; i < 5; ++i) s().tap(kCollect);
+    s().wait(0.5);
+    s().tap(kCollect);
+    EXPECT_EQ(s().count("save coin 100"), 1);
+    EXPECT_EQ(s().count("sound m_coin.mp3"), 1);
+    EXPECT_EQ(s().count("sound m_click.mp3"), 1);
+    EXPECT_EQ(saved("coin"), 100);
+    ASSERT_TRUE(menutest::waitForScene(s(), "Scene_Home", 1));
+    EXPECT_EQ(s().count("scene Scene_Home"), 1);
+}
+
+TEST_F(DailyBonus, TheCoinFliesFromTheDayToTheLabel) {
+    open({{"DAY", 2}, {"ARRVAL", 2}});
+    s().tap(kCollect);
+    eng::Node* coin = s().find("c_coin.png");
+    ASSERT_TRUE(coin);
+    EXPECT_TRUE(coin->visible());
+    EXPECT_EQ(coin->position(), Scene_DailyBonus::kDaySpots[2]);
+    s().wait(0.6);
+    EXPECT_FALSE(coin->visible());
+    EXPECT_NEAR(coin->position().x, 350, 0.01);
+    EXPECT_NEAR(coin->position().y, 978, 0.01);
+}
+
+TEST_F(DailyBonus, BackKeyGoesHomeWithoutCollecting) {
+    open();
+    s().backKey();
+    EXPECT_EQ(s().count("sound m_click.mp3"), 1);
+    EXPECT_EQ(s().count("host showSlot1"), 1);
+    EXPECT_EQ(s().runningSceneName(), "Scene_Home");
+    s().backKey();
+    s().tap(kCollect);
+    EXPECT_EQ(s().count("host showSlot1"), 1);
+    EXPECT_EQ(s().count("save coin 100"), 0);
+    EXPECT_EQ(s().count("save ARRVAL 1"), 0);
+}
+
+TEST_F(DailyBonus, BackKeyAfterCollectingDoesNotGoHomeTwice) {
+    open();
+    s().tap(kCollect);
+    s().wait(0.3);
+    s().backKey();
+    EXPECT_EQ(s().count("host showSlot1"), 0);
+    ASSERT_TRUE(menutest::waitForScene(s(), "Scene_Home", 1.5));
+    s().wait(0.5);
+    EXPECT_EQ(s().count("scene Scene_Home"), 1);
+}
+
+}  // namespace

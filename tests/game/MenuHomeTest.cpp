@@ -1,0 +1,300 @@
+// The home scene: intro, prank, the bonus test behind play, the calendar day count, the exit popup,
+// the sound switch and the one music loop.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/core/Scene.h"
+#include "engine/services/Audio.h"
+#include "game/app/MusicState.h"
+#include "game/app/SceneFlow.h"
+#include "game/scenes/menu/Scene_Home.h"
+#include "tests/game/MenuTestSupport.h"
+
+namespace {
+
+using menutest::countSince;
+using menutest::eventsStartingWith;
+using menutest::pressable;
+
+constexpr eng::Vec2 kPlay{250, 548};
+constexpr eng::Vec2 kMoreGames{550, 98};
+constexpr eng::Vec2 kRate{550, 368};
+constexpr eng::Vec2 kSoundSwitch{550, 228};
+constexpr eng::Vec2 kYes{215, 308};
+constexpr eng::Vec2 kNo{425, 308};
+constexpr eng::Vec2 kFirstGameIcon{210, 678};
+constexpr int kToday = 20240301;
+
+class Home : public ::testing::Test {
+  protected:
+    void open(std::vector<std::pair<std::string, int>> sets = {}, eng::Date date = {2024, 3, 1}) {
+        auto o = menutest::options(folder.path(), "Scene_Home", date);
+        o.sets = std::move(sets);
+        session = std::make_unique<qa::Session>(o);
+    }
+    qa::Session& s() { return *session; }
+    Scene_Home* home() {
+        eng::Scene* scene = s().engine().director().runningScene();
+        if (!scene || scene->children().empty()) return nullptr;
+        return dynamic_cast<Scene_Home*>(scene->children().front().get());
+    }
+    int saved(const char* key) { return s().engine().settings().getInt(key, -1); }
+
+    menutest::TempFolder folder;
+    std::unique_ptr<qa::Session> session;
+};
+
+TEST_F(Home, PlayButtonGrowsInAfterThePrankAndCannotBePressedBefore) {
+    open({{"LASTDAY", kToday}, {"ARRVAL", 7}});
+    ASSERT_TRUE(s().find("sh_btn_play.png"));
+    s().until(0.9);
+    EXPECT_EQ(s().count("sound m_splash.mp3"), 0);
+    s().until(1.05);
+    EXPECT_EQ(s().count("sound m_splash.mp3"), 1);
+    ASSERT_TRUE(s().find("sh_bucket_2.png")) << "the bucket tipped over";
+    ASSERT_TRUE(s().find("sh_lips_1.png"));
+    s().until(2.05);
+    EXPECT_EQ(s().count("sound m_name.mp3"), 1) << "the title spun in";
+    s().until(2.95);
+    EXPECT_FALSE(pressable(s().find("sh_btn_play.png")));
+    s().tap(kPlay);
+    s().wait(0.2);
+    EXPECT_EQ(s().runningSceneName(), "Scene_Home");
+    EXPECT_EQ(s().count("sound m_click.mp3"), 0);
+
+    s().until(4.0);
+    EXPECT_NEAR(s().find("sh_btn_play.png")->scaleX(), 1, 1e-4);
+    EXPECT_EQ(s().find("sh_floor_water.png")->opacity(), 255);
+    s().tap(kPlay);
+    EXPECT_EQ(s().runningSceneName(), "Scene_Selection");
+    EXPECT_EQ(s().count("sound m_click.mp3"), 1);
+}
+
+// --- which screen play opens ---------------------------------------------------------------------------
+
+struct BonusCase {
+    int arrval, dbcount;
+    bool due;
+};
+
+class HomeBonusDue : public Home, public ::testing::WithParamInterface<BonusCase> {};
+
+TEST_P(HomeBonusDue, PlayOpensTheDailyBonusOnlyWhenTheCountMeetsTheThreshold) {
+    const BonusCase c = GetParam();
+    // Today is already counted, so creation leaves the saved counters as they are.
+    open({{"LASTDAY", kToday}, {"ARRVAL", c.arrval}, {"DBCOUNT", c.dbcount}});
+    EXPECT_EQ(Scene_Home::bonusDue(c.arrval, c.dbcount), c.due);
+    s().until(4.0);
+    s().tap(kPlay);
+    EXPECT_EQ(s().runningSceneName(), c.due ? "Scene_DailyBonus" : "Scene_Selection");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HomeBonusDue,
+                         ::testing::Values(BonusCase{0, 0, true}, BonusCase{1, 3, true},
+                                           BonusCase{1, 0, false}, BonusCase{1, 2, false},
+                                           BonusCase{1, 4, false}, BonusCase{2, 4, true},
+                                           BonusCase{6, 8, true}, BonusCase{6, 7, false},
+                                           BonusCase{7, 8, false}, BonusCase{7, 0, false},
+                                           BonusCase{9, 0, false}, BonusCase{-1, 0, false}));
+
+// --- calendar days ----------------------------------------------------------------------------------------
+
+struct DayCase {
+    const char* name;
+    std::vector<std::pair<std::string, int>> sets;
+    int dbcountAfter;
+    bool counted;  // LASTDAY is today afterwards
+};
+
+class HomeCountsDays : public Home, public ::testing::WithParamInterface<DayCase> {};
+
+TEST_P(HomeCountsDays, EachNewDayRaisesTheCountUpToTheNextThreshold) {
+    const DayCase& c = GetParam();
+    open(c.sets);
+    EXPECT_EQ(s().engine().settings().getInt("DBCOUNT", 0), c.dbcountAfter);
+    EXPECT_EQ(saved("LASTDAY"), kToday);
+    EXPECT_EQ(countSince(s(), 0, "save LASTDAY 20240301"), c.counted ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HomeCountsDays,
+    ::testing::Values(
+        DayCase{"FreshInstallOffersTheFirstBonusAtOnce", {}, 0, true},
+        DayCase{"NewDayCounts", {{"ARRVAL", 1}, {"LASTDAY", 20240229}}, 1, true},
+        DayCase{"SameDayDoesNotCount", {{"ARRVAL", 1}, {"DBCOUNT", 1}, {"LASTDAY", kToday}}, 1, false},
+        DayCase{"StopsAtTheThreshold", {{"ARRVAL", 1}, {"DBCOUNT", 3}, {"LASTDAY", 20240101}}, 3, true},
+        DayCase{"ReachesTheLastThreshold", {{"ARRVAL", 6}, {"DBCOUNT", 7}, {"LASTDAY", 20240101}}, 8, true},
+        DayCase{"NothingAfterTheLastBonus", {{"ARRVAL", 7}, {"DBCOUNT", 2}, {"LASTDAY", 20240101}}, 2, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Home, ADayCountedBeforeReadingMakesTheBonusDueTheSameVisit) {
+    open({{"ARRVAL", 1}, {"DBCOUNT", 2}, {"LASTDAY", 20240229}});
+    s().until(4.0);
+    s().tap(kPlay);
+    EXPECT_EQ(s().runningSceneName(), "Scene_DailyBonus");
+}
+
+// --- exit popup ------------------------------------------------------------------------------------------
+
+TEST_F(Home, BackTwiceWithinASecondOpensThePopupOnceAndALaterPressClosesIt) {
+    open({{"LASTDAY", kToday}});
+    s().until(4.5);
+    s().backKey();
+    ASSERT_TRUE(home());
+    EXPECT_TRUE(home()->exitPopupOpen());
+    EXPECT_TRUE(pressable(s().find("e_btn_yes.png")));
+    EXPECT_TRUE(s().find("e_overlay.png")->visible());
+    EXPECT_TRUE(s().find("e_overlay_black.png")->visible());
+    EXPECT_EQ(s().find("e_overlay_black.png")->opacity(), 200);
+    s().wait(0.5);
+    s().backKey();
+    EXPECT_TRUE(home()->exitPopupOpen());
+    EXPECT_EQ(s().count("sound m_click.mp3"), 1);
+    s().wait(0.6);
+    s().backKey();
+    EXPECT_FALSE(home()->exitPopupOpen());
+    EXPECT_FALSE(s().find("e_btn_yes.png")->visibleOnScreen());
+    EXPECT_FALSE(s().find("e_overlay.png")->visible());
+    EXPECT_EQ(s().count("sound m_click.mp3"), 2);
+}
+
+TEST_F(Home, NoClosesThePopupAndYesEndsTheGameWithCodeZero) {
+    open({{"LASTDAY", kToday}});
+    s().until(4.5);
+    s().backKey();
+    s().wait(0.1);
+    s().tap(kNo);
+    EXPECT_FALSE(home()->exitPopupOpen());
+    EXPECT_FALSE(s().ended());
+    s().wait(1.0);
+    s().backKey();
+    s().wait(0.1);
+    s().tap(kYes);
+    EXPECT_EQ(s().exitCode(), std::optional<int>(0));
+    EXPECT_EQ(s().count("exit 0"), 1);
+    EXPECT_EQ(s().count("sound m_click.mp3"), 4);
+}
+
+TEST_F(Home, GameIconsOfThePopupOnlyClick) {
+    open({{"LASTDAY", kToday}});
+    s().until(4.5);
+    s().backKey();
+    s().wait(0.1);
+    auto linksBefore = eventsStartingWith(s(), "link ").size();
+    double t = s().time();
+    s().tap(kFirstGameIcon);
+    s().wait(0.5);
+    EXPECT_EQ(countSince(s(), t, "sound m_click.mp3"), 1);
+    EXPECT_EQ(countSince(s(), t, "host icon1"), 1);
+    EXPECT_EQ(eventsStartingWith(s(), "link ").size(), linksBefore);
+    EXPECT_EQ(s().runningSceneName(), "Scene_Home");
+    EXPECT_TRUE(home()->exitPopupOpen());
+    EXPECT_FALSE(s().ended());
+}
+
+TEST_F(Home, SideButtonsOpenTheStorePages) {
+    open({{"LASTDAY", kToday}});
+    s().until(4.5);
+    s().tap(kMoreGames);
+    s().tap(kRate);
+    EXPECT_EQ(s().count("host moreGames"), 1);
+    EXPECT_EQ(s().count("host rateUs"), 1);
+    EXPECT_EQ(s().count("sound m_click.mp3"), 2);
+    EXPECT_EQ(s().runningSceneName(), "Scene_Home");
+}
+
+TEST_F(Home, PrivacyButtonIsNeverShown) {
+    open({{"LASTDAY", kToday}});
+    s().until(4.5);
+    eng::Node* privacy = s().find("pos_privacyPolicy.png");
+    ASSERT_TRUE(privacy);
+    EXPECT_FALSE(privacy->visibleOnScreen());
+    s().tap({350, 198});
+    EXPECT_EQ(s().count("host privacyPolicy"), 0);
+}
+
+// --- sound switch and music
+// ---------------------------------------------------------------------------------
+
+TEST_F(Home, SoundSwitchSilencesEverythingAndBringsTheMusicBack) {
+    open({{"LASTDAY", kToday}, {"ARRVAL", 7}});
+    ASSERT_EQ(s().count("loop m_bg.mp3 1"), 1);
+    s().until(4.5);
+    EXPECT_TRUE(pressable(s().find("sh_btn_sound.png")));
+    EXPECT_FALSE(s().find("sh_btn_mute.png")->visible());
+    s().tap(kSoundSwitch);
+    EXPECT_EQ(getMusicState(), 0);
+    EXPECT_EQ(s().count("stop 1"), 1);
+    EXPECT_TRUE(s().engine().audio().muted());
+    EXPECT_TRUE(s().find("sh_btn_mute.png")->visible());
+    EXPECT_FALSE(s().find("sh_btn_sound.png")->visible());
+
+    // Silent now: the rate button's click is not heard.
+    double t = s().time();
+    s().tap(kRate);
+    EXPECT_EQ(countSince(s(), t, "host rateUs"), 1);
+    EXPECT_EQ(countSince(s(), t, "sound m_click.mp3"), 0);
+
+    // A new home visit keeps the choice: no music, the mute button shown.
+    s().wait(1.0);
+    s().tap(kPlay);
+    ASSERT_TRUE(menutest::waitForScene(s(), "Scene_Selection", 1));
+    s().wait(1.1);
+    s().backKey();
+    ASSERT_TRUE(menutest::waitForScene(s(), "Scene_Home", 1));
+    EXPECT_TRUE(eventsStartingWith(s(), "loop ").size() == 1);
+    s().wait(4.5);
+    EXPECT_TRUE(s().find("sh_btn_mute.png")->visible());
+    s().tap(kSoundSwitch);
+    EXPECT_EQ(getMusicState(), 1);
+    EXPECT_FALSE(s().engine().audio().muted());
+    auto loops = eventsStartingWith(s(), "loop m_bg.mp3");
+    ASSERT_EQ(loops.size(), 2u);
+    EXPECT_EQ(s().engine().audio().playingLoops(), 1u);
+}
+
+TEST_F(Home, ManyReturnsLeaveExactlyOneMusicLoop) {
+    open({{"LASTDAY", kToday}, {"ARRVAL", 7}});
+    for (int trip = 0; trip < 4; ++trip) {
+        s().wait(4.1);
+        s().tap(kPlay);
+        ASSERT_TRUE(menutest::waitForScene(s(), "Scene_Selection", 1));
+        s().wait(1.1);
+        s().backKey();
+        ASSERT_TRUE(menutest::waitForScene(s(), "Scene_Home", 1));
+    }
+    EXPECT_EQ(s().engine().audio().playingLoops(), 1u);
+    // Every new loop is preceded by the stop of the one before it.
+    int previous = 0, loops = 0;
+    for (auto& e : menutest::events(s())) {
+        if (e.text.rfind("loop m_bg.mp3 ", 0) == 0) {
+            int id = std::stoi(e.text.substr(14));
+            ++loops;
+            EXPECT_EQ(previous, 0) << "loop " << id << " started while another one played";
+            previous = id;
+        } else if (e.text.rfind("stop ", 0) == 0) {
+            EXPECT_EQ(std::stoi(e.text.substr(5)), previous);
+            previous = 0;
+        }
+    }
+    EXPECT_EQ(loops, 5);
+    EXPECT_EQ(previous, Scene_Home::musicLoopId());
+}
+
+TEST_F(Home, ReturningHomeFromAPushedSceneReleasesEverythingBelow) {
+    open({{"LASTDAY", kToday}});
+    s().until(4.1);
+    flow::push(s().engine(), flow::create(s().engine(), "Scene_DailyBonus"), eng::Transition::crossFade(1_s));
+    s().wait(1.1);
+    ASSERT_EQ(s().engine().director().stackDepth(), 2u);
+    s().backKey();
+    ASSERT_TRUE(menutest::waitForScene(s(), "Scene_Home", 1));
+    s().wait(1.1);
+    EXPECT_EQ(s().engine().director().stackDepth(), 1u);
+    EXPECT_EQ(s().engine().audio().playingLoops(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+#pragma once
+// Shared by the menu and effect tests: a throw-away settings folder, the built assets, and a look at
+// the trace as (time, event) pairs.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Actions.h"
+#include "engine/core/Director.h"
+#include "engine/core/Node.h"
+#include "engine/services/SettingsStore.h"
+#include "hosts/qa/QaSession.h"
+
+using namespace eng::literals;
+
+namespace menutest {
+
+namespace fs = std::filesystem;
+
+// A fresh folder under the temporary directory, removed again at the end of the test.
+class TempFolder {
+  public:
+    TempFolder() {
+        static std::atomic<int> serial{0};
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = info ? std::string(info->test_suite_name()) + "-" + info->name() : "menus";
+        for (char& c : name)
+            if (c == '/') c = '_';
+        path_ = fs::temp_directory_path() /
+                ("chalk-" + name + "-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+  private:
+    fs::path path_;
+};
+
+// The asset folder the build made; CHALK_TEST_ASSETS overrides it (for a build without assets).
+inline fs::path assetFolder() {
+    if (const char* env = std::getenv("CHALK_TEST_ASSETS")) return env;
+    return CHALK_TEST_ASSET_DIR;
+}
+
+inline qa::Options options(const fs::path& settings, const std::string& start,
+                           eng::Date date = {2024, 3, 1}) {
+    qa::Options o;
+    o.assets = assetFolder();
+    o.settings = settings;
+    o.start = start;
+    o.date = date;
+    o.shots = settings / "shots";
+    return o;
+}
+
+struct Event {
+    double time;
+    std::string text;  // "sound m_click.mp3"
+};
+
+inline std::vector<Event> events(const qa::Session& s) {
+    std::vector<Event> out;
+    for (const auto& line : s.trace()) {
+        auto space = line.find(' ');
+        if (space == std::string::npos) continue;
+        out.push_back({std::stod(line.substr(0, space)), line.substr(space + 1)});
+    }
+    return out;
+}
+
+// Events whose text starts with `prefix` ("save ", "sound m_random_").
+inline std::vector<Event> eventsStartingWith(const qa::Session& s, std::string_view prefix) {
+    std::vector<Event> out;
+    for (auto& e : events(s))
+        if (std::string_view(e.text).substr(0, prefix.size()) == prefix) out.push_back(e);
+    return out;
+}
+
+inline int countSince(const qa::Session& s, double from, std::string_view event) {
+    int n = 0;
+    for (auto& e : events(s))
+        if (e.time >= from - 1e-9 && e.text == event) ++n;
+    return n;
+}
+
+// Whether a finger on this node would reach it: on screen and of some size.
+inline bool pressable(const eng::Node* n) {
+    return n && n->visibleOnScreen() && !n->boundingBox().empty();
+}
+
+// Advances frame by frame until the running scene is `name` (or the time limit has passed).
+inline bool waitForScene(qa::Session& s, const std::string& name, double limit) {
+    double end = s.time() + limit;
+    while (s.runningSceneName() != name && s.time() < end && !s.ended()) s.frames(1);
+    return s.runningSceneName() == name;
+}
+
+// Taps `at` every frame until the running scene changes away from the current one.
+inline bool tapUntilSceneChanges(qa::Session& s, eng::Vec2 at, double limit) {
+    std::string now = s.runningSceneName();
+    double end = s.time() + limit;
+    while (s.runningSceneName() == now && s.time() < end && !s.ended()) s.tap(at);
+    return s.runningSceneName() != now;
+}
+
+}  // namespace menutest

@@ -1,0 +1,267 @@
+// The picture builder as the build uses it: real sources in, files out, and on a broken source a clear
+// "<file>:<line>: <reason>" with nothing written.
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "RendererRun.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+const std::string kData = CHALK_TEST_DATA;
+const std::string kIcons = kData + "/icons.json";
+
+struct Size {
+    int width = 0;
+    int height = 0;
+    bool operator==(const Size&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Size& size) {
+    return os << size.width << "x" << size.height;
+}
+
+std::string svgWith(const std::string& body, const std::string& viewBox = "0 0 640 1096") {
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\"\n"
+           "     viewBox=\"" +
+           viewBox + "\">\n" + body + "\n</svg>\n";
+}
+
+std::set<std::string> filesIn(const fs::path& dir) {
+    std::set<std::string> names;
+    if (!fs::exists(dir)) return names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+// Reads the pixels back through cairo, as a check independent of how they were written.
+struct Png {
+    explicit Png(const fs::path& path) : surface(cairo_image_surface_create_from_png(path.c_str())) {}
+    ~Png() { cairo_surface_destroy(surface); }
+    Png(const Png&) = delete;
+    Png& operator=(const Png&) = delete;
+
+    bool ok() const { return cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS; }
+    Size size() const {
+        return {cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface)};
+    }
+    std::uint32_t argb(int x, int y) const {
+        const unsigned char* row =
+            cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
+        return reinterpret_cast<const std::uint32_t*>(row)[x];
+    }
+    int alpha(int x, int y) const { return static_cast<int>(argb(x, y) >> 24); }
+    int red(int x, int y) const { return static_cast<int>((argb(x, y) >> 16) & 0xFF); }
+    int blue(int x, int y) const { return static_cast<int>(argb(x, y) & 0xFF); }
+
+    cairo_surface_t* surface;
+};
+
+// Width and height from a baseline or progressive JPEG's frame header.
+Size jpegSize(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8) return {};
+    for (size_t i = 2; i + 9 < bytes.size();) {
+        if (bytes[i] != 0xFF) return {};
+        unsigned char marker = bytes[i + 1];
+        size_t length = static_cast<size_t>(bytes[i + 2] << 8 | bytes[i + 3]);
+        if (marker == 0xC0 || marker == 0xC2)
+            return {bytes[i + 7] << 8 | bytes[i + 8], bytes[i + 5] << 8 | bytes[i + 6]};
+        i += 2 + length;
+    }
+    return {};
+}
+
+class AssetBuildTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "chalk-assetbuild-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        scratch = pattern;
+        out = scratch / "out";
+    }
+    void TearDown() override { fs::remove_all(scratch); }
+
+    fs::path writeSource(const std::string& name, const std::string& text) const {
+        fs::path path = scratch / name;
+        std::ofstream(path) << text;
+        return path;
+    }
+
+    RendererRun render(const fs::path& source, std::vector<std::string> extra = {}) const {
+        std::vector<std::string> args = {"--emoji", kIcons};
+        args.insert(args.end(), extra.begin(), extra.end());
+        args.push_back(source.string());
+        args.push_back(out.string());
+        return RendererRun::start(args, scratch.string());
+    }
+
+    fs::path scratch;
+    fs::path out;
+};
+
+TEST_F(AssetBuildTest, RendersLayersItemsAndJpegsSilently) {
+    RendererRun run = render(kData + "/sample.svg");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(filesIn(out),
+              (std::set<std::string>{"t_background.jpg", "t_overlay.png", "t_button.png", "t_icons.png"}))
+        << "guides, drafts and temporary files must not appear";
+
+    EXPECT_EQ(jpegSize(out / "t_background.jpg"), (Size{640, 1096}));
+    Png overlay(out / "t_overlay.png");
+    ASSERT_TRUE(overlay.ok());
+    EXPECT_EQ(overlay.size(), (Size{640, 1096}));
+    EXPECT_NEAR(overlay.alpha(10, 10), 128, 2)
+        << "a half-transparent child of a layer is drawn, half transparent";
+    EXPECT_EQ(overlay.alpha(600, 1000), 0) << "a layer keeps its transparency";
+    Png button(out / "t_button.png");
+    EXPECT_EQ(button.size(), (Size{101, 41})) << "an item is cut around its ink, rounded outward";
+}
+
+TEST_F(AssetBuildTest, ListsOutputsWithoutRenderingOrIconSet) {
+    RendererRun run = RendererRun::start({"--list", kData + "/sample.svg"}, scratch.string());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "t_background.jpg\nt_overlay.png\nt_button.png\nt_icons.png\n");
+    EXPECT_FALSE(fs::exists(out));
+}
+
+TEST_F(AssetBuildTest, DrawsIconsIntoTheirBoxWithAliasFlipsAndOwnGradients) {
+    fs::path source = writeSource("icons.svg", svgWith(R"(
+  <g id="arrow" class="layer"><use href="emoji:pointing-right" x="0" y="0" width="320" height="320"/></g>
+  <g id="two_boxes" class="layer">
+    <use href="emoji:box" x="0" y="400" width="320" height="320"/>
+    <use xlink:href="emoji:sea-box" x="320" y="400" width="320" height="320"/>
+  </g>
+  <g id="tall" class="item"><use href="emoji:tall" x="10" y="10"/></g>
+  <g id="faded" class="layer"><use href="emoji:sea-box" width="320" height="320" opacity="0.5"/></g>)"));
+    RendererRun run = render(source);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+
+    // The set's arrow points left; its alias is the mirror image (point (20,10) of the 32-unit icon is in
+    // the mirrored head, its mirror (12,10) only in the original).
+    Png arrow(out / "arrow.png");
+    EXPECT_GT(arrow.alpha(200, 100), 200);
+    EXPECT_EQ(arrow.alpha(120, 100), 0);
+
+    // Both icons name their gradient "g"; each must keep its own colour.
+    Png boxes(out / "two_boxes.png");
+    EXPECT_GT(boxes.red(160, 560), boxes.blue(160, 560)) << "the wooden box is brown";
+    EXPECT_GT(boxes.blue(480, 560), boxes.red(480, 560)) << "the sea box is blue";
+
+    EXPECT_EQ(Png(out / "tall.png").size(), (Size{32, 64}))
+        << "without width/height the icon's own box is used";
+    EXPECT_NEAR(Png(out / "faded.png").alpha(160, 160), 128, 2) << "the <use>'s opacity is carried over";
+}
+
+struct BrokenSource {
+    const char* name;
+    std::string svg;
+    const char* reason;  // must appear in the message
+    long line;           // 0: no line expected
+    bool withIcons = true;
+};
+
+void PrintTo(const BrokenSource& broken, std::ostream* os) {
+    *os << broken.name;
+}
+
+class BrokenSourceTest : public AssetBuildTest, public ::testing::WithParamInterface<BrokenSource> {};
+
+TEST_P(BrokenSourceTest, NamesFileAndReasonAndWritesNothing) {
+    const BrokenSource& broken = GetParam();
+    fs::path source = writeSource("broken.svg", broken.svg);
+    fs::create_directories(out);
+    std::ofstream(out / "fine.png") << "from an earlier build";
+    // A picture the broken source would also write must keep its previous content.
+    std::ofstream(out / "fine_2.png") << "from an earlier build";
+
+    RendererRun run = broken.withIcons
+                          ? render(source)
+                          : RendererRun::start({source.string(), out.string()}, scratch.string());
+
+    EXPECT_NE(run.exitCode, 0);
+    std::string prefix = source.string() + (broken.line ? ":" + std::to_string(broken.line) + ": " : ": ");
+    EXPECT_EQ(run.err.rfind(prefix, 0), 0u) << run.err;
+    EXPECT_NE(run.err.find(broken.reason), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << "one line per problem: " << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(filesIn(out), (std::set<std::string>{"fine.png", "fine_2.png"}))
+        << "no new, partial or temporary file";
+    std::ifstream kept(out / "fine_2.png");
+    std::string content((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(content, "from an earlier build");
+}
+
+const std::string kGoodGroup =
+    R"(  <g id="fine_2" class="item"><rect x="0" y="0" width="10" height="10"/></g>)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, BrokenSourceTest,
+    ::testing::Values(
+        BrokenSource{
+            "UnclosedTag",
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 640 1096\">\n<g id=\"a\">\n</svg>\n",
+            "XML error", 3},
+        BrokenSource{"NotAnSvg", "<html><g id=\"a\" class=\"item\"/></html>\n", "root element", 1},
+        BrokenSource{"WrongCanvas", svgWith(kGoodGroup, "0 0 320 548"), "expected \"0 0 640 1096\"", 0},
+        BrokenSource{
+            "UnknownEmojiAfterGoodGroups",
+            svgWith(kGoodGroup +
+                    "\n  <g id=\"later\" class=\"item\">\n    <use href=\"emoji:no-such-icon\"/>\n  </g>"),
+            "unknown emoji 'no-such-icon'", 5},
+        BrokenSource{"EmojiWithoutIconSet", svgWith(kGoodGroup + "\n<use href=\"emoji:box\"/>"),
+                     "no icon set", 0, false},
+        BrokenSource{"DuplicateId", svgWith(kGoodGroup + "\n" + kGoodGroup), "'fine_2' is used twice", 4},
+        BrokenSource{
+            "IdEscapingTheFolder",
+            svgWith("  <g id=\"up/../../escape\" class=\"item\"><rect width=\"9\" height=\"9\"/></g>"),
+            "cannot be a file name", 3},
+        BrokenSource{"LayerAndItem",
+                     svgWith("  <g id=\"both\" class=\"layer item\"><rect width=\"9\" height=\"9\"/></g>"),
+                     "both class layer and class item", 3},
+        BrokenSource{
+            "EmptyItemLast",
+            svgWith(
+                kGoodGroup +
+                "\n  <g id=\"nothing\" class=\"item\" display=\"none\"><rect width=\"9\" height=\"9\"/></g>"),
+            "item 'nothing' draws nothing", 4}),
+    [](const ::testing::TestParamInfo<BrokenSource>& info) { return std::string(info.param.name); });
+
+TEST_F(AssetBuildTest, MissingSourceIsNamed) {
+    fs::path source = scratch / "absent.svg";
+    RendererRun run = render(source);
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_EQ(run.err.rfind(source.string() + ": cannot open", 0), 0u) << run.err;
+    EXPECT_TRUE(filesIn(out).empty());
+}
+
+TEST_F(AssetBuildTest, StampRecordsOutputsAndDroppedGroupsDisappear) {
+    std::string both = R"(  <g id="keep" class="item"><rect width="9" height="9"/></g>
+  <g id="drop" class="item"><rect width="9" height="9"/></g>)";
+    fs::path source = writeSource("screen.svg", svgWith(both));
+    fs::path stamp = scratch / "screen.svg.outputs";
+    ASSERT_EQ(render(source, {"--stamp", stamp.string()}).exitCode, 0);
+    EXPECT_EQ(filesIn(out), (std::set<std::string>{"keep.png", "drop.png"}));
+
+    writeSource("screen.svg", svgWith(R"(  <g id="keep" class="item"><rect width="9" height="9"/></g>)"));
+    std::ofstream(out / "other_source.png") << "made by another picture source";
+    RendererRun run = render(source, {"--stamp", stamp.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(filesIn(out), (std::set<std::string>{"keep.png", "other_source.png"}));
+    std::ifstream in(stamp);
+    std::string listed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(listed, "keep.png\n");
+}
+}  // namespace
