@@ -8,7 +8,7 @@ class Sprite;
 
 // Small picture effects shared by many screens; static, stateless.
 class Animations {
-  public:
+public:
     // Shows another picture in the sprite; position, scale, rotation and running actions stay.
     // A picture that cannot be loaded leaves the old one in place.
     static void changetexture(eng::Sprite* sprite, const std::string& picture);

@@ -12,7 +12,7 @@ class Sprite;
 // Effects many screens share. Each one only starts actions on the nodes it is given: it keeps no
 // state and saves nothing. The actions (and their callbacks) live as long as the node they run on.
 class MyClass {
-  public:
+public:
     // End of a level: the completion sound and burst, an interstitial after 0.5 s, and 2 s later
     // the panel pops up into the middle of the screen (at rest at (320, 548), full size, 3.3 s in).
     static void levelComplete(eng::Node* panel, eng::ParticleSystem* burst);

@@ -16,7 +16,7 @@ using menutest::eventsStartingWith;
 constexpr eng::Vec2 kCollect{490, 98};
 
 class DailyBonus : public ::testing::Test {
-  protected:
+protected:
     void open(std::vector<std::pair<std::string, int>> sets = {}) {
         auto o = menutest::options(folder.path(), "Scene_DailyBonus");
         o.sets = std::move(sets);

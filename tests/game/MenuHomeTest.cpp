@@ -29,7 +29,7 @@ constexpr eng::Vec2 kFirstGameIcon{210, 678};
 constexpr int kToday = 20240301;
 
 class Home : public ::testing::Test {
-  protected:
+protected:
     void open(std::vector<std::pair<std::string, int>> sets = {}, eng::Date date = {2024, 3, 1}) {
         auto o = menutest::options(folder.path(), "Scene_Home", date);
         o.sets = std::move(sets);
@@ -233,6 +233,7 @@ TEST_F(Home, SoundSwitchSilencesEverythingAndBringsTheMusicBack) {
     EXPECT_FALSE(s().find("sh_btn_sound.png")->visible());
 
     // Silent now: the rate button's click is not heard.
+    s().wait(0.1);
     double t = s().time();
     s().tap(kRate);
     EXPECT_EQ(countSince(s(), t, "host rateUs"), 1);

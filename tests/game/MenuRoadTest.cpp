@@ -13,6 +13,7 @@
 namespace {
 
 using menutest::eventsStartingWith;
+namespace fs = std::filesystem;
 
 std::string scenario(const std::string& name) {
     return std::string(CHALK_TEST_SCENARIOS) + "/" + name;
@@ -89,5 +90,48 @@ TEST(MenuRoad, TheSecondBonusComesDueOnTheThirdLaterDay) {
     EXPECT_TRUE(has(*s, "save ARRVAL 2"));
     EXPECT_TRUE(has(*s, "save coin 250")) << "100 from day 1 and 150 for day 2";
 }
+
+struct ShotScript {
+    const char* script;
+    const char* start;
+    std::vector<std::pair<std::string, int>> sets;
+    std::vector<std::string> shots;
+};
+
+class MenuShots : public ::testing::TestWithParam<ShotScript> {};
+
+// The scripts that render the menu screens for a look keep running and keep producing their pictures.
+TEST_P(MenuShots, ScriptRunsAndWritesItsPictures) {
+    const ShotScript& c = GetParam();
+    menutest::TempFolder settings;
+    auto o = menutest::options(settings.path(), c.start);
+    o.sets = c.sets;
+    qa::Session session(o);
+    std::ifstream in(scenario(c.script));
+    std::string error;
+    auto parsed = qa::parseScript(in, c.script, error);
+    ASSERT_TRUE(parsed) << error;
+    ASSERT_EQ(qa::runScript(session, *parsed, c.script, error), 0) << error;
+    for (auto& shot : c.shots) EXPECT_TRUE(fs::exists(o.shots / (shot + ".png"))) << shot;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, MenuShots,
+    ::testing::Values(ShotScript{"menus_home_shots.qa",
+                                 "Scene_Home",
+                                 {},
+                                 {"home_before_prank", "home_prank", "home_idle", "home_exit_popup"}},
+                      ShotScript{"menus_map_shots.qa",
+                                 "Scene_Selection",
+                                 {},
+                                 {"map_revealing", "map_pointer", "map_walking"}},
+                      ShotScript{"menus_bonus_shots.qa",
+                                 "Scene_DailyBonus",
+                                 {{"DAY", 3}, {"ARRVAL", 3}},
+                                 {"bonus_three_ticked", "bonus_coin_flying", "bonus_four_ticked"}}),
+    [](const auto& info) {
+        std::string name = info.param.script;
+        return name.substr(0, name.find('.'));
+    });
 
 }  // namespace

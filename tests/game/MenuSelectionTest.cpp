@@ -19,7 +19,7 @@ eng::Vec2 spot(int index) {
 }
 
 class Map : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         session = std::make_unique<qa::Session>(menutest::options(folder.path(), "Scene_Selection"));
     }

@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 
 // A fresh folder under the temporary directory, removed again at the end of the test.
 class TempFolder {
-  public:
+public:
     TempFolder() {
         static std::atomic<int> serial{0};
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -44,7 +44,7 @@ class TempFolder {
     }
     const fs::path& path() const { return path_; }
 
-  private:
+private:
     fs::path path_;
 };
 

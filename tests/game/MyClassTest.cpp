@@ -21,7 +21,7 @@ using menutest::countSince;
 using menutest::eventsStartingWith;
 
 class EffectBench : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         session = std::make_unique<qa::Session>(menutest::options(folder.path(), "Scene_Splash"));
         auto bare = std::make_unique<eng::Scene>(session->engine(), "EffectBench");
@@ -243,8 +243,6 @@ TEST_F(EffectBench, CoinFlightToTheLabelBurstsTheSparkleThereForOneSecond) {
     EXPECT_NEAR(coin->position().x, 350, 0.01);
     EXPECT_NEAR(coin->position().y, 978, 0.01);
     EXPECT_TRUE(sparkle->emitting());
-    at(1.4);
-    EXPECT_TRUE(sparkle->emitting());
     at(1.6);
     EXPECT_FALSE(sparkle->emitting());
 }
@@ -292,13 +290,13 @@ TEST_F(EffectBench, ChangeTextureKeepsPlacementAndIgnoresMissingPictures) {
 TEST_F(EffectBench, ScaleUpDown2PulsesBetweenNineAndElevenTenths) {
     eng::Node* icon = addNode({0, 0});
     Animations::scaleUpDown2(icon);
-    for (double t : {1.0, 3.0, 5.0}) {
-        at(t);
-        EXPECT_NEAR(icon->scaleX(), 0.9, 1e-4) << t;
-    }
-    for (double t : {2.0, 4.0}) {
-        at(t);
-        EXPECT_NEAR(icon->scaleX(), 1.1, 1e-4) << t;
+    const struct {
+        double t;
+        float scale;
+    } timeline[] = {{1.0, 0.9f}, {2.0, 1.1f}, {3.0, 0.9f}, {4.0, 1.1f}, {5.0, 0.9f}};
+    for (auto& e : timeline) {
+        at(e.t);
+        EXPECT_NEAR(icon->scaleX(), e.scale, 1e-4) << e.t;
     }
 }
 

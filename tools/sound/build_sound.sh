@@ -47,6 +47,7 @@ set +e
 	# shellcheck source=lib.sh
 	. "$LIB"
 	set -euo pipefail
+	shopt -s inherit_errexit
 	# shellcheck disable=SC1090
 	. "$src_abs"
 	[[ -f _final.wav ]] || die "the recipe never says which part is the sound (add 'out PART')"

@@ -86,7 +86,8 @@ _synth_freq() {
 	local spec=$1 wave=$2 mult=${3:-1} sep="" a b
 	if [[ $spec == *:* ]]; then sep=":"; elif [[ $spec == */* ]]; then sep="/"; fi
 	if [[ -z $sep ]]; then
-		awk -v f="$(_hz "$spec")" -v m="$mult" 'BEGIN { printf "%.4f", f * m }'
+		a=$(_hz "$spec")
+		awk -v f="$a" -v m="$mult" 'BEGIN { printf "%.4f", f * m }'
 		return
 	fi
 	[[ $wave != pluck ]] || die "a pluck cannot sweep; give it one frequency"
@@ -132,8 +133,10 @@ tone() {
 	[[ $env == ping ]] && synth_len=$(awk -v l="$len" 'BEGIN { printf "%.5f", l * 2.5 }')
 	case $wave in
 	sine | triangle | square | sawtooth | pluck)
+		local f
+		f=$(_synth_freq "$freq" "$wave")
 		# shellcheck disable=SC2086
-		_sox "${SYNTH_IN[@]}" "${FMT[@]}" "$name.wav" synth "$synth_len" "$wave" "$(_synth_freq "$freq" "$wave")" $envfx
+		_sox "${SYNTH_IN[@]}" "${FMT[@]}" "$name.wav" synth "$synth_len" "$wave" "$f" $envfx
 		;;
 	bell | organ)
 		local mults weights i=0 m w args=()
@@ -143,7 +146,9 @@ tone() {
 			mults=(1 2 1.5 4) weights=(1 0.5 0.25 0.12)
 		fi
 		for m in "${mults[@]}"; do
-			_sox "${SYNTH_IN[@]}" "${FMT[@]}" "_h$i.wav" synth "$synth_len" sine "$(_synth_freq "$freq" sine "$m")"
+			local f
+			f=$(_synth_freq "$freq" sine "$m")
+			_sox "${SYNTH_IN[@]}" "${FMT[@]}" "_h$i.wav" synth "$synth_len" sine "$f"
 			w=$(awk -v w="${weights[$i]}" 'BEGIN { printf "%.4f", w / 1.73 }')
 			args+=(-v "$w" "_h$i.wav")
 			i=$((i + 1))
@@ -187,6 +192,15 @@ silence() {
 #   VOICE is an espeak-ng voice with variant (en-us+f3, en-gb+f4, en-us+m3 ...),
 #   SPEED in words per minute (espeak's -s), PITCH 0..99 (espeak's -p, 50 normal).
 voice() {
+	local lang=${1%%+*} variant=""
+	[[ $1 == *+* ]] && variant=${1#*+}
+	# espeak-ng falls back to its default voice without a word, so check here.
+	espeak-ng --voices | awk 'NR > 1 { print $2 }' | grep -qxF -- "$lang" ||
+		die "voice: espeak-ng has no language '$lang' (see espeak-ng --voices)"
+	if [[ -n $variant ]]; then
+		espeak-ng --voices=variant | awk 'NR > 1 { sub(".*/", "", $5); print $5 }' | grep -qxF -- "$variant" ||
+			die "voice: espeak-ng has no variant '$variant' (see espeak-ng --voices=variant)"
+	fi
 	VOICE=$1
 	SPEED=${2:-$SPEED}
 	PITCH=${3:-$PITCH}

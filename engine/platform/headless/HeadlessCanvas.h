@@ -14,7 +14,7 @@ class SdlRenderer;
 // An off-screen frame in memory with a software renderer on it: tests, the QA runner and screenshots
 // draw exactly what the game draws without a display (any SDL_VIDEODRIVER, even none, will do).
 class HeadlessCanvas {
-  public:
+public:
     static constexpr int kDefaultWidth = 640;
     static constexpr int kDefaultHeight = 1096;
 
@@ -30,7 +30,7 @@ class HeadlessCanvas {
     // The colour of one pixel of the last finished frame (top-left origin); transparent black outside.
     Color pixelAt(int x, int y) const;
 
-  private:
+private:
     void release();
 
     SDL_Surface* surface_ = nullptr;

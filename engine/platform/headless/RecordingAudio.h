@@ -10,7 +10,7 @@ namespace eng {
 // real device would and remembers which loops are still playing, so tests can ask. One-shot sounds
 // have no length here: they count as finished as soon as they start.
 class RecordingAudio : public AudioBackend {
-  public:
+public:
     int play(const std::filesystem::path& file, bool loop) override;
     void stop(int id) override;
     void pauseAll() override { paused_ = true; }
@@ -20,7 +20,7 @@ class RecordingAudio : public AudioBackend {
     std::size_t activeCount() const { return loops_.size(); }
     bool paused() const { return paused_; }
 
-  private:
+private:
     int nextId_ = 1;
     std::set<int> loops_;
     bool paused_ = false;

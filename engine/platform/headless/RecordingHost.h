@@ -9,7 +9,7 @@ namespace eng {
 // The host of headless runs: remembers every call and link in order, so tests can check what the game
 // asked the host for.
 class RecordingHost : public HostBridge {
-  public:
+public:
     struct Call {
         std::string hostClass;
         std::string method;
@@ -23,7 +23,7 @@ class RecordingHost : public HostBridge {
     const std::vector<std::string>& links() const { return links_; }
     void clear();
 
-  private:
+private:
     std::vector<Call> calls_;
     std::vector<std::string> links_;
 };

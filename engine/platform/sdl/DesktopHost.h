@@ -6,7 +6,7 @@ namespace eng {
 // The desktop shell: store links open in the browser; there is no ad service, so requests are only
 // logged.
 class DesktopHost : public HostBridge {
-  public:
+public:
     void callStaticMethod(const std::string& hostClass, const std::string& method) override;
     void openLink(const std::string& url) override;
 };

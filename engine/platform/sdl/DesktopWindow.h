@@ -15,7 +15,7 @@ class SdlRenderer;
 // The desktop game's window: portrait, at the game's design aspect, resizable, sharp on high-density
 // displays. Owns the SDL window, its renderer and the engine renderer drawing into it.
 class DesktopWindow {
-  public:
+public:
     static constexpr int kDesignWidth = 640;
     static constexpr int kDesignHeight = 1096;
 
@@ -31,7 +31,7 @@ class DesktopWindow {
     // Seconds since the window opened, from the high-resolution counter.
     double seconds() const;
 
-  private:
+private:
     DesktopWindow();
     bool create(const std::string& title, std::string& error);
     SdlEventTranslator::Viewport viewport() const;

@@ -11,7 +11,7 @@ namespace eng {
 // Open fonts by file and point size, so labels that change their text every frame do not reopen
 // the font file each time. Requires TTF_Init; the owner closes the cache before TTF_Quit.
 class FontCache {
-  public:
+public:
     FontCache() = default;
     ~FontCache();
     FontCache(const FontCache&) = delete;
@@ -23,7 +23,7 @@ class FontCache {
     void clear();
     std::size_t size() const { return fonts_.size(); }
 
-  private:
+private:
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
 };
 

@@ -15,7 +15,7 @@ namespace eng {
 // is reused by a later sound the old id no longer matches, so stopping a finished sound never cuts off
 // someone else's. Only one can be open at a time (the mixer is process-wide).
 class MixerAudio : public AudioBackend {
-  public:
+public:
     // nullptr when there is no audio device (the game then runs silent).
     static std::unique_ptr<MixerAudio> open();
     ~MixerAudio() override;
@@ -29,7 +29,7 @@ class MixerAudio : public AudioBackend {
 
     bool isPlaying(int id) const;
 
-  private:
+private:
     MixerAudio() = default;
     Mix_Chunk* chunk(const std::filesystem::path& file);
     int channelOf(int id) const;

@@ -11,7 +11,7 @@ namespace eng {
 // the screen are the one finger: while either is down, other fingers are ignored. Positions come out
 // in output pixels. Background and foreground are sent only when the state really changes.
 class SdlEventTranslator {
-  public:
+public:
     // How window coordinates map to output pixels (they differ on high-density displays).
     struct Viewport {
         float pixelsPerPointX = 1, pixelsPerPointY = 1;
@@ -20,7 +20,7 @@ class SdlEventTranslator {
 
     std::optional<PlatformEvent> translate(const SDL_Event& event, const Viewport& view);
 
-  private:
+private:
     enum class Finger { None, Mouse, Touch };
 
     std::optional<PlatformEvent> mouse(const SDL_Event& event, const Viewport& view);

@@ -14,7 +14,7 @@ namespace eng {
 // destroys this object first, then the SDL renderer. Triangles are collected on the CPU while the
 // texture and blend mode stay the same and go out as one SDL_RenderGeometry call.
 class SdlRenderer : public Renderer {
-  public:
+public:
     // `presents`: endFrame shows the frame in a window; a renderer on a surface only finishes drawing.
     SdlRenderer(SDL_Renderer* renderer, bool presents);
     ~SdlRenderer() override;
@@ -41,7 +41,7 @@ class SdlRenderer : public Renderer {
     // Called by a texture about to free its SDL texture: a pending batch using it is drawn first.
     void forgetTexture(SDL_Texture* texture);
 
-  private:
+private:
     std::shared_ptr<Texture> upload(SDL_Surface* argb, const SDL_Rect& part);
     void flush();
 

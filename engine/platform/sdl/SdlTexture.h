@@ -13,7 +13,7 @@ class SdlRenderer;
 // renderer that made them; the SDL renderer frees all its textures when it is destroyed, so a texture
 // frees its SDL texture itself only while its renderer is still alive.
 class SdlTexture : public Texture {
-  public:
+public:
     // Shared between a renderer and its textures; `renderer` is cleared when the renderer goes away.
     struct Owner {
         SdlRenderer* renderer = nullptr;
@@ -28,7 +28,7 @@ class SdlTexture : public Texture {
     SDL_Texture* sdlTexture() const { return texture_; }
     bool belongsTo(const Owner* owner) const { return owner_.get() == owner; }
 
-  private:
+private:
     std::shared_ptr<Owner> owner_;
     SDL_Texture* texture_;
 };

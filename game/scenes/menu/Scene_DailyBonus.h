@@ -4,7 +4,7 @@
 // A card of seven bonus days: the days already collected are ticked, and one button collects the
 // next day's coins; the screen then goes home by itself.
 class Scene_DailyBonus : public GameLayer {
-  public:
+public:
     using GameLayer::GameLayer;
     static std::unique_ptr<eng::Scene> createScene(eng::Engine& engine);
     bool init() override;
@@ -14,7 +14,7 @@ class Scene_DailyBonus : public GameLayer {
                                                    {180, 398}, {460, 398}, {320, 198}};
     static constexpr int kRewards[kDays] = {100, 150, 200, 250, 300, 350, 400};
 
-  private:
+private:
     void buildCard();
     void showCollectedDays();
     void menuCloseCallback(eng::ImageButton* button);

@@ -5,7 +5,7 @@
 // the play, more games and rate buttons. Play leads to the daily bonus when one is due, else to the
 // map. The back key opens an exit popup.
 class Scene_Home : public GameLayer {
-  public:
+public:
     using GameLayer::GameLayer;
     static std::unique_ptr<eng::Scene> createScene(eng::Engine& engine);
     bool init() override;
@@ -18,7 +18,7 @@ class Scene_Home : public GameLayer {
 
     bool exitPopupOpen() const { return popupOpen_; }
 
-  private:
+private:
     void stopEarlierMusic();
     void buildExitPopup();
     void startMusic();

@@ -4,7 +4,7 @@
 // The level map: seven level buttons pop in along a winding path, then a pointer above the first.
 // Touching a level saves its index, walks the pointer there and opens the loading screen.
 class Scene_Selection : public GameLayer {
-  public:
+public:
     using GameLayer::GameLayer;
     static std::unique_ptr<eng::Scene> createScene(eng::Engine& engine);
     bool init() override;
@@ -17,7 +17,7 @@ class Scene_Selection : public GameLayer {
 
     bool choiceOpen() const { return !hitRects_[0].empty(); }
 
-  private:
+private:
     eng::ActionPtr popIn(std::function<void()> popped);
     void revealNextButton();
     void revealPointer();

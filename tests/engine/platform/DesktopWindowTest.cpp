@@ -12,10 +12,39 @@ namespace {
 using eng::DesktopWindow;
 using eng::PlatformEvent;
 
+// Sets environment variables for one test and puts the old values back afterwards.
+class ScopedEnvironment {
+public:
+    void set(const char* name, const char* value) {
+        remember(name);
+        ::setenv(name, value, 1);
+    }
+    void unset(const char* name) {
+        remember(name);
+        ::unsetenv(name);
+    }
+    ~ScopedEnvironment() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->second)
+                ::setenv(it->first.c_str(), it->second->c_str(), 1);
+            else
+                ::unsetenv(it->first.c_str());
+        }
+    }
+
+private:
+    void remember(const char* name) {
+        const char* old = std::getenv(name);
+        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    }
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
 class DesktopWindowTest : public ::testing::Test {
 protected:
     // Never open a real window on a developer's desktop.
-    void SetUp() override { ::setenv("SDL_VIDEODRIVER", "dummy", 1); }
+    void SetUp() override { env_.set("SDL_VIDEODRIVER", "dummy"); }
+    ScopedEnvironment env_;
 };
 
 TEST_F(DesktopWindowTest, OpensPortraitAtTheDesignAspect) {

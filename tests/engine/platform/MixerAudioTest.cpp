@@ -36,7 +36,7 @@ void writeSilence(const fs::path& file) {
 }
 
 class MixerAudioTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
         folder_ = fs::temp_directory_path() / ("mixer-audio-" + std::to_string(::getpid()));

@@ -12,7 +12,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class RecordingAudioTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         folder_ = fs::temp_directory_path() / ("recording-audio-" + std::to_string(::getpid()));
         fs::create_directories(folder_);

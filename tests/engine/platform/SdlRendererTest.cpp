@@ -79,7 +79,7 @@ void draw(Renderer& r, const Texture* t, const std::vector<Vertex>& v, Blend ble
 }
 
 class SdlRendererTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         folder_ =
             fs::temp_directory_path() / ("sdlrenderer-" + std::to_string(::getpid()) + "-" +

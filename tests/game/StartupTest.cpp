@@ -1,0 +1,219 @@
+// Start-up, the splash and loading timelines, screen creation and the QA runner's command line.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "engine/core/Director.h"
+#include "game/app/ChalkstormApp.h"
+#include "game/app/MusicState.h"
+#include "game/app/SceneFlow.h"
+#include "game/common/GameLayer.h"
+#include "game/scenes/menu/Scene_Loading.h"
+#include "game/scenes/menu/Scene_Splash.h"
+#include "tests/game/MenuTestSupport.h"
+
+namespace {
+
+using menutest::TempFolder;
+
+template <class T>
+T* topLayer(qa::Session& s) {
+    eng::Scene* scene = s.engine().director().runningScene();
+    if (!scene || scene->children().empty()) return nullptr;
+    return dynamic_cast<T*>(scene->children().front().get());
+}
+
+TEST(Splash, SendsLoadBannersFillsTheBarAndGoesHomeAtThreeSeconds) {
+    TempFolder dir;
+    qa::Session s(menutest::options(dir.path(), "Scene_Splash"));
+    EXPECT_EQ(s.timeOf("host loadBanners"), 0.0);
+    EXPECT_EQ(s.timeOf("scene Scene_Splash"), 0.0);
+    auto* splash = topLayer<Scene_Splash>(s);
+    ASSERT_NE(splash, nullptr);
+    EXPECT_EQ(splash->bar()->percentage(), 0);
+    s.until(1.25);
+    EXPECT_NEAR(splash->bar()->percentage(), 52, 2.01);
+    s.until(2.5);
+    EXPECT_EQ(splash->bar()->percentage(), 100);
+    s.until(3.0);
+    EXPECT_EQ(s.timeOf("scene Scene_Home"), 3.0);
+    EXPECT_TRUE(s.engine().director().inTransition());  // the home scene fades in over 1 s
+    s.until(4.0);
+    EXPECT_FALSE(s.engine().director().inTransition());
+    EXPECT_EQ(s.engine().director().stackDepth(), 1u);
+}
+
+TEST(Splash, IgnoresTouchesAndTheBackKey) {
+    TempFolder dir;
+    qa::Session s(menutest::options(dir.path(), "Scene_Splash"));
+    std::size_t before = s.trace().size();
+    s.tap({320, 548});
+    s.backKey();
+    s.drag({10, 10}, {600, 1000});
+    EXPECT_EQ(s.trace().size(), before);
+    EXPECT_EQ(s.runningSceneName(), "Scene_Splash");
+}
+
+TEST(Splash, NoTimePassesInTheBackground) {
+    TempFolder dir;
+    qa::Session s(menutest::options(dir.path(), "Scene_Splash"));
+    s.wait(1);
+    s.background();
+    s.wait(10);
+    EXPECT_EQ(s.runningSceneName(), "Scene_Splash");
+    EXPECT_NEAR(s.time(), 1.0, 1e-9);
+    s.foreground();
+    s.wait(2);
+    EXPECT_EQ(s.timeOf("scene Scene_Home"), 3.0);
+}
+
+TEST(Loading, BarStepsAdAndLevelStartFollowTheTimeline) {
+    TempFolder dir;
+    auto o = menutest::options(dir.path(), "Scene_Loading");
+    o.sets = {{"level", 6}};
+    qa::Session s(o);
+    EXPECT_EQ(s.timeOf("host cacheSlot1"), 0.0);
+    auto* loading = topLayer<Scene_Loading>(s);
+    ASSERT_NE(loading, nullptr);
+    struct Point {
+        double at;
+        float percent;
+    };
+    // The bar holds at 90 % from 4.5 s to 6.5 s.
+    for (Point p :
+         {Point{0.1, 10}, {0.6, 20}, {2.1, 50}, {2.9, 50}, {3.1, 60}, {4.6, 90}, {6.4, 90}, {6.6, 100}}) {
+        s.until(p.at);
+        EXPECT_EQ(loading->bar()->percentage(), p.percent) << "at " << p.at;
+    }
+    s.until(7.0);
+    EXPECT_EQ(s.timeOf("host showSlot1"), 2.5);
+    EXPECT_EQ(s.timeOf("scene Scene_RoomCleanUp"), 7.0);
+}
+
+TEST(Loading, StartsTheLevelOfEachSavedIndex) {
+    for (int level = 0; level < 7; ++level) {
+        TempFolder dir;
+        auto o = menutest::options(dir.path(), "Scene_Loading");
+        o.sets = {{"level", level}};
+        qa::Session s(o);
+        s.until(7.0);
+        EXPECT_EQ(s.runningSceneName(), flow::levelClass(level)) << "level " << level;
+    }
+}
+
+TEST(Loading, AnIndexOutsideTheMapStaysWithAFullBar) {
+    for (int level : {-1, 7, 1000}) {
+        TempFolder dir;
+        auto o = menutest::options(dir.path(), "Scene_Loading");
+        o.sets = {{"level", level}};
+        qa::Session s(o);
+        s.until(9.0);
+        EXPECT_EQ(s.runningSceneName(), "Scene_Loading");
+        EXPECT_EQ(topLayer<Scene_Loading>(s)->bar()->percentage(), 100);
+    }
+}
+
+TEST(Startup, NativeEntryReplacesTheApplicationAndResetsTheMusicState) {
+    TempFolder dir;
+    qa::Session s(menutest::options(dir.path(), "Scene_Splash"));
+    ChalkstormApp* first = currentApp();
+    ASSERT_NE(first, nullptr);
+    setMusicState(0);
+    ChalkstormApp& second = nativeEntry(s.engine());
+    EXPECT_EQ(currentApp(), &second);
+    EXPECT_EQ(getMusicState(), 1);
+}
+
+class FailingScreen : public GameLayer {
+public:
+    using GameLayer::GameLayer;
+    bool init() override { return false; }
+};
+
+TEST(Startup, AScreenWhoseCreationFailsIsAnEmptyScene) {
+    TempFolder dir;
+    qa::Session s(menutest::options(dir.path(), "Scene_Splash"));
+    auto scene = makeScreen<FailingScreen>(s.engine(), "FailingScreen");
+    ASSERT_NE(scene, nullptr);
+    EXPECT_TRUE(scene->children().empty());
+}
+
+TEST(Startup, EveryScreenClassCanBeCreatedByName) {
+    TempFolder dir;
+    qa::Session s(menutest::options(dir.path(), "Scene_Splash"));
+    for (const auto& name : flow::screenNames()) {
+        auto scene = flow::create(s.engine(), name);
+        ASSERT_NE(scene, nullptr) << name;
+        EXPECT_EQ(scene->name(), name);
+    }
+    EXPECT_EQ(flow::create(s.engine(), "Scene_Nowhere"), nullptr);
+}
+
+// --- the runner as a program ---------------------------------------------------------------------
+
+struct RunResult {
+    int code;
+    std::string out;
+};
+
+RunResult runner(const std::string& args, const std::string& script) {
+    TempFolder dir;
+    auto scriptFile = dir.path() / "s.qa";
+    std::ofstream(scriptFile) << script;
+    std::string cmd = std::string(CHALK_BINARY) + " --headless --settings " +
+                      (dir.path() / "settings").string() + " --assets " + menutest::assetFolder().string() +
+                      " --script " + scriptFile.string() + " " + args + " 2>&1";
+    RunResult r{0, ""};
+    FILE* p = popen(cmd.c_str(), "r");
+    char buf[4096];
+    while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
+    int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+TEST(QaRunner, TracesTheSplashAndHomeHandOver) {
+    RunResult r = runner("--trace -", "wait 4\n");
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("0.000 scene Scene_Splash\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("0.000 host loadBanners\n"), std::string::npos);
+    EXPECT_NE(r.out.find("3.000 scene Scene_Home\n"), std::string::npos);
+    EXPECT_NE(r.out.find("4.000 exit 0\n"), std::string::npos);
+}
+
+TEST(QaRunner, ABadScriptLineStopsWithFileLineAndReason) {
+    struct Case {
+        const char* script;
+        const char* reason;
+    };
+    for (Case c : {Case{"wait 1\njump 3\n", ":2: unknown command 'jump'"},
+                   {"tap 1 x\n", ":1: bad number 'x'"},
+                   {"# fine\n\nwait\n", ":3: wait takes 1 numbers"},
+                   {"key home\n", ":1: unknown key 'home'"},
+                   {"shot ../x\n", ":1: bad shot name '../x'"},
+                   {"drag 1 2 3 4 0\n", ":1: drag steps"}}) {
+        RunResult r = runner("", c.script);
+        EXPECT_EQ(r.code, 2) << c.script;
+        EXPECT_NE(r.out.find(std::string("s.qa") + c.reason), std::string::npos) << r.out;
+    }
+}
+
+TEST(QaRunner, RejectsAnUnknownScreenClassAndBadOptions) {
+    for (const char* args :
+         {"--start Scene_Nowhere", "--date 2024-02-30", "--set coin", "--seed -1", "--frobnicate"}) {
+        RunResult r = runner(args, "wait 1\n");
+        EXPECT_EQ(r.code, 2) << args << "\n" << r.out;
+    }
+}
+
+TEST(QaRunner, WritesShots) {
+    TempFolder shots;
+    RunResult r = runner("--shots " + shots.path().string(), "wait 1.5\nshot splash\n");
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_TRUE(std::filesystem::exists(shots.path() / "splash.png"));
+}
+
+}  // namespace
