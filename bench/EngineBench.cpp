@@ -82,20 +82,34 @@ BENCHMARK(BM_DrawOverlaysAndSprites)
     ->ArgNames({"trim", "batch"})
     ->Unit(benchmark::kMillisecond);
 
-// Game seconds simulated per wall second: the splash, the home screen and back, no screenshots.
+// Game seconds simulated per wall second once the home screen is up (its pictures loaded), no
+// screenshots: the home screen's music, prank and button animations run on.
 void BM_HeadlessSpeed(benchmark::State& state) {
+    qa::Options o;
+    o.assets = assetFolder();
+    o.settings = std::filesystem::temp_directory_path() / "chalk-bench-headless";
+    qa::Session s(o);
+    s.wait(5);
     double simulated = 0;
     for (auto _ : state) {
-        qa::Options o;
-        o.assets = assetFolder();
-        o.settings = std::filesystem::temp_directory_path() / "chalk-bench-headless";
-        qa::Session s(o);
-        s.wait(60);
-        simulated += s.time();
+        s.wait(10);
+        simulated += 10;
     }
     state.counters["game_s_per_wall_s"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_HeadlessSpeed)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_HeadlessSpeed)->Unit(benchmark::kMillisecond);
+
+// From nothing to the first frame of the splash screen inside one process.
+void BM_HeadlessSessionStart(benchmark::State& state) {
+    for (auto _ : state) {
+        qa::Options o;
+        o.assets = assetFolder();
+        o.settings = std::filesystem::temp_directory_path() / "chalk-bench-start";
+        qa::Session s(o);
+        s.frames(1);
+    }
+}
+BENCHMARK(BM_HeadlessSessionStart)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
