@@ -5,6 +5,7 @@
 
 #include "engine/Engine.h"
 #include "game/scenes/ScreenPlaceholder.h"
+#include "game/scenes/menu/Reward_Video.h"
 #include "game/scenes/menu/Scene_DailyBonus.h"
 #include "game/scenes/menu/Scene_Home.h"
 #include "game/scenes/menu/Scene_Loading.h"
@@ -29,7 +30,7 @@ const std::map<std::string, Factory, std::less<>>& registry() {
         {"Scene_Home", Scene_Home::createScene},
         {"Scene_Selection", Scene_Selection::createScene},
         {"Scene_DailyBonus", Scene_DailyBonus::createScene},
-        {"Reward_Video", placeholder("Reward_Video")},
+        {"Reward_Video", Reward_Video::createScene},
         {"Scene_Disturb_Teacher", placeholder("Scene_Disturb_Teacher")},
         {"Scene_Disturb_Teacher_Pop", placeholder("Scene_Disturb_Teacher_Pop")},
         {"Scene_GirlCleanUp", placeholder("Scene_GirlCleanUp")},

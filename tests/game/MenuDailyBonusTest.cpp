@@ -129,6 +129,21 @@ TEST_F(DailyBonus, TheCoinFliesFromTheDayToTheLabel) {
     EXPECT_NEAR(coin->position().y, 978, 0.01);
 }
 
+TEST_F(DailyBonus, TouchesAndKeysDuringTheFadeInAreIgnored) {
+    session = std::make_unique<qa::Session>(menutest::options(folder.path(), "Scene_Home"));
+    s().until(4.0);
+    s().tap({250, 548});
+    ASSERT_EQ(s().runningSceneName(), "Scene_DailyBonus");
+    s().wait(0.3);
+    s().tap(kCollect);
+    s().backKey();
+    EXPECT_EQ(s().count("save coin 100"), 0);
+    EXPECT_EQ(s().count("host showSlot1"), 0);
+    s().wait(0.8);
+    s().tap(kCollect);
+    EXPECT_EQ(s().count("save coin 100"), 1);
+}
+
 TEST_F(DailyBonus, BackKeyGoesHomeWithoutCollecting) {
     open();
     s().backKey();

@@ -7,7 +7,8 @@
 //   class Scene_X : public LevelScene {
 //   public:
 //       explicit Scene_X(eng::Engine& e);   // fills story_, finishSpot_, sparkleSpot_ (constant tables)
-//       static std::unique_ptr<eng::Scene> createScene(eng::Engine& e) { return makeScreen<Scene_X>(e, "Scene_X"); }
+//       static std::unique_ptr<eng::Scene> createScene(eng::Engine& e) { return makeScreen<Scene_X>(e,
+//       "Scene_X"); }
 //   protected:
 //       bool buildLevel() override;          // background, props, characters, the bar:
 //                                            //   addToolBar(...), addToolIcon(...) per icon,
@@ -62,26 +63,28 @@ protected:
         std::function<void()> then;
     };
     struct Story {
-        std::string card;                // story picture
-        std::string narration;           // played when the card has landed
-        eng::Duration hold = 5_s;        // how long the card stays
-        std::vector<StoryBeat> chain;    // after the card has left
+        std::string card;              // story picture
+        std::string narration;         // played when the card has landed
+        eng::Duration hold = 5_s;      // how long the card stays
+        std::vector<StoryBeat> chain;  // after the card has left
     };
     // The chain most levels use: 1.4 s, beat 2, 1.6 s, beat 3, 1.6 s, beat 4, 1.6 s, the tool bar entry.
-    std::vector<StoryBeat> usualStoryChain(std::function<void()> second = {}, std::function<void()> third = {},
+    std::vector<StoryBeat> usualStoryChain(std::function<void()> second = {},
+                                           std::function<void()> third = {},
                                            std::function<void()> fourth = {});
 
     // One tool of the bar. Tools are numbered from 1 in the order they are added.
     struct Tool {
-        int icon = 0;                       // icon number (1-based) it belongs to; several tools may share one
-        eng::Sprite* drag = nullptr;        // picture that follows the finger; nullptr: the icon itself
-        eng::Vec2 home;                     // where it rests in the bar and returns to
-        eng::Vec2 offset;                   // added to the finger while dragging
+        int icon = 0;                 // icon number (1-based) it belongs to; several tools may share one
+        eng::Sprite* drag = nullptr;  // picture that follows the finger; nullptr: the icon itself
+        eng::Vec2 home;               // where it rests in the bar and returns to
+        eng::Vec2 offset;             // added to the finger while dragging
         std::function<eng::Rect()> target;  // asked on every move; the effect runs when the finger enters
         std::function<void()> effect;       // runs on reaching the target (tap-only tools: on the tap)
         eng::Node* hint = nullptr;          // shown on pick, hidden when the target is reached
+        std::function<void()> picked;       // the level's own work on pick (a marker shows up)
         bool tapOnly = false;
-        std::function<bool()> ready;        // an extra condition for picking (optional)
+        std::function<bool()> ready;  // an extra condition for picking (optional)
         // Progress (never saved).
         bool unlocked = false, active = false, done = false;
     };
@@ -130,7 +133,8 @@ protected:
     virtual void story();
 
     // ---- tool bar ---------------------------------------------------------------------------------------
-    eng::Sprite* addToolBar(const std::string& picture, eng::Vec2 offScreen, bool mirrored = false, int z = 2);
+    eng::Sprite* addToolBar(const std::string& picture, eng::Vec2 offScreen, bool mirrored = false,
+                            int z = 2);
     // An icon waits off screen at home + away and flies to home when the bar enters.
     eng::Sprite* addToolIcon(const std::string& picture, eng::Vec2 home, eng::Vec2 away, int z = 7);
     int addTool(Tool tool);
@@ -150,8 +154,9 @@ protected:
     void setBusy(bool b) { busy_ = b; }
     void showFinishButton();
 
-    // ---- motion ----------------------------------------------------------------------------------------------
-    // The hint that a tool is next: a slight rock and bob around its home, forever.
+    // ---- motion
+    // ---------------------------------------------------------------------------------------------- The hint
+    // that a tool is next: a slight rock and bob around its home, forever.
     void wobble(eng::Node* node, eng::Vec2 home);
     void stopWobble(eng::Node* node);
     // Down 30 and up again in 0.1 s steps.
@@ -161,14 +166,21 @@ protected:
     // One step of a staggered sequence: adds 1 to the counter and lands that node at its spot.
     eng::ActionPtr nextLanding(int& counter, std::vector<eng::Node*> nodes, std::vector<eng::Vec2> spots,
                                const std::string& sound);
+    // All steps of a staggered sequence, `gap` apart: one callback serves every step.
+    eng::ActionPtr staggered(int& counter, std::vector<eng::Node*> nodes, std::vector<eng::Vec2> spots,
+                             const std::string& sound, eng::Duration gap = 0.3_s);
     // Bobs forever by (0, ±dy) in 0.3 s steps (hint hands).
     static void bob(eng::Node* node, float dy);
+    // Puts a bobbing node somewhere else; its bob goes on around the new spot.
+    static void moveBobbing(eng::Node* node, eng::Vec2 to, float dy);
 
-    // ---- ending ---------------------------------------------------------------------------------------------
-    // The common ending: final rain, 0.8 s later the completion sequence.
+    // ---- ending
+    // --------------------------------------------------------------------------------------------- The
+    // common ending: final rain, 0.8 s later the completion sequence.
     void rainAndBurst();
 
-    // ---- nodes the skeleton owns ---------------------------------------------------------------------------
+    // ---- nodes the skeleton owns
+    // ---------------------------------------------------------------------------
     eng::Sprite* panel_ = nullptr;
     eng::Menu* panelMenu_ = nullptr;
     eng::ImageButton* homeButton_ = nullptr;
@@ -184,7 +196,8 @@ protected:
     eng::ParticleSystem* finalBurst_ = nullptr;
     eng::ParticleSystem* finalRain_ = nullptr;
 
-    // ---- flags -----------------------------------------------------------------------------------------------
+    // ---- flags
+    // -----------------------------------------------------------------------------------------------
     bool busy_ = false;
     bool storyOver_ = false;
     bool firstTouch_ = false;
@@ -203,7 +216,7 @@ private:
     std::vector<eng::Sprite*> icons_;
     std::vector<eng::Vec2> iconHomes_;
     std::vector<Tool> tools_;
-    int activeTool_ = 0;   // 1-based; 0: none
+    int activeTool_ = 0;    // 1-based; 0: none
     int iconCounter_ = -1;  // staggered entry of the icons
     BackExit backExit_ = BackExit::LeaveAnimating;
 };

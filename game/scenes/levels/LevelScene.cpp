@@ -1,0 +1,388 @@
+#include "game/scenes/levels/LevelScene.h"
+
+#include <algorithm>
+
+#include "game/app/SceneFlow.h"
+#include "game/common/MyClass.h"
+
+namespace {
+
+// The completion panel waits above the screen; MyClass::levelComplete brings it to the middle.
+constexpr eng::Vec2 kPanelWaiting{320, 1148};
+constexpr int kPanelZ = 500;
+constexpr int kFinishMenuZ = 25;
+constexpr int kStoryZ = 60;
+constexpr eng::Vec2 kStoryWaiting{320, 1644};
+constexpr eng::Vec2 kStoryShown{320, 548};
+constexpr eng::Vec2 kStoryGone{320, 548 - 1096};
+constexpr eng::Vec2 kBurstSpot{320, 428};
+constexpr eng::Vec2 kRainSpot{320, -2};
+
+struct PanelButton {
+    const char* normal;
+    const char* pressed;
+    eng::Vec2 at;  // inside the panel
+};
+constexpr PanelButton kHome{"c_home.png", "c_home_p.png", {195, 698}};
+constexpr PanelButton kRate{"c_rate_us.png", "c_rate_us_p.png", {445, 698}};
+constexpr PanelButton kAgain{"c_play_again.png", "c_play_again_p.png", {195, 578}};
+constexpr PanelButton kNext{"c_next.png", "c_next_p.png", {445, 578}};
+constexpr PanelButton kMore{"c_more_games.png", "c_more_games_p.png", {320, 458}};
+
+}  // namespace
+
+// ---- creation -------------------------------------------------------------------------------------------
+
+bool LevelScene::init() {
+    listenForTouches();
+    message("cacheSlot1");
+    buildCompletionPanel();
+    buildFinishButton();
+    if (!buildLevel()) return false;
+    addStoryCard(story_.card);
+    run(seq(eng::wait(1_s), eng::call([this] { story(); })));
+    buildEndingParticles();
+    listenForBackKey(BackExit::LeaveAnimating);
+    return true;
+}
+
+void LevelScene::buildCompletionPanel() {
+    panel_ = addSprite("c_complete.png", kPanelWaiting, kPanelZ);
+    panel_->setVisible(false);
+    panelMenu_ = addMenu(kPanelZ, panel_);
+    auto add = [this](const PanelButton& b) {
+        return panelMenu_->addButton(b.normal, b.pressed, b.at,
+                                     [this](eng::ImageButton* s) { levelComplete(s); });
+    };
+    homeButton_ = add(kHome);
+    rateButton_ = add(kRate);
+    againButton_ = add(kAgain);
+    nextButton_ = add(kNext);
+    moreButton_ = add(kMore);
+}
+
+void LevelScene::buildFinishButton() {
+    finishMenu_ = addMenu(kFinishMenuZ);
+    finishButton_ = finishMenu_->addButton("c_btn_next.png", "c_btn_next_p.png", finishSpot_,
+                                           [this](eng::ImageButton* s) { MenuCloseCallback(s); });
+    finishButton_->setScale(finishScale_);
+    finishButton_->setVisible(false);
+    finishButton_->run(eng::forever(seq(eng::moveBy(0.3_s, {10, 0}), eng::moveBy(0.3_s, {-10, 0}))));
+}
+
+void LevelScene::buildEndingParticles() {
+    doneSparkle_ = addParticles("p_done.plist", sparkleSpot_, 50);
+    finalBurst_ = addParticles("p_final_screen_1.plist", kBurstSpot, 5);
+    finalRain_ = addParticles("p_final_screen.plist", kRainSpot, 50);
+}
+
+eng::Sprite* LevelScene::addStoryCard(const std::string& picture) {
+    storyCard_ = addSprite(picture, kStoryWaiting, kStoryZ);
+    return storyCard_;
+}
+
+// ---- completion panel and leaving -----------------------------------------------------------------------
+
+std::string LevelScene::sceneName() const {
+    auto* scene = dynamic_cast<const eng::Scene*>(parent());
+    return scene ? scene->name() : std::string();
+}
+
+std::unique_ptr<eng::Scene> LevelScene::recreate() {
+    return flow::create(engine(), sceneName());
+}
+
+void LevelScene::levelComplete(eng::ImageButton* sender) {
+    playSound("m_click.mp3");
+    if (leaving_) return;
+    if (sender == rateButton_) {
+        MyClass::rateUs(engine());
+    } else if (sender == moreButton_) {
+        MyClass::moreGames(engine());
+    } else if (sender == homeButton_) {
+        leaving_ = true;
+        cleanup();
+        flow::goHome(engine(), 1_s);
+    } else if (sender == againButton_) {
+        auto again = recreate();
+        if (!again) return;
+        leaving_ = true;
+        cleanup();
+        flow::replace(engine(), std::move(again), 1_s);
+    } else if (sender == nextButton_) {
+        leaving_ = true;
+        cleanup();
+        flow::replace(engine(), flow::create(engine(), "Scene_Selection"), 1_s);
+    }
+}
+
+void LevelScene::listenForBackKey(BackExit exit) {
+    backExit_ = exit;
+    listenForKeys();
+}
+
+void LevelScene::onKeyReleased(eng::Key key) {
+    if (key != eng::Key::Back || backGuard_ || leaving_) return;
+    backGuard_ = true;
+    playSound("m_click.mp3");
+    message("showSlot1");
+    if (backExit_ == BackExit::StandStill) cleanup();
+    flow::goHome(engine(), 1_s);
+    run(seq(eng::wait(1_s), eng::call([this] { backGuard_ = false; })));
+}
+
+// ---- story ------------------------------------------------------------------------------------------------
+
+std::vector<LevelScene::StoryBeat> LevelScene::usualStoryChain(std::function<void()> second,
+                                                               std::function<void()> third,
+                                                               std::function<void()> fourth) {
+    return {{1.4_s, std::move(second)},
+            {1.6_s, std::move(third)},
+            {1.6_s, std::move(fourth)},
+            {1.6_s, [this] { enterToolBar(); }}};
+}
+
+void LevelScene::story() {
+    if (!storyCard_) return;
+    std::vector<eng::ActionPtr> steps;
+    steps.push_back(eng::moveTo(0.4_s, kStoryShown));
+    steps.push_back(eng::moveBy(0.1_s, {0, 20}));
+    steps.push_back(eng::moveBy(0.1_s, {0, -20}));
+    steps.push_back(eng::call([this] {
+        if (!story_.narration.empty()) playSound(story_.narration);
+    }));
+    steps.push_back(eng::wait(story_.hold));
+    steps.push_back(eng::moveTo(0.4_s, kStoryGone));
+    for (auto& beat : story_.chain) {
+        steps.push_back(eng::wait(beat.wait));
+        auto then = beat.then;
+        steps.push_back(eng::call([then] {
+            if (then) then();
+        }));
+    }
+    storyCard_->run(eng::sequence(std::move(steps)));
+}
+
+// ---- tool bar
+// ------------------------------------------------------------------------------------------------
+
+eng::Sprite* LevelScene::addToolBar(const std::string& picture, eng::Vec2 offScreen, bool mirrored, int z) {
+    toolBar_ = addSprite(picture, offScreen, z);
+    toolBar_->setFlippedX(mirrored);
+    return toolBar_;
+}
+
+eng::Sprite* LevelScene::addToolIcon(const std::string& picture, eng::Vec2 home, eng::Vec2 away, int z) {
+    auto* s = addSprite(picture, home + away, z);
+    icons_.push_back(s);
+    iconHomes_.push_back(home);
+    return s;
+}
+
+int LevelScene::addTool(Tool t) {
+    tools_.push_back(std::move(t));
+    return static_cast<int>(tools_.size());
+}
+
+eng::ActionPtr LevelScene::bounce() {
+    return seq(eng::moveBy(0.1_s, {0, -30}), eng::moveBy(0.1_s, {0, 30}));
+}
+
+eng::ActionPtr LevelScene::landAt(eng::Vec2 to, const std::string& sound) {
+    return seq(eng::moveTo(0.4_s, to), eng::call([this, sound] { playSound(sound); }), bounce());
+}
+
+eng::ActionPtr LevelScene::nextLanding(int& counter, std::vector<eng::Node*> nodes,
+                                       std::vector<eng::Vec2> spots, const std::string& sound) {
+    return eng::call([this, &counter, nodes = std::move(nodes), spots = std::move(spots), sound] {
+        ++counter;
+        auto k = static_cast<std::size_t>(counter);
+        if (k < nodes.size() && k < spots.size() && nodes[k]) nodes[k]->run(landAt(spots[k], sound));
+    });
+}
+
+eng::ActionPtr LevelScene::staggered(int& counter, std::vector<eng::Node*> nodes, std::vector<eng::Vec2> spots,
+                                     const std::string& sound, eng::Duration gap) {
+    std::size_t n = std::min(nodes.size(), spots.size());
+    std::vector<eng::ActionPtr> steps;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (k > 0) steps.push_back(eng::wait(gap));
+        steps.push_back(nextLanding(counter, nodes, spots, sound));
+    }
+    return eng::sequence(std::move(steps));
+}
+
+void LevelScene::enterToolBar() {
+    if (toolBar_) toolBar_->run(seq(eng::wait(0.3_s), landAt(barStyle_.onScreen, barStyle_.landingSound)));
+    iconCounter_ = -1;
+    std::vector<eng::Node*> nodes(icons_.begin(), icons_.end());
+    // Icon k (from 1) starts 0.3 + 0.3 k s after the bar; the layer runs the one timeline of the entry,
+    // which ends when the last icon has landed and bounced.
+    run(seq(eng::wait(0.6_s), staggered(iconCounter_, std::move(nodes), iconHomes_, barStyle_.landingSound),
+            eng::wait(0.6_s), eng::call([this] { toolBarArrived(); })));
+}
+
+void LevelScene::toolBarArrived() {
+    storyOver_ = true;
+    if (barStyle_.wobbleFirstTool && !tools_.empty()) unlockTool(1);
+}
+
+// ---- tool progress
+// ---------------------------------------------------------------------------------------------
+
+void LevelScene::unlockTool(int n) {
+    Tool& t = tool(n);
+    t.unlocked = true;
+    if (!t.done) wobble(icon(t.icon), iconHome(t.icon));
+}
+
+void LevelScene::finishTool(int n) {
+    Tool& t = tool(n);
+    t.active = false;
+    t.done = true;
+    busy_ = false;
+    if (activeTool_ == n) activeTool_ = 0;
+}
+
+void LevelScene::releaseTool(int n) {
+    tool(n).active = false;
+    busy_ = false;
+    if (activeTool_ == n) activeTool_ = 0;
+}
+
+void LevelScene::returnToolHome(int n) {
+    Tool& t = tool(n);
+    eng::Node* moving = dragged(t);
+    moving->stopAllActions();
+    moving->run(seq(eng::moveTo(0.3_s, t.home), eng::call([this, n] {
+                        Tool& back = tool(n);
+                        if (back.drag) back.drag->setVisible(false);
+                        busy_ = false;
+                        wobble(icon(back.icon), iconHome(back.icon));
+                    })));
+}
+
+void LevelScene::showFinishButton() {
+    if (!finishing_) finishButton_->setVisible(true);
+}
+
+// ---- touches
+// ---------------------------------------------------------------------------------------------------
+
+bool LevelScene::mayPick(const Tool& t) const {
+    return !busy_ && !finishing_ && storyOver_ && t.unlocked && !t.active && !t.done &&
+           (!t.ready || t.ready());
+}
+
+bool LevelScene::pickTool(eng::Vec2 p) {
+    for (std::size_t i = 0; i < tools_.size(); ++i) {
+        Tool& t = tools_[i];
+        if (!mayPick(t) || !dragged(t)->boundingBox().contains(p)) continue;
+        int n = static_cast<int>(i) + 1;
+        playSound("m_click.mp3");
+        t.active = true;
+        busy_ = true;
+        activeTool_ = n;
+        stopWobble(icon(t.icon));
+        if (t.picked) t.picked();
+        if (t.tapOnly) {
+            if (t.effect) t.effect();
+            return true;
+        }
+        if (t.drag) {
+            t.drag->stopAllActions();
+            t.drag->setRotation(0);
+            t.drag->setScale(1.f);
+            t.drag->setPosition(t.home);
+            t.drag->setVisible(true);
+        }
+        if (t.hint) t.hint->setVisible(true);
+        return true;
+    }
+    return false;
+}
+
+bool LevelScene::onTouchBegan(eng::Vec2 p) {
+    if (!firstTouch_) {
+        firstTouch_ = true;
+        if (bannerOnFirstTouch_) message("showSlotBT");
+    }
+    if (!pickTool(p)) onSceneTouchBegan(p);
+    return true;
+}
+
+void LevelScene::onTouchMoved(eng::Vec2 p) {
+    if (activeTool_ == 0) {
+        onSceneTouchMoved(p);
+        return;
+    }
+    Tool& t = tool(activeTool_);
+    if (!t.active || t.tapOnly) return;
+    dragged(t)->setPosition(p + t.offset);
+    if (t.target && t.target().contains(p)) {
+        t.active = false;
+        if (t.hint) t.hint->setVisible(false);
+        if (t.effect) t.effect();
+    }
+}
+
+void LevelScene::onTouchEnded(eng::Vec2 p) {
+    if (activeTool_ == 0) {
+        onSceneTouchEnded(p);
+        return;
+    }
+    int n = activeTool_;
+    Tool& t = tool(n);
+    if (t.tapOnly) return;
+    activeTool_ = 0;
+    if (!t.active) return;
+    t.active = false;
+    onToolMissed(n);
+}
+
+// ---- motion
+// ----------------------------------------------------------------------------------------------------
+
+void LevelScene::wobble(eng::Node* node, eng::Vec2 home) {
+    if (!node) return;
+    stopWobble(node);
+    node->setPosition(home);
+    node->run(eng::forever(seq(eng::rotateTo(0.5_s, 4.f), eng::rotateTo(0.5_s, -4.f))));
+    node->run(eng::forever(seq(eng::moveBy(0.3_s, {0, 5}), eng::moveBy(0.3_s, {0, -5}))));
+}
+
+void LevelScene::stopWobble(eng::Node* node) {
+    if (!node) return;
+    node->stopAllActions();
+    node->setRotation(0);
+}
+
+void LevelScene::bob(eng::Node* node, float dy) {
+    node->run(eng::forever(seq(eng::moveBy(0.3_s, {0, dy}), eng::moveBy(0.3_s, {0, -dy}))));
+}
+
+void LevelScene::moveBobbing(eng::Node* node, eng::Vec2 to, float dy) {
+    // A running move would carry the node back along its old path.
+    node->stopAllActions();
+    node->setPosition(to);
+    bob(node, dy);
+}
+
+// ---- ending
+// ----------------------------------------------------------------------------------------------------
+
+void LevelScene::MenuCloseCallback(eng::ImageButton* sender) {
+    if (sender != finishButton_ || finishing_ || !finishButton_->visible()) return;
+    finishing_ = true;
+    busy_ = true;
+    playSound("m_click.mp3");
+    finishButton_->setVisible(false);
+    playEnding();
+}
+
+void LevelScene::rainAndBurst() {
+    finalRain_->run(seq(eng::call([this] { finalRain_->start(); }), eng::wait(0.8_s), eng::call([this] {
+                            MyClass::levelComplete(panel_, finalBurst_);
+                            finalRain_->stop();
+                        })));
+}

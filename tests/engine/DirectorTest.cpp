@@ -1,0 +1,408 @@
+// The scene stack, transitions, and what runs (and hears touches) when.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/core/Actions.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
+#include "engine/nodes/Sprite.h"
+#include "support/TestEngine.h"
+
+namespace {
+
+using chalk::test::FakeRenderer;
+using chalk::test::TestEngine;
+using eng::Duration;
+using eng::Scene;
+using eng::Transition;
+using namespace eng::literals;
+
+constexpr Duration kFrame = Duration::ticks(Duration::kTicksPerSecond / 60);
+
+// A scene that says when it is destroyed, counts the frames it was given and the touches it heard.
+class ProbeScene : public Scene {
+public:
+    ProbeScene(eng::Engine& engine, std::string name, bool* destroyed = nullptr)
+        : Scene(engine, std::move(name)), destroyed_(destroyed) {
+        if (destroyed_) *destroyed_ = false;
+        run(eng::forever(eng::call([this] { ++framesRun; })));
+        eng::TouchListener l;
+        l.began = [this](const eng::Touch&) {
+            ++touches;
+            return true;
+        };
+        setTouchListener(std::move(l));
+    }
+    ~ProbeScene() override {
+        if (destroyed_) *destroyed_ = true;
+    }
+    int framesRun = 0;
+    int touches = 0;
+
+private:
+    bool* destroyed_;
+};
+
+class DirectorTest : public ::testing::Test {
+protected:
+    std::unique_ptr<ProbeScene> scene(const std::string& name, bool* destroyed = nullptr) {
+        return t.make<ProbeScene>(name, destroyed);
+    }
+    // Runs `s` and returns a plain pointer to it.
+    ProbeScene* start(std::unique_ptr<ProbeScene> s) {
+        ProbeScene* raw = s.get();
+        t.director().runWithScene(std::move(s));
+        return raw;
+    }
+    std::vector<std::string> stackNames() {
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i < t.director().stackDepth(); ++i) names.push_back(t.director().sceneAt(i)->name());
+        return names;
+    }
+    TestEngine t;
+};
+
+struct StackStep {
+    const char* what;
+    std::function<void(DirectorTest&)> request;
+    std::vector<std::string> stack;
+    const char* traced;  // the scene line the request adds, "" for none
+};
+
+class SceneStack : public DirectorTest, public ::testing::WithParamInterface<std::vector<StackStep>> {};
+
+TEST_P(SceneStack, EachRequestChangesTheStackAndTracesTheNewTopAtOnce) {
+    for (const StackStep& step : GetParam()) {
+        t.clearTrace();
+        step.request(*this);
+        EXPECT_EQ(stackNames(), step.stack) << step.what;
+        std::vector<std::string> want;
+        if (*step.traced) want.push_back(std::string("scene ") + step.traced);
+        EXPECT_EQ(t.traceOf("scene"), want) << step.what;
+        t.frames(1);
+    }
+}
+
+StackStep runA{"run A", [](DirectorTest& d) { d.t.director().runWithScene(d.t.makeScene("A")); }, {"A"}, "A"};
+StackStep pushB{"push B", [](DirectorTest& d) { d.t.director().pushScene(d.t.makeScene("B")); }, {"A", "B"}, "B"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Director, SceneStack,
+    ::testing::Values(
+        std::vector<StackStep>{
+            runA,
+            pushB,
+            {"push C", [](DirectorTest& d) { d.t.director().pushScene(d.t.makeScene("C")); }, {"A", "B", "C"}, "C"},
+            {"replace C by D",
+             [](DirectorTest& d) { d.t.director().replaceScene(d.t.makeScene("D"), Transition::none()); },
+             {"A", "B", "D"},
+             "D"},
+            {"pop D", [](DirectorTest& d) { d.t.director().popScene(); }, {"A", "B"}, "B"},
+            {"replace all by E",
+             [](DirectorTest& d) { d.t.director().replaceAll(d.t.makeScene("E"), Transition::fade(0.5_s)); },
+             {"E"},
+             "E"},
+        },
+        std::vector<StackStep>{
+            runA,
+            pushB,
+            {"pop B", [](DirectorTest& d) { d.t.director().popScene(); }, {"A"}, "A"},
+            {"pop the last scene ends the game",
+             [](DirectorTest& d) {
+                 d.t.director().popScene();
+                 EXPECT_TRUE(d.t.director().ended());
+             },
+             {"A"},
+             ""},
+        },
+        std::vector<StackStep>{
+            runA,
+            {"run again replaces", [](DirectorTest& d) { d.t.director().runWithScene(d.t.makeScene("B")); }, {"B"},
+             "B"},
+            {"push through a fade",
+             [](DirectorTest& d) { d.t.director().pushScene(d.t.makeScene("C"), Transition::fade(1_s)); },
+             {"B", "C"},
+             "C"},
+        }));
+
+TEST_F(DirectorTest, ReplacedScenesAreDestroyedAtTheEndOfTheFrameOfTheRequest) {
+    bool aGone, bGone, cGone;
+    start(scene("A", &aGone));
+    t.director().pushScene(scene("B", &bGone));
+    t.director().pushScene(scene("C", &cGone));
+    t.frames(1);
+    t.director().replaceAll(scene("D"), Transition::none());
+    EXPECT_FALSE(aGone || bGone || cGone) << "a callback may still be running in them";
+    t.frames(1);
+    EXPECT_TRUE(aGone && bGone && cGone);
+}
+
+class FadeAndCrossFade : public DirectorTest {
+protected:
+    void SetUp() override {
+        t.renderer().addPicture("old.png", 640, 1096);
+        t.renderer().addPicture("new.png", 640, 1096);
+        oldScene = start(scene("Old", &oldGone));
+        oldSprite = oldScene->addChild(eng::Sprite::create(t.engine(), "old.png"));
+        oldSprite->setPosition({320, 548});
+        oldSprite->run(eng::moveBy(2_s, {120, 0}));
+        t.runFor(0.5_s);
+    }
+    ProbeScene* arrive(Transition how) {
+        auto s = scene("New");
+        ProbeScene* raw = s.get();
+        auto* sprite = raw->addChild(eng::Sprite::create(t.engine(), "new.png"));
+        sprite->setPosition({320, 548});
+        t.director().replaceScene(std::move(s), how);
+        return raw;
+    }
+    // The opacity the frame drawn now gives each picture, and of the black cover (-1: not drawn).
+    struct Frame {
+        int oldAlpha = -1, newAlpha = -1, blackAlpha = -1;
+    };
+    Frame render() {
+        t.engine().render();
+        Frame f;
+        for (const auto& d : t.renderer().draws()) {
+            int alpha = d.vertices.at(0).color.a;
+            if (d.picture == "old.png") f.oldAlpha = alpha;
+            if (d.picture == "new.png") f.newAlpha = alpha;
+            if (!d.texture) f.blackAlpha = alpha;
+        }
+        return f;
+    }
+
+    bool oldGone = false;
+    ProbeScene* oldScene = nullptr;
+    eng::Sprite* oldSprite = nullptr;
+};
+
+TEST_F(FadeAndCrossFade, FadeGoesOutThroughBlackAndInAgainWhileTheOldSceneKeepsAnimating) {
+    ProbeScene* next = arrive(Transition::fade(1_s));
+    EXPECT_EQ(t.traceOf("scene"), (std::vector<std::string>{"scene Old", "scene New"}));
+    EXPECT_EQ(t.trace().back(), "0.500 scene New") << "traced when asked, not when the fade ends";
+    EXPECT_TRUE(t.director().inTransition());
+
+    t.runFor(0.25_s);
+    Frame quarter = render();
+    EXPECT_EQ(quarter.oldAlpha, 255);
+    EXPECT_EQ(quarter.newAlpha, -1);
+    EXPECT_NEAR(quarter.blackAlpha, 127, 1);
+    EXPECT_NEAR(oldSprite->position().x, 320 + 120 * 0.75 / 2, 1e-3) << "the old scene keeps animating";
+
+    t.runFor(0.5_s);
+    Frame threeQuarters = render();
+    EXPECT_EQ(threeQuarters.oldAlpha, -1);
+    EXPECT_EQ(threeQuarters.newAlpha, 255);
+    EXPECT_NEAR(threeQuarters.blackAlpha, 127, 1);
+    EXPECT_FALSE(oldGone);
+    EXPECT_EQ(next->framesRun, 45) << "the new scene runs from the moment it was asked for";
+
+    t.runFor(0.25_s);
+    EXPECT_FALSE(t.director().inTransition());
+    EXPECT_TRUE(oldGone);
+    Frame after = render();
+    EXPECT_EQ(after.newAlpha, 255);
+    EXPECT_EQ(after.blackAlpha, -1);
+}
+
+TEST_F(FadeAndCrossFade, CrossFadeBlendsTheTwoScenesDirectly) {
+    arrive(Transition::crossFade(1_s));
+    t.runFor(0.5_s);
+    Frame half = render();
+    EXPECT_EQ(half.oldAlpha, 255);
+    EXPECT_NEAR(half.newAlpha, 128, 1);
+    EXPECT_EQ(half.blackAlpha, -1);
+    EXPECT_FALSE(oldGone);
+    float x = oldSprite->position().x;
+    t.frames(1);
+    EXPECT_GT(oldSprite->position().x, x) << "the old scene keeps animating";
+    t.runFor(0.5_s - kFrame);
+    EXPECT_TRUE(oldGone);
+    EXPECT_EQ(render().oldAlpha, -1);
+}
+
+TEST_F(FadeAndCrossFade, AnOldSceneThatWasCleanedUpFirstStandsStill) {
+    oldScene->cleanup();
+    float x = oldSprite->position().x;
+    arrive(Transition::fade(1_s));
+    t.runFor(0.5_s);
+    EXPECT_EQ(oldSprite->position().x, x);
+}
+
+TEST_F(FadeAndCrossFade, TouchesAndKeysDuringTheTransitionAreIgnored) {
+    ProbeScene* next = arrive(Transition::fade(1_s));
+    int keys = 0;
+    next->setKeyListener([&](eng::Key) { ++keys; });
+    oldScene->setKeyListener([&](eng::Key) { ++keys; });
+    t.runFor(0.5_s);
+    t.tap({320, 548});
+    t.backKey();
+    EXPECT_EQ(next->touches + oldScene->touches, 0);
+    EXPECT_EQ(keys, 0);
+    t.runFor(0.5_s);
+    t.tap({320, 548});
+    t.backKey();
+    EXPECT_EQ(next->touches, 1);
+    EXPECT_EQ(keys, 1);
+}
+
+TEST_F(FadeAndCrossFade, AReplaceDuringATransitionEndsTheFirstOneCleanly) {
+    arrive(Transition::fade(1_s));
+    t.runFor(0.3_s);
+    bool middleGone = false;
+    t.director().replaceScene(scene("Third", &middleGone), Transition::fade(1_s));
+    t.frames(1);
+    EXPECT_TRUE(oldGone);
+    EXPECT_EQ(stackNames(), std::vector<std::string>{"Third"});
+    t.runFor(1_s);
+    EXPECT_FALSE(t.director().inTransition());
+    EXPECT_EQ(t.traceOf("scene"), (std::vector<std::string>{"scene Old", "scene New", "scene Third"}));
+}
+
+TEST_F(DirectorTest, ARewardSceneThatPopsItselfHalfwayIntoItsPushFade) {
+    ProbeScene* level = start(scene("Scene_Level"));
+    t.runFor(1_s);
+    bool rewardGone = false;
+    auto reward = scene("Reward_Video", &rewardGone);
+    reward->run(eng::seq(eng::wait(0.5_s), eng::call([this] { t.director().popScene(); })));
+    t.director().pushScene(std::move(reward), Transition::fade(1_s));
+    t.runFor(0.5_s);
+
+    EXPECT_FALSE(t.director().inTransition());
+    EXPECT_EQ(stackNames(), std::vector<std::string>{"Scene_Level"});
+    EXPECT_TRUE(rewardGone);
+    EXPECT_EQ(t.traceOf("scene"),
+              (std::vector<std::string>{"scene Scene_Level", "scene Reward_Video", "scene Scene_Level"}));
+    EXPECT_EQ(t.trace().back(), "1.500 scene Scene_Level");
+
+    int frames = level->framesRun;
+    t.frames(3);
+    EXPECT_EQ(level->framesRun, frames + 3) << "the scene below runs again";
+    t.tap({10, 10});
+    EXPECT_EQ(level->touches, 1) << "and hears touches again";
+    t.engine().render();
+    for (const auto& d : t.renderer().draws()) EXPECT_NE(d.texture, nullptr) << "no black cover is left";
+}
+
+TEST_F(DirectorTest, APushedOverSceneGetsNoTimeAndNoInput) {
+    ProbeScene* below = start(scene("Below"));
+    int timerFires = 0;
+    below->schedule([&] { ++timerFires; }, kFrame);
+    t.frames(2);
+    auto over = scene("Over");
+    over->setTouchListener({});  // nothing on top claims the touch
+    t.director().pushScene(std::move(over));
+    int frames = below->framesRun, fires = timerFires;
+    t.runFor(1_s);
+    t.tap({320, 548});
+    EXPECT_EQ(below->framesRun, frames);
+    EXPECT_EQ(timerFires, fires);
+    EXPECT_EQ(below->touches, 0);
+    t.director().popScene();
+    t.frames(2);
+    t.tap({320, 548});
+    EXPECT_EQ(below->framesRun, frames + 3);
+    EXPECT_EQ(timerFires, fires + 3);
+    EXPECT_EQ(below->touches, 1);
+}
+
+TEST_F(DirectorTest, TheSceneBelowAPushFadeAnimatesUntilTheFadeEndsAndThenPauses) {
+    ProbeScene* below = start(scene("Below"));
+    t.frames(1);
+    t.director().pushScene(scene("Over"), Transition::fade(0.5_s));
+    t.runFor(0.5_s);
+    int frames = below->framesRun;
+    EXPECT_EQ(frames, 31);
+    t.runFor(0.5_s);
+    EXPECT_EQ(below->framesRun, frames);
+}
+
+TEST_F(DirectorTest, StoppedAnimationLetsNoTimePassAndTakesNoInput) {
+    ProbeScene* s = start(scene("S"));
+    t.frames(10);
+    t.director().stopAnimation();
+    Duration before = t.director().time();
+    t.frames(100);
+    t.tap({1, 1});
+    EXPECT_EQ(t.director().time(), before);
+    EXPECT_EQ(s->framesRun, 10);
+    EXPECT_EQ(s->touches, 0);
+    t.director().startAnimation();
+    t.frames(1);
+    EXPECT_EQ(t.director().time(), before + kFrame);
+    EXPECT_EQ(s->framesRun, 11);
+}
+
+class FakeApplication : public eng::Application {
+public:
+    explicit FakeApplication(eng::Engine& engine) : engine_(engine) {}
+    bool applicationDidFinishLaunching() override {
+        log.push_back("launch");
+        return true;
+    }
+    void applicationDidEnterBackground() override {
+        log.push_back("background");
+        engine_.director().stopAnimation();
+    }
+    void applicationWillEnterForeground() override {
+        log.push_back("foreground");
+        engine_.director().startAnimation();
+    }
+    std::vector<std::string> log;
+
+private:
+    eng::Engine& engine_;
+};
+
+void platform(TestEngine& t, eng::PlatformEvent::Kind kind) {
+    eng::PlatformEvent e;
+    e.kind = kind;
+    t.engine().handle(e);
+}
+
+TEST(Background, StopsTheLoopAndTheSoundAndForegroundResumesBoth) {
+    for (bool withApplication : {false, true}) {
+        TestEngine t;
+        FakeApplication app(t.engine());
+        if (withApplication) t.engine().launch(app);
+        auto* s = t.make<ProbeScene>("S").release();
+        t.director().runWithScene(std::unique_ptr<Scene>(s));
+        t.frames(5);
+        using K = eng::PlatformEvent::Kind;
+        platform(t, K::Background);
+        platform(t, K::Background);
+        EXPECT_TRUE(t.engine().inBackground());
+        EXPECT_TRUE(t.audio().paused());
+        EXPECT_EQ(t.audio().pauses(), 1);
+        Duration before = t.director().time();
+        t.frames(60);
+        EXPECT_EQ(t.director().time(), before) << "no time passes in the background";
+        EXPECT_EQ(s->framesRun, 5);
+        platform(t, K::Foreground);
+        platform(t, K::Foreground);
+        EXPECT_FALSE(t.audio().paused());
+        EXPECT_EQ(t.audio().resumes(), 1);
+        t.frames(1);
+        EXPECT_EQ(s->framesRun, 6);
+        EXPECT_EQ(t.director().time(), before + kFrame);
+        if (withApplication)
+            EXPECT_EQ(app.log, (std::vector<std::string>{"launch", "background", "foreground"}));
+    }
+}
+
+TEST_F(DirectorTest, RequestExitTracesOnceAndEndsTheLoop) {
+    ProbeScene* s = start(scene("S"));
+    t.engine().requestExit(3);
+    t.engine().requestExit(4);
+    t.frames(5);
+    EXPECT_EQ(t.traceOf("exit"), std::vector<std::string>{"exit 3"});
+    EXPECT_EQ(t.engine().exitCode(), 3);
+    EXPECT_EQ(s->framesRun, 0);
+}
+
+}  // namespace
