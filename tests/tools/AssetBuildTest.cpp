@@ -82,6 +82,38 @@ Size jpegSize(const fs::path& path) {
     return {};
 }
 
+// Where a full-canvas picture has any coverage (alpha > 0): the true box of what it draws.
+struct Covered {
+    int left = 0;
+    int top = 0;
+    Size size;
+};
+
+Covered coveredBox(const Png& png) {
+    Size canvas = png.size();
+    int left = canvas.width, top = canvas.height, right = -1, bottom = -1;
+    for (int y = 0; y < canvas.height; ++y)
+        for (int x = 0; x < canvas.width; ++x)
+            if (png.alpha(x, y) > 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    if (right < 0) return {};
+    return {left, top, {right - left + 1, bottom - top + 1}};
+}
+
+// Pixels of `item` that differ from `layer` at the same place, the item's top left at (left, top).
+int pixelsDifferingFrom(const Png& item, const Png& layer, int left, int top) {
+    int differing = 0;
+    Size size = item.size();
+    for (int y = 0; y < size.height; ++y)
+        for (int x = 0; x < size.width; ++x)
+            if (item.argb(x, y) != layer.argb(left + x, top + y)) ++differing;
+    return differing;
+}
+
 class AssetBuildTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -128,6 +160,42 @@ TEST_F(AssetBuildTest, RendersLayersItemsAndJpegsSilently) {
     EXPECT_EQ(overlay.alpha(600, 1000), 0) << "a layer keeps its transparency";
     Png button(out / "t_button.png");
     EXPECT_EQ(button.size(), (Size{101, 41})) << "an item is cut around its ink, rounded outward";
+}
+
+// librsvg's box of rotated content is about twice the real drawing. The game's hit box is the picture's size
+// and its centre is where the game places it, so an item must be exactly what it covers, pixel for pixel
+// the same as the drawing on the full canvas.
+struct TightItem {
+    const char* item;
+    const char* sameDrawingAsLayer;
+    Size expected;
+    int slack;  // how far the anti-aliased edge may round either way
+};
+
+TEST_F(AssetBuildTest, ItemsAreCutToExactlyThePixelsTheyCover) {
+    RendererRun run = render(kData + "/rotated.svg");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const TightItem items[] = {
+        {"t_bar", "t_bar_layer", {85, 85}, 2},  // 100 x 20 turned 45 degrees; librsvg says about 170 x 170
+        {"t_upright", "t_upright_layer", {100, 20}, 0},
+        {"t_outline", "t_outline_layer", {16, 11}, 0},  // a stroke drawn at a quarter of its size
+    };
+    for (const TightItem& tight : items) {
+        SCOPED_TRACE(tight.item);
+        Png item(out / (std::string(tight.item) + ".png"));
+        Png layer(out / (std::string(tight.sameDrawingAsLayer) + ".png"));
+        ASSERT_TRUE(item.ok() && layer.ok());
+        Covered covered = coveredBox(layer);
+        EXPECT_EQ(item.size(), covered.size) << "the item's box is the drawing's true box";
+        EXPECT_NEAR(item.size().width, tight.expected.width, tight.slack);
+        EXPECT_NEAR(item.size().height, tight.expected.height, tight.slack);
+        if (item.size() == covered.size) {
+            EXPECT_EQ(pixelsDifferingFrom(item, layer, covered.left, covered.top), 0)
+                << "nothing is cut off, moved or resampled";
+        }
+    }
+    EXPECT_EQ(jpegSize(out / "t_bar_card.jpg"), Png(out / "t_bar.png").size())
+        << "an opaque item is cut the same way";
 }
 
 TEST_F(AssetBuildTest, ListsOutputsWithoutRenderingOrIconSet) {
@@ -236,7 +304,12 @@ INSTANTIATE_TEST_SUITE_P(
             svgWith(
                 kGoodGroup +
                 "\n  <g id=\"nothing\" class=\"item\" display=\"none\"><rect width=\"9\" height=\"9\"/></g>"),
-            "item 'nothing' draws nothing", 4}),
+            "item 'nothing' draws nothing", 4},
+        BrokenSource{
+            "InvisibleItem",
+            svgWith(kGoodGroup +
+                    "\n  <g id=\"clear\" class=\"item\"><rect width=\"9\" height=\"9\" opacity=\"0\"/></g>"),
+            "item 'clear' draws nothing", 4}),
     [](const ::testing::TestParamInfo<BrokenSource>& info) { return std::string(info.param.name); });
 
 TEST_F(AssetBuildTest, MissingSourceIsNamed) {

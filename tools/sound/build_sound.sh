@@ -38,13 +38,16 @@ mkdir -p "$out_dir"
 work=$(mktemp -d "${TMPDIR:-/tmp}/chalk-sound.XXXXXX")
 tmp_out="$out_dir/.$(basename "$out").$$.tmp"
 trap 'rm -rf "$work"; rm -f "$tmp_out"' EXIT
+trap 'exit 130' INT TERM HUP
 
 # The recipe runs in its own shell so that `set -e` stops it at the first
 # failing line (it would be ignored inside an `if`).
 set +e
 (
 	cd "$work" || exit 1
-	# shellcheck source=lib.sh
+	# shellcheck disable=SC2034 # read by die() in lib.sh
+	RECIPE=$src_abs
+	# shellcheck source=SCRIPTDIR/lib.sh
 	. "$LIB"
 	set -euo pipefail
 	shopt -s inherit_errexit
@@ -59,6 +62,7 @@ if [[ $rc -ne 0 ]]; then
 	reason=$(grep '^error: ' "$work/log" | tail -n 1 | sed 's/^error: //' || true)
 	[[ -n $reason ]] || reason=$(grep -v '^$' "$work/log" | tail -n 1 || true)
 	[[ -n $reason ]] || reason="recipe failed (exit $rc)"
+	reason=${reason#"$src_abs: "}
 	fail "$reason"
 fi
 grep '^warning: ' "$work/log" | sed "s|^|$src: |" >&2 || true

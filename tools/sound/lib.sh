@@ -16,14 +16,22 @@ FMT=(-r "$RATE" -c 1 -b 24)
 SYNTH_IN=(-r "$RATE" -c 1 -n)
 
 # Voice defaults for `speak`; change them for the rest of a recipe with `voice`.
-VOICE=en-us+f3
-SPEED=145
-PITCH=70
+VOICE=en-us+f5
+SPEED=135
+PITCH=65
 
 _noise_count=0
 
+# Stops the recipe. The message names the recipe's line that was running.
 die() {
-	echo "error: $*" >&2
+	local i where=""
+	for i in "${!BASH_SOURCE[@]}"; do
+		if [[ ${BASH_SOURCE[$i]} == "${RECIPE:-}" && $i -gt 0 ]]; then
+			where="line ${BASH_LINENO[$((i - 1))]}: "
+			break
+		fi
+	done
+	echo "error: $where$*" >&2
 	exit 1
 }
 
@@ -35,10 +43,13 @@ warn() {
 _sox() {
 	local log
 	if ! log=$(sox -R -V2 "$@" 2>&1 >/dev/null); then
-		die "sox: $(printf '%s\n' "$log" | grep -v '^$' | tail -n 1)"
+		local why
+		why=$(printf '%s\n' "$log" | grep '^sox FAIL ' | tail -n 1 | sed 's/^sox FAIL //' || true)
+		[[ -n $why ]] || why=$(printf '%s\n' "$log" | grep -v '^$' | tail -n 1)
+		die "sox: $why"
 	fi
 	if [[ -n $log ]]; then
-		warn "sox: $(printf '%s\n' "$log" | tr '\n' ' ')"
+		warn "sox: $(printf '%s\n' "$log" | sed 's/^sox WARN //' | tr '\n' ' ')"
 	fi
 }
 
