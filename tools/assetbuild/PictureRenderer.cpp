@@ -1,6 +1,9 @@
 #include "PictureRenderer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 
 #include "BuildError.h"
 
@@ -58,12 +61,27 @@ void PictureRenderer::checkCanvas() const {
 }
 
 CairoSurface PictureRenderer::render(const PictureSpec& picture) const {
+    if (!picture.layer) return renderItem(picture);
+    CairoSurface surface = newSurface(picture, picture.jpg ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32,
+                                      kCanvasWidth, kCanvasHeight);
+    drawGroup(picture, surface.get(), 0, 0);
+    return surface;
+}
+
+// Drawn with transparency first, whatever the output format, so the covered pixels can be found; the game's
+// hit box is the picture's size and its centre is where the game places it, so both must be the real ink.
+CairoSurface PictureRenderer::renderItem(const PictureSpec& picture) const {
+    PixelBox measured = measureItem(picture);
+    CairoSurface drawn = newSurface(picture, CAIRO_FORMAT_ARGB32, measured.width, measured.height);
+    drawGroup(picture, drawn.get(), measured.left, measured.top);
+    PixelBox covered = coveredPixels(drawn.get());
+    if (covered.width == 0)
+        throw BuildError("item '" + picture.id + "' draws nothing (empty or hidden group)", picture.line);
+    return cutOut(picture, drawn.get(), covered);
+}
+
+PixelBox PictureRenderer::measureItem(const PictureSpec& picture) const {
     std::string layerId = "#" + picture.id;
-    if (picture.layer) {
-        CairoSurface surface = newSurface(picture, kCanvasWidth, kCanvasHeight);
-        drawGroup(picture, surface.get(), 0, 0);
-        return surface;
-    }
     RsvgRectangle viewport = canvasViewport(0, 0);
     RsvgRectangle ink{}, logical{};
     GError* error = nullptr;
@@ -77,19 +95,66 @@ CairoSurface PictureRenderer::render(const PictureSpec& picture) const {
     if (!(ink.width > 0 && ink.height > 0) || right <= left || bottom <= top)
         throw BuildError("item '" + picture.id + "' draws nothing (empty or hidden group)", picture.line);
     if (right - left > kMaxItemSide || bottom - top > kMaxItemSide)
-        throw BuildError("item '" + picture.id + "' is " + std::to_string(static_cast<long>(right - left)) +
-                             " x " + std::to_string(static_cast<long>(bottom - top)) +
-                             " points, larger than " + std::to_string(kMaxItemSide),
+        throw BuildError("item '" + picture.id + "' measures " +
+                             std::to_string(static_cast<long>(right - left)) + " x " +
+                             std::to_string(static_cast<long>(bottom - top)) + " points, larger than " +
+                             std::to_string(kMaxItemSide),
                          picture.line);
-    CairoSurface surface =
-        newSurface(picture, static_cast<int>(right - left), static_cast<int>(bottom - top));
-    drawGroup(picture, surface.get(), left, top);
-    return surface;
+    return PixelBox{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                    static_cast<int>(bottom - top)};
 }
 
-CairoSurface PictureRenderer::newSurface(const PictureSpec& picture, int width, int height) const {
-    CairoSurface surface(
-        cairo_image_surface_create(picture.jpg ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, width, height));
+PixelBox PictureRenderer::coveredPixels(cairo_surface_t* drawn) {
+    const int width = cairo_image_surface_get_width(drawn);
+    const int height = cairo_image_surface_get_height(drawn);
+    const int stride = cairo_image_surface_get_stride(drawn);
+    const unsigned char* pixels = cairo_image_surface_get_data(drawn);
+    int left = width, right = -1, top = height, bottom = -1;
+    for (int y = 0; y < height; ++y) {
+        // ARGB32 is one native-endian word per pixel with alpha in the top byte.
+        const auto* row = reinterpret_cast<const std::uint32_t*>(pixels + static_cast<size_t>(y) * stride);
+        int first = 0;
+        while (first < width && (row[first] >> 24) == 0) ++first;
+        if (first == width) continue;
+        int last = width - 1;
+        while ((row[last] >> 24) == 0) --last;
+        left = std::min(left, first);
+        right = std::max(right, last);
+        if (top == height) top = y;
+        bottom = y;
+    }
+    if (right < 0) return PixelBox{};
+    return PixelBox{left, top, right - left + 1, bottom - top + 1};
+}
+
+// Copies whole pixels (an integer offset, so nothing is resampled); a JPEG gets white where it is
+// see-through.
+CairoSurface PictureRenderer::cutOut(const PictureSpec& picture, cairo_surface_t* drawn,
+                                     const PixelBox& box) {
+    CairoSurface result =
+        newSurface(picture, picture.jpg ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, box.width, box.height);
+    cairo_t* cr = cairo_create(result.get());
+    if (picture.jpg) {
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+    } else {
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    }
+    cairo_set_source_surface(cr, drawn, -box.left, -box.top);
+    cairo_paint(cr);
+    cairo_status_t status = cairo_status(cr);
+    cairo_destroy(cr);
+    if (status != CAIRO_STATUS_SUCCESS)
+        throw BuildError(
+            "cairo failed cutting out item '" + picture.id + "': " + cairo_status_to_string(status),
+            picture.line);
+    cairo_surface_flush(result.get());
+    return result;
+}
+
+CairoSurface PictureRenderer::newSurface(const PictureSpec& picture, cairo_format_t format, int width,
+                                         int height) {
+    CairoSurface surface(cairo_image_surface_create(format, width, height));
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
         throw BuildError(
             "cannot allocate a " + std::to_string(width) + " x " + std::to_string(height) + " picture",
@@ -100,7 +165,7 @@ CairoSurface PictureRenderer::newSurface(const PictureSpec& picture, int width, 
 void PictureRenderer::drawGroup(const PictureSpec& picture, cairo_surface_t* surface, double originX,
                                 double originY) const {
     cairo_t* cr = cairo_create(surface);
-    if (picture.jpg) {
+    if (cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24) {
         // JPEG has no alpha: whatever is transparent shows white, not black.
         cairo_set_source_rgb(cr, 1, 1, 1);
         cairo_paint(cr);

@@ -6,6 +6,7 @@
 
 #include "CairoSurface.h"
 #include "PictureSpec.h"
+#include "PixelBox.h"
 
 // Renders the groups of one (already expanded) source with librsvg's layer rendering, which draws a
 // group the way it appears in the whole document (inherited styles, opacity, defs).
@@ -21,12 +22,19 @@ class PictureRenderer {
     PictureRenderer(const PictureRenderer&) = delete;
     PictureRenderer& operator=(const PictureRenderer&) = delete;
 
-    // A layer covers the canvas; an item is cut tight around its ink, rounded outward to whole pixels.
+    // A layer covers the canvas; an item is cut tight around the pixels it actually covers.
     CairoSurface render(const PictureSpec& picture) const;
 
   private:
     void checkCanvas() const;
-    CairoSurface newSurface(const PictureSpec& picture, int width, int height) const;
+    CairoSurface renderItem(const PictureSpec& picture) const;
+    // librsvg's ink box of the group, rounded outward. For rotated content it can be about twice the real
+    // ink, so it only says where to draw, never how big the picture is.
+    PixelBox measureItem(const PictureSpec& picture) const;
+    // The smallest box holding every pixel with any coverage (alpha > 0); width 0 when there is none.
+    static PixelBox coveredPixels(cairo_surface_t* drawn);
+    static CairoSurface cutOut(const PictureSpec& picture, cairo_surface_t* drawn, const PixelBox& box);
+    static CairoSurface newSurface(const PictureSpec& picture, cairo_format_t format, int width, int height);
     void drawGroup(const PictureSpec& picture, cairo_surface_t* surface, double originX,
                    double originY) const;
 
