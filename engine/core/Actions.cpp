@@ -41,7 +41,9 @@ private:
     Duration elapsed_;
 };
 
-float lerp(float a, float b, double t) { return static_cast<float>(a + (b - a) * t); }
+float lerp(float a, float b, double t) {
+    return static_cast<float>(a + (b - a) * t);
+}
 
 class MoveTo : public Interval {
 public:
@@ -52,7 +54,9 @@ private:
         from_ = target()->position();
         end_ = relative_ ? from_ + to_ : to_;
     }
-    void update(double t) override { target()->setPosition({lerp(from_.x, end_.x, t), lerp(from_.y, end_.y, t)}); }
+    void update(double t) override {
+        target()->setPosition({lerp(from_.x, end_.x, t), lerp(from_.y, end_.y, t)});
+    }
     Vec2 to_, from_, end_;
     bool relative_;
 };
@@ -87,7 +91,11 @@ private:
             end_ = from_ + delta;
         }
     }
-    void update(double t) override { target()->setRotation(lerp(from_, end_, t)); }
+    void update(double t) override {
+        // The short way round ends on an equivalent angle; finish on the very angle asked for, so
+        // later turns and comparisons start from it.
+        target()->setRotation(t >= 1.0 && !relative_ ? angle_ : lerp(from_, end_, t));
+    }
     float angle_, from_ = 0, end_ = 0;
     bool relative_;
 };
@@ -98,7 +106,9 @@ public:
 
 private:
     void begin() override { from_ = target()->opacity(); }
-    void update(double t) override { target()->setOpacity(static_cast<int>(std::lround(from_ + (to_ - from_) * t))); }
+    void update(double t) override {
+        target()->setOpacity(static_cast<int>(std::lround(from_ + (to_ - from_) * t)));
+    }
     int to_, from_ = 255;
 };
 
@@ -183,6 +193,11 @@ private:
     void onStart() override {
         index_ = 0;
         begun_ = false;
+        // The first step takes its start values now, as it would if it were run on its own.
+        if (!steps_.empty()) {
+            steps_[0]->start(target());
+            begun_ = true;
+        }
     }
     std::vector<ActionPtr> steps_;
     std::size_t index_ = 0;
@@ -272,17 +287,39 @@ private:
 
 }  // namespace
 
-ActionPtr moveTo(Duration d, Vec2 to) { return std::make_unique<MoveTo>(d, to, false); }
-ActionPtr moveBy(Duration d, Vec2 by) { return std::make_unique<MoveTo>(d, by, true); }
-ActionPtr scaleTo(Duration d, float s) { return std::make_unique<ScaleTo>(d, s, s); }
-ActionPtr scaleTo(Duration d, float sx, float sy) { return std::make_unique<ScaleTo>(d, sx, sy); }
-ActionPtr rotateTo(Duration d, float degrees) { return std::make_unique<RotateTo>(d, degrees, false); }
-ActionPtr rotateBy(Duration d, float degrees) { return std::make_unique<RotateTo>(d, degrees, true); }
-ActionPtr fadeIn(Duration d) { return std::make_unique<FadeTo>(d, 255); }
-ActionPtr fadeOut(Duration d) { return std::make_unique<FadeTo>(d, 0); }
-ActionPtr fadeTo(Duration d, int opacity) { return std::make_unique<FadeTo>(d, opacity); }
-ActionPtr blink(Duration d, int times) { return std::make_unique<Blink>(d, times); }
-ActionPtr wait(Duration d) { return std::make_unique<Wait>(d); }
+ActionPtr moveTo(Duration d, Vec2 to) {
+    return std::make_unique<MoveTo>(d, to, false);
+}
+ActionPtr moveBy(Duration d, Vec2 by) {
+    return std::make_unique<MoveTo>(d, by, true);
+}
+ActionPtr scaleTo(Duration d, float s) {
+    return std::make_unique<ScaleTo>(d, s, s);
+}
+ActionPtr scaleTo(Duration d, float sx, float sy) {
+    return std::make_unique<ScaleTo>(d, sx, sy);
+}
+ActionPtr rotateTo(Duration d, float degrees) {
+    return std::make_unique<RotateTo>(d, degrees, false);
+}
+ActionPtr rotateBy(Duration d, float degrees) {
+    return std::make_unique<RotateTo>(d, degrees, true);
+}
+ActionPtr fadeIn(Duration d) {
+    return std::make_unique<FadeTo>(d, 255);
+}
+ActionPtr fadeOut(Duration d) {
+    return std::make_unique<FadeTo>(d, 0);
+}
+ActionPtr fadeTo(Duration d, int opacity) {
+    return std::make_unique<FadeTo>(d, opacity);
+}
+ActionPtr blink(Duration d, int times) {
+    return std::make_unique<Blink>(d, times);
+}
+ActionPtr wait(Duration d) {
+    return std::make_unique<Wait>(d);
+}
 ActionPtr call(std::function<void()> fn) {
     return std::make_unique<Instant>([fn = std::move(fn)](Node*) {
         if (fn) fn();
@@ -297,9 +334,17 @@ ActionPtr hide() {
 ActionPtr place(Vec2 at) {
     return std::make_unique<Instant>([at](Node* n) { n->setPosition(at); });
 }
-ActionPtr sequence(std::vector<ActionPtr> steps) { return std::make_unique<Sequence>(std::move(steps)); }
-ActionPtr spawn(std::vector<ActionPtr> parts) { return std::make_unique<Spawn>(std::move(parts)); }
-ActionPtr repeat(ActionPtr inner, int times) { return std::make_unique<Repeat>(std::move(inner), std::max(times, 0)); }
-ActionPtr forever(ActionPtr inner) { return std::make_unique<Repeat>(std::move(inner), -1); }
+ActionPtr sequence(std::vector<ActionPtr> steps) {
+    return std::make_unique<Sequence>(std::move(steps));
+}
+ActionPtr spawn(std::vector<ActionPtr> parts) {
+    return std::make_unique<Spawn>(std::move(parts));
+}
+ActionPtr repeat(ActionPtr inner, int times) {
+    return std::make_unique<Repeat>(std::move(inner), std::max(times, 0));
+}
+ActionPtr forever(ActionPtr inner) {
+    return std::make_unique<Repeat>(std::move(inner), -1);
+}
 
 }  // namespace eng

@@ -10,6 +10,17 @@
 
 namespace eng {
 
+namespace {
+
+// Whether a node still hangs in the scene: one removed while a touch or key is being handed out is
+// gone for input, even before the end of the frame destroys it.
+bool belongsTo(const Node* node, const Scene* scene) {
+    while (node->parent()) node = node->parent();
+    return node == scene;
+}
+
+}  // namespace
+
 Director::Director(Engine& engine) : engine_(engine) {}
 
 Director::~Director() {
@@ -18,7 +29,9 @@ Director::~Director() {
     while (!stack_.empty()) stack_.pop_back();
 }
 
-Scene* Director::runningScene() const { return stack_.empty() ? nullptr : stack_.back().get(); }
+Scene* Director::runningScene() const {
+    return stack_.empty() ? nullptr : stack_.back().get();
+}
 
 void Director::topChanged() {
     claimants_.clear();
@@ -109,7 +122,9 @@ void Director::popScene() {
     topChanged();
 }
 
-void Director::end() { ended_ = true; }
+void Director::end() {
+    ended_ = true;
+}
 
 void Director::step() {
     if (!animating_ || ended_) return;
@@ -137,7 +152,9 @@ Affine Director::designToPixels() const {
     return {sx, 0, 0, -sy, 0, static_cast<float>(outputH_)};
 }
 
-Vec2 Director::pixelToDesign(Vec2 pixel) const { return designToPixels().inverse().apply(pixel); }
+Vec2 Director::pixelToDesign(Vec2 pixel) const {
+    return designToPixels().inverse().apply(pixel);
+}
 
 int Director::draw(Renderer& renderer) {
     RenderContext rc(renderer, designToPixels());
@@ -172,25 +189,31 @@ int Director::draw(Renderer& renderer) {
 
 // --- input -------------------------------------------------------------------------------------------
 
-bool Director::inputBlocked() const { return ended_ || transition_.active || !animating_ || !runningScene(); }
+bool Director::inputBlocked() const {
+    return ended_ || transition_.active || !animating_ || !runningScene();
+}
 
 void Director::touchDown(Vec2 at) {
     // One finger at a time: children put several fingers on the screen.
     if (touchDown_ || inputBlocked()) return;
     touchDown_ = true;
     claimants_.clear();
+    Scene* scene = runningScene();
     std::vector<Node*> order;
-    runningScene()->collectInDrawOrder(order);
+    scene->collectInDrawOrder(order);
     Touch touch{at};
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         Node* n = *it;
         TouchListener* l = n->touchListener();
         if (!l || !l->began) continue;
-        if (l->began(touch)) {
+        // A listener asked earlier may have hidden or removed this one.
+        if (!n->visibleOnScreen() || !belongsTo(n, scene)) continue;
+        bool claimed = l->began(touch);
+        if (!touchDown_) break;  // the scene changed inside the handler: this touch is over
+        if (claimed) {
             claimants_.push_back(n);
             if (l->swallow) break;
         }
-        if (!touchDown_) break;  // the scene changed inside the handler
     }
 }
 
@@ -201,6 +224,7 @@ void Director::touchMove(Vec2 at) {
     auto claimants = claimants_;
     for (Node* n : claimants) {
         if (std::find(claimants_.begin(), claimants_.end(), n) == claimants_.end()) continue;
+        if (!belongsTo(n, runningScene())) continue;
         if (TouchListener* l = n->touchListener(); l && l->moved) l->moved(touch);
     }
 }
@@ -212,7 +236,10 @@ void Director::touchUp(Vec2 at) {
     claimants_.clear();
     if (inputBlocked()) return;
     Touch touch{at};
+    Scene* scene = runningScene();
     for (Node* n : claimants) {
+        if (runningScene() != scene) break;  // an earlier claimant changed the scene
+        if (!belongsTo(n, scene)) continue;
         if (TouchListener* l = n->touchListener(); l && l->ended) l->ended(touch);
     }
 }
@@ -224,10 +251,13 @@ void Director::keyReleased(Key key) {
     scene->collectInDrawOrder(order);
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         if (runningScene() != scene) break;
+        if (!(*it)->visibleOnScreen() || !belongsTo(*it, scene)) continue;
         if (auto& k = (*it)->keyListener()) k(key);
     }
 }
 
-void Director::forgetNode(Node* node) { std::erase(claimants_, node); }
+void Director::forgetNode(Node* node) {
+    std::erase(claimants_, node);
+}
 
 }  // namespace eng

@@ -50,12 +50,16 @@ struct Affine {
     constexpr Vec2 apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
     // this * o: apply o first, then this.
     constexpr Affine operator*(const Affine& o) const {
-        return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d,
+        return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
                 b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
     }
+    constexpr float determinant() const { return a * d - b * c; }
+    // False when the transform squashes everything onto a line or a point (a scale of 0).
+    bool invertible() const { return std::fabs(determinant()) >= 1e-12f; }
+    // The zero transform when there is no inverse.
     Affine inverse() const {
-        float det = a * d - b * c;
-        if (std::fabs(det) < 1e-12f) return {0, 0, 0, 0, 0, 0};
+        float det = determinant();
+        if (!invertible()) return {0, 0, 0, 0, 0, 0};
         float ia = d / det, ib = -b / det, ic = -c / det, id = a / det;
         return {ia, ib, ic, id, -(ia * tx + ic * ty), -(ib * tx + id * ty)};
     }

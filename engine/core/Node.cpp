@@ -50,7 +50,8 @@ void Node::setZOrder(int z) {
 void Node::removeFromParent() {
     if (!parent_) return;
     Node* p = parent_;
-    auto it = std::find_if(p->children_.begin(), p->children_.end(), [this](auto& c) { return c.get() == this; });
+    auto it =
+        std::find_if(p->children_.begin(), p->children_.end(), [this](auto& c) { return c.get() == this; });
     if (it == p->children_.end()) return;
     std::unique_ptr<Node> self = std::move(*it);
     p->children_.erase(it);
@@ -81,7 +82,9 @@ Affine Node::nodeToWorld() const {
     return t;
 }
 
-Vec2 Node::worldToNode(Vec2 world) const { return nodeToWorld().inverse().apply(world); }
+Vec2 Node::worldToNode(Vec2 world) const {
+    return nodeToWorld().inverse().apply(world);
+}
 
 Rect Node::boundingBox() const {
     if (size_.width <= 0 || size_.height <= 0) return {position_, {0, 0}};
@@ -168,6 +171,19 @@ void Node::retireActions() {
 }
 
 void Node::advance(Duration dt) {
+    Director* director = engine_.directorIfAlive();
+    Duration frame =
+        director ? director->animationInterval() : Duration::ticks(Duration::kTicksPerSecond / 60);
+    Node* parent = parent_;
+    // Whole frames first; a node removed meanwhile gets no more of the time.
+    while (dt > frame && parent_ == parent) {
+        advanceFrame(frame);
+        dt -= frame;
+    }
+    if (parent_ == parent) advanceFrame(dt);
+}
+
+void Node::advanceFrame(Duration dt) {
     tick(dt);
     advanceTimers(dt);
     advanceActions(dt);
@@ -176,7 +192,7 @@ void Node::advance(Duration dt) {
     snapshot.reserve(children_.size());
     for (auto& c : children_) snapshot.push_back(c.get());
     for (Node* c : snapshot)
-        if (c->parent_ == this) c->advance(dt);
+        if (c->parent_ == this) c->advanceFrame(dt);
 }
 
 // --- input -------------------------------------------------------------------------------------------
@@ -185,7 +201,9 @@ void Node::setTouchListener(TouchListener listener) {
     touch_ = std::make_unique<TouchListener>(std::move(listener));
 }
 
-void Node::setKeyListener(std::function<void(Key)> onKeyReleased) { key_ = std::move(onKeyReleased); }
+void Node::setKeyListener(std::function<void(Key)> onKeyReleased) {
+    key_ = std::move(onKeyReleased);
+}
 
 // --- drawing -----------------------------------------------------------------------------------------
 

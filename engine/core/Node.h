@@ -90,7 +90,9 @@ public:
     const std::function<void(Key)>& keyListener() const { return key_; }
 
     // --- frame ---------------------------------------------------------------------------------------
-    // Advances timers and actions of this subtree by one frame.
+    // Advances timers and actions of this subtree by `dt`. Time longer than the director's animation
+    // interval is carried in frames of that interval, so one long advance leaves the same state and
+    // runs the same callbacks in the same order as the frames it spans.
     void advance(Duration dt);
     void visit(RenderContext& rc, const Affine& parentWorld, float parentOpacity);
     // Visible nodes of this subtree in the order they are drawn (back to front).
@@ -111,6 +113,7 @@ private:
     };
     void attach(std::unique_ptr<Node> child, int z);
     void sortChildren();
+    void advanceFrame(Duration dt);
     void advanceTimers(Duration dt);
     void advanceActions(Duration dt);
     void retireActions();

@@ -6,11 +6,14 @@
 
 namespace eng {
 
-ImageButton::ImageButton(Engine& engine, const std::string& normal, const std::string& pressed, Callback onPress)
+ImageButton::ImageButton(Engine& engine, const std::string& normal, const std::string& pressed,
+                         Callback onPress)
     : Node(engine), normalName_(normal), onPress_(std::move(onPress)) {
     normal_ = engine.assets().picture(normal);
     pressedTex_ = engine.assets().picture(pressed);
-    if (normal_) setContentSize({static_cast<float>(normal_->info().width), static_cast<float>(normal_->info().height)});
+    if (normal_)
+        setContentSize(
+            {static_cast<float>(normal_->info().width), static_cast<float>(normal_->info().height)});
 }
 
 void ImageButton::draw(RenderContext& rc, const Affine& world, float opacity) {
@@ -35,18 +38,14 @@ Menu::Menu(Engine& engine) : Node(engine) {
         return true;
     };
     l.moved = [this](const Touch& t) {
-        ImageButton* now = buttonAt(t.location);
-        if (now == selected_) return;
-        if (selected_) selected_->setPressed(false);
-        selected_ = now;
-        if (selected_) selected_->setPressed(true);
+        if (ImageButton* b = touchedButton()) b->setPressed(buttonAt(t.location) == b);
     };
     l.ended = [this](const Touch& t) {
-        ImageButton* b = selected_;
+        ImageButton* b = touchedButton();
         selected_ = nullptr;
         if (!b) return;
         b->setPressed(false);
-        if (b == buttonAt(t.location)) b->activate();
+        if (buttonAt(t.location) == b) b->activate();
     };
     setTouchListener(std::move(l));
 }
@@ -58,14 +57,24 @@ ImageButton* Menu::addButton(const std::string& normal, const std::string& press
     return addChild(std::move(b), z);
 }
 
+ImageButton* Menu::touchedButton() {
+    // A button removed during the touch may already be destroyed: only a current child is used.
+    for (auto& c : children())
+        if (c.get() == selected_) return selected_;
+    selected_ = nullptr;
+    return nullptr;
+}
+
 ImageButton* Menu::buttonAt(Vec2 world) const {
     if (!visibleOnScreen()) return nullptr;
-    Vec2 local = worldToNode(world);
     // Front to back: the button drawn last is on top.
     for (auto it = children().rbegin(); it != children().rend(); ++it) {
         auto* b = dynamic_cast<ImageButton*>(it->get());
         if (!b || !b->visible() || !b->enabled()) continue;
-        if (b->boundingBox().contains(local)) return b;
+        // A button squashed to nothing (scale 0, on its own or through a parent) has no area to hit.
+        Affine toWorld = b->nodeToWorld();
+        if (!toWorld.invertible()) continue;
+        if (Rect{{0, 0}, b->contentSize()}.contains(toWorld.inverse().apply(world))) return b;
     }
     return nullptr;
 }

@@ -37,7 +37,9 @@ private:
     bool pressed_ = false;
 };
 
-// Holds image buttons and is their touch listener.
+// Holds image buttons and is their touch listener. A touch belongs to the button it went down on:
+// that button looks pressed while the finger is over it and activates when the finger is lifted over
+// it; sliding onto another button does nothing.
 class Menu : public Node {
 public:
     explicit Menu(Engine& engine);
@@ -45,7 +47,11 @@ public:
                            ImageButton::Callback onPress, int z = 0);
 
 private:
+    // The front-most button that reacts at a point (design points), or nullptr.
     ImageButton* buttonAt(Vec2 world) const;
+    // The button the touch went down on, while it is still one of this menu's buttons.
+    ImageButton* touchedButton();
+
     ImageButton* selected_ = nullptr;
 };
 

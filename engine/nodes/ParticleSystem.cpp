@@ -24,11 +24,13 @@ ParticleSystem::ParticleSystem(Engine& engine, const std::string& definition) : 
 void ParticleSystem::start() {
     if (!def_) return;
     emitting_ = true;
-    emitClock_ = 0;
+    emitClock_ = Duration::zero();
     emitted_ = 0;
 }
 
-void ParticleSystem::stop() { emitting_ = false; }
+void ParticleSystem::stop() {
+    emitting_ = false;
+}
 
 float ParticleSystem::vary(float base, float variance) {
     return variance == 0 ? base : base + variance * engine().random().signedUnit();
@@ -67,17 +69,19 @@ void ParticleSystem::tick(Duration dt) {
     }
     std::erase_if(particles_, [](const Particle& p) { return p.life <= 0; });
     if (!emitting_) return;
-    emitClock_ += s;
-    if (d.duration >= 0 && emitClock_ > d.duration) {
-        emitting_ = false;
-        return;
-    }
-    double due = emitClock_ * d.rate();
+    emitClock_ += dt;
+    // Emission ends with its duration, but what fell due up to that moment is still emitted.
+    double seconds = emitClock_.toSeconds();
+    bool ending = d.duration >= 0 && seconds >= d.duration;
+    if (ending) seconds = d.duration;
+    // A hair of tolerance, so 0.35 s at 60 a second makes 21 and not 20.999... particles.
+    double due = seconds * d.rate() + 1e-6;
     while (emitted_ + 1 <= due && static_cast<int>(particles_.size()) < d.maxParticles) {
         emitOne();
         emitted_ += 1;
     }
     if (emitted_ + 1 <= due) emitted_ = std::floor(due);  // full: do not build up a backlog
+    if (ending) emitting_ = false;
 }
 
 void ParticleSystem::draw(RenderContext& rc, const Affine& world, float opacity) {
@@ -93,13 +97,15 @@ void ParticleSystem::draw(RenderContext& rc, const Affine& world, float opacity)
         float size = p.size0 + (p.size1 - p.size0) * t;
         if (size <= 0.01f) continue;
         auto mix = [t](float a, float b) { return a + (b - a) * t; };
-        Color c{static_cast<std::uint8_t>(mix(p.c0.r, p.c1.r) * 255.f), static_cast<std::uint8_t>(mix(p.c0.g, p.c1.g) * 255.f),
+        Color c{static_cast<std::uint8_t>(mix(p.c0.r, p.c1.r) * 255.f),
+                static_cast<std::uint8_t>(mix(p.c0.g, p.c1.g) * 255.f),
                 static_cast<std::uint8_t>(mix(p.c0.b, p.c1.b) * 255.f),
                 static_cast<std::uint8_t>(mix(p.c0.a, p.c1.a) * 255.f * opacity)};
         float k = size / texSize;
-        Affine m = parentWorld * Affine::translate(p.pos.x, p.pos.y) * Affine::rotate(mix(p.spin0, p.spin1)) *
-                   Affine::scale(k, k) *
-                   Affine::translate(-static_cast<float>(info.width) / 2, -static_cast<float>(info.height) / 2);
+        Affine m =
+            parentWorld * Affine::translate(p.pos.x, p.pos.y) * Affine::rotate(mix(p.spin0, p.spin1)) *
+            Affine::scale(k, k) *
+            Affine::translate(-static_cast<float>(info.width) / 2, -static_cast<float>(info.height) / 2);
         rc.drawPicture(texture_.get(), m, c, false, blend);
     }
 }

@@ -43,7 +43,7 @@ private:
     std::shared_ptr<Texture> texture_;
     std::vector<Particle> particles_;
     bool emitting_ = false;
-    double emitClock_ = 0;
+    Duration emitClock_;  // emission time since start, exact like all game time
     double emitted_ = 0;
 };
 

@@ -5,6 +5,8 @@
 
 #include "engine/Engine.h"
 #include "game/scenes/ScreenPlaceholder.h"
+#include "game/scenes/levels/Scene_Disturb_Teacher.h"
+#include "game/scenes/levels/Scene_Disturb_Teacher_Pop.h"
 #include "game/scenes/menu/Reward_Video.h"
 #include "game/scenes/menu/Scene_DailyBonus.h"
 #include "game/scenes/menu/Scene_Home.h"
@@ -31,8 +33,8 @@ const std::map<std::string, Factory, std::less<>>& registry() {
         {"Scene_Selection", Scene_Selection::createScene},
         {"Scene_DailyBonus", Scene_DailyBonus::createScene},
         {"Reward_Video", Reward_Video::createScene},
-        {"Scene_Disturb_Teacher", placeholder("Scene_Disturb_Teacher")},
-        {"Scene_Disturb_Teacher_Pop", placeholder("Scene_Disturb_Teacher_Pop")},
+        {"Scene_Disturb_Teacher", Scene_Disturb_Teacher::createScene},
+        {"Scene_Disturb_Teacher_Pop", Scene_Disturb_Teacher_Pop::createScene},
         {"Scene_GirlCleanUp", placeholder("Scene_GirlCleanUp")},
         {"Scene_OutSideClass", placeholder("Scene_OutSideClass")},
         {"Scene_Doctor", placeholder("Scene_Doctor")},

@@ -47,7 +47,8 @@ struct CallbackSeen {
 };
 
 std::ostream& operator<<(std::ostream& out, const CallbackSeen& c) {
-    return out << c.label << "@(" << c.position.x << ", " << c.position.y << ")" << (c.visible ? "" : " hidden");
+    return out << c.label << "@(" << c.position.x << ", " << c.position.y << ")"
+               << (c.visible ? "" : " hidden");
 }
 
 // A timeline of every kind of step: two moves, instants at the same time point, a zero wait, a
@@ -66,7 +67,8 @@ Snapshot expectedMixedState(double t) {
     if (t < 0.4) return {{static_cast<float>(250 * t), 0}, true};
     if (t < 0.5) return {{100, static_cast<float>((t - 0.4) * 500)}, true};
     if (t < 1.0) return {{-10, -10}, true};
-    if (t < 2.0) return {{static_cast<float>(-10 + 210 * (t - 1)), static_cast<float>(-10 + 210 * (t - 1))}, false};
+    if (t < 2.0)
+        return {{static_cast<float>(-10 + 210 * (t - 1)), static_cast<float>(-10 + 210 * (t - 1))}, false};
     return {{200, 200}, true};
 }
 
@@ -113,7 +115,8 @@ TEST(SequenceFrameSize, SameStateAfterEveryFrameWhateverTheFrameSizeBefore) {
         auto reference = finalState(kFrame, until);
         for (Duration frame : {kFrame * 3, 0.05_s, until}) {
             auto other = finalState(frame, until);
-            EXPECT_EQ(other.first, reference.first) << "until " << until.toSeconds() << " frame " << frame.toSeconds();
+            EXPECT_EQ(other.first, reference.first)
+                << "until " << until.toSeconds() << " frame " << frame.toSeconds();
             EXPECT_EQ(other.second, reference.second) << "until " << until.toSeconds();
         }
     }
@@ -125,9 +128,7 @@ struct Interleaved {
     explicit Interleaved(TestEngine& t) : root(t.make()) {
         child = root->addChild(t.make());
         other = root->addChild(t.make());
-        auto note = [this](std::string label) {
-            return eng::call([this, label] { log.push_back(label); });
-        };
+        auto note = [this](std::string label) { return eng::call([this, label] { log.push_back(label); }); };
         root->run(eng::seq(eng::wait(0.2_s), note("A1"), eng::wait(0.6_s), note("A2")));
         root->run(eng::seq(eng::wait(0.5_s), note("B1"), eng::moveBy(0.35_s, {30, 0}), note("B2")));
         child->run(eng::seq(eng::wait(0.3_s), note("C1"), eng::wait(0.4_s), note("C2")));
@@ -180,7 +181,8 @@ TEST(Instants, RunInTheFrameTheirTimePointFallsInAndInSequenceOrder) {
                        note("d"), eng::wait(Duration::ticks(1)), note("e")));
     for (frame = 1; frame <= 62; ++frame) t.frames(1);
     // Frame 30 ends at exactly 0.5 s, frame 60 at exactly 1.0 s; one tick later is frame 61.
-    const std::vector<std::pair<std::string, int>> want = {{"a", 30}, {"b", 30}, {"c", 60}, {"d", 60}, {"e", 61}};
+    const std::vector<std::pair<std::string, int>> want = {
+        {"a", 30}, {"b", 30}, {"c", 60}, {"d", 60}, {"e", 61}};
     EXPECT_EQ(log, want);
 }
 
@@ -191,7 +193,9 @@ TEST(Instants, ActionsRunFromAStepBeginAtTheNextFrameWhateverTheFrameSize) {
         TestEngine t;
         auto root = t.make();
         eng::Node* mover = root->addChild(t.make());
-        root->run(eng::seq(eng::wait(0.2_s), eng::call([mover] { mover->run(eng::moveBy(0.6_s, {60, 0})); })));
+        root->run(eng::seq(eng::wait(0.2_s), eng::call([mover] {
+                               mover->run(eng::moveBy(0.6_s, {60, 0}));
+                           })));
         if (inOneGo)
             root->advance(0.5_s);
         else
@@ -235,6 +239,10 @@ struct RepeatCase {
     Duration frame;
 };
 
+void PrintTo(const RepeatCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class RepeatTimes : public ::testing::TestWithParam<RepeatCase> {};
 
 TEST_P(RepeatTimes, RunsExactlyNTimesAndHandsOnTheRemainder) {
@@ -276,8 +284,8 @@ TEST(Forever, KeepsItsRhythmOverAnyFrameSizeAndNeverEnds) {
         TestEngine t;
         auto node = t.make();
         int rounds = 0;
-        auto loop = eng::forever(
-            eng::seq(eng::moveBy(0.5_s, {10, 0}), eng::moveBy(0.5_s, {-10, 0}), eng::call([&] { ++rounds; })));
+        auto loop = eng::forever(eng::seq(eng::moveBy(0.5_s, {10, 0}), eng::moveBy(0.5_s, {-10, 0}),
+                                          eng::call([&] { ++rounds; })));
         EXPECT_LT(loop->duration(), Duration::zero());
         node->run(std::move(loop));
         advanceInFrames(*node, 10.25_s, frame);

@@ -31,6 +31,10 @@ struct EndStateCase {
     std::function<void(const Node&)> atEnd;
 };
 
+void PrintTo(const EndStateCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class EndState : public ::testing::TestWithParam<EndStateCase> {};
 
 TEST_P(EndState, HalfwayAndAtTheEnd) {
@@ -59,8 +63,8 @@ const EndStateCase kEndStates[] = {
     {"rotateToNegative", [](Node& n) { n.setRotation(45); }, [] { return eng::rotateTo(1_s, -45); },
      [](const Node& n) { EXPECT_NEAR(n.rotation(), 0, 1e-3); },
      [](const Node& n) { EXPECT_FLOAT_EQ(n.rotation(), -45); }},
-    {"rotateByAddsWithoutWrapping", [](Node& n) { n.setRotation(10); }, [] { return eng::rotateBy(1_s, 450); },
-     [](const Node& n) { EXPECT_NEAR(n.rotation(), 235, 1e-3); },
+    {"rotateByAddsWithoutWrapping", [](Node& n) { n.setRotation(10); },
+     [] { return eng::rotateBy(1_s, 450); }, [](const Node& n) { EXPECT_NEAR(n.rotation(), 235, 1e-3); },
      [](const Node& n) { EXPECT_FLOAT_EQ(n.rotation(), 460); }},
     {"scaleToUniform", [](Node& n) { n.setScale(0); }, [] { return eng::scaleTo(1_s, 1.f); },
      [](const Node& n) {
@@ -86,14 +90,20 @@ const EndStateCase kEndStates[] = {
      [](const Node& n) { EXPECT_EQ(n.opacity(), 128); }, [](const Node& n) { EXPECT_EQ(n.opacity(), 255); }},
     {"fadeOut", nullptr, [] { return eng::fadeOut(1_s); }, nullptr,
      [](const Node& n) { EXPECT_EQ(n.opacity(), 0); }},
-    {"blinkEndsVisibleWhenItStartedVisible", [](Node& n) { n.setVisible(true); }, [] { return eng::blink(1_s, 5); },
-     nullptr, [](const Node& n) { EXPECT_TRUE(n.visible()); }},
+    {"blinkEndsVisibleWhenItStartedVisible", [](Node& n) { n.setVisible(true); },
+     [] { return eng::blink(1_s, 5); }, nullptr, [](const Node& n) { EXPECT_TRUE(n.visible()); }},
     {"blinkEndsHiddenWhenItStartedHidden", [](Node& n) { n.setVisible(false); },
      [] { return eng::blink(1_s, 5); }, nullptr, [](const Node& n) { EXPECT_FALSE(n.visible()); }},
     {"moveToThenPlaceInOneSequence", nullptr,
-     [] { return eng::seq(eng::moveTo(0.5_s, {40, 80}), eng::place({1, 2}), eng::moveBy(0.5_s, {10, 10})); },
-     [](const Node& n) { EXPECT_EQ(n.position(), (eng::Vec2{1, 2})); },
-     [](const Node& n) { EXPECT_EQ(n.position(), (eng::Vec2{11, 12})); }},
+     [] {
+         return eng::seq(eng::moveTo(0.5_s, {40, 80}), eng::place({1, 2}), eng::moveBy(0.5_s, {10, 10}));
+     },
+     [](const Node& n) {
+         EXPECT_EQ(n.position(), (eng::Vec2{1, 2}));
+     },
+     [](const Node& n) {
+         EXPECT_EQ(n.position(), (eng::Vec2{11, 12}));
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Actions, EndState, ::testing::ValuesIn(kEndStates),
@@ -168,8 +178,8 @@ TEST(StopAllActions, FromInsideSpawnAndRepeatStopsTheirOtherParts) {
     TestEngine t;
     auto node = t.make();
     int after = 0;
-    node->run(eng::repeat(eng::together(eng::call([&] { node->stopAllActions(); }), eng::call([&] { ++after; }),
-                                        eng::moveBy(1_s, {10, 0})),
+    node->run(eng::repeat(eng::together(eng::call([&] { node->stopAllActions(); }),
+                                        eng::call([&] { ++after; }), eng::moveBy(1_s, {10, 0})),
                           5));
     node->advance(2_s);
     EXPECT_EQ(after, 0);
@@ -221,13 +231,15 @@ TEST_F(SelfRemoval, ACallbackThatRemovesTheParentOfItsNode) {
     bool parentGone = false, childGone = false;
     auto* parent = scene->addChild(t.make<DestructionProbe>(parentGone));
     auto* child = parent->addChild(t.make<DestructionProbe>(childGone));
-    int after = 0;
-    child->run(eng::seq(eng::call([&] { parent->removeFromParent(); }), eng::call([&] { ++after; })));
-    parent->schedule([&] { ++after; }, kFrame);
-    t.frames(3);
+    int after = 0, timerFires = 0;
+    child->run(eng::seq(eng::wait(0.5_s), eng::call([&] { parent->removeFromParent(); }),
+                        eng::call([&] { ++after; })));
+    parent->schedule([&] { ++timerFires; }, kFrame);
+    t.runFor(1_s);
     EXPECT_TRUE(parentGone);
     EXPECT_TRUE(childGone);
     EXPECT_EQ(after, 0);
+    EXPECT_EQ(timerFires, 30) << "the parent's timer runs before its child's actions in each frame";
 }
 
 TEST_F(SelfRemoval, ATimerThatRemovesItsNodeAndASiblingBehindIt) {

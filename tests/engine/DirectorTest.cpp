@@ -48,7 +48,7 @@ private:
 };
 
 class DirectorTest : public ::testing::Test {
-protected:
+public:
     std::unique_ptr<ProbeScene> scene(const std::string& name, bool* destroyed = nullptr) {
         return t.make<ProbeScene>(name, destroyed);
     }
@@ -60,7 +60,8 @@ protected:
     }
     std::vector<std::string> stackNames() {
         std::vector<std::string> names;
-        for (std::size_t i = 0; i < t.director().stackDepth(); ++i) names.push_back(t.director().sceneAt(i)->name());
+        for (std::size_t i = 0; i < t.director().stackDepth(); ++i)
+            names.push_back(t.director().sceneAt(i)->name());
         return names;
     }
     TestEngine t;
@@ -72,6 +73,10 @@ struct StackStep {
     std::vector<std::string> stack;
     const char* traced;  // the scene line the request adds, "" for none
 };
+
+void PrintTo(const StackStep& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class SceneStack : public DirectorTest, public ::testing::WithParamInterface<std::vector<StackStep>> {};
 
@@ -88,7 +93,8 @@ TEST_P(SceneStack, EachRequestChangesTheStackAndTracesTheNewTopAtOnce) {
 }
 
 StackStep runA{"run A", [](DirectorTest& d) { d.t.director().runWithScene(d.t.makeScene("A")); }, {"A"}, "A"};
-StackStep pushB{"push B", [](DirectorTest& d) { d.t.director().pushScene(d.t.makeScene("B")); }, {"A", "B"}, "B"};
+StackStep pushB{
+    "push B", [](DirectorTest& d) { d.t.director().pushScene(d.t.makeScene("B")); }, {"A", "B"}, "B"};
 
 INSTANTIATE_TEST_SUITE_P(
     Director, SceneStack,
@@ -96,7 +102,10 @@ INSTANTIATE_TEST_SUITE_P(
         std::vector<StackStep>{
             runA,
             pushB,
-            {"push C", [](DirectorTest& d) { d.t.director().pushScene(d.t.makeScene("C")); }, {"A", "B", "C"}, "C"},
+            {"push C",
+             [](DirectorTest& d) { d.t.director().pushScene(d.t.makeScene("C")); },
+             {"A", "B", "C"},
+             "C"},
             {"replace C by D",
              [](DirectorTest& d) { d.t.director().replaceScene(d.t.makeScene("D"), Transition::none()); },
              {"A", "B", "D"},
@@ -121,7 +130,9 @@ INSTANTIATE_TEST_SUITE_P(
         },
         std::vector<StackStep>{
             runA,
-            {"run again replaces", [](DirectorTest& d) { d.t.director().runWithScene(d.t.makeScene("B")); }, {"B"},
+            {"run again replaces",
+             [](DirectorTest& d) { d.t.director().runWithScene(d.t.makeScene("B")); },
+             {"B"},
              "B"},
             {"push through a fade",
              [](DirectorTest& d) { d.t.director().pushScene(d.t.makeScene("C"), Transition::fade(1_s)); },
@@ -390,8 +401,9 @@ TEST(Background, StopsTheLoopAndTheSoundAndForegroundResumesBoth) {
         t.frames(1);
         EXPECT_EQ(s->framesRun, 6);
         EXPECT_EQ(t.director().time(), before + kFrame);
-        if (withApplication)
+        if (withApplication) {
             EXPECT_EQ(app.log, (std::vector<std::string>{"launch", "background", "foreground"}));
+        }
     }
 }
 

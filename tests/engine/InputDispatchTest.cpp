@@ -65,8 +65,8 @@ TEST_F(InputTest, ListenersAreAskedFrontToBackInDrawOrderByZThenInsertion) {
     // A new z changes the order from the next touch on.
     a->setZOrder(3);
     t.down({1, 1});
-    EXPECT_EQ(take(), (std::vector<std::string>{"A.child began", "A began", "A.below began", "D began", "B began",
-                                                "E began", "scene began", "C began"}));
+    EXPECT_EQ(take(), (std::vector<std::string>{"A.child began", "A began", "A.below began", "D began",
+                                                "B began", "E began", "scene began", "C began"}));
 }
 
 TEST_F(InputTest, ASwallowingClaimantHidesTheTouchFromEverythingBehindIt) {
@@ -76,7 +76,8 @@ TEST_F(InputTest, ASwallowingClaimantHidesTheTouchFromEverythingBehindIt) {
     t.down({1, 1});
     t.move({5, 5});
     t.up({5, 5});
-    EXPECT_EQ(take(), (std::vector<std::string>{"front began", "middle began", "middle moved", "middle ended"}));
+    EXPECT_EQ(take(),
+              (std::vector<std::string>{"front began", "middle began", "middle moved", "middle ended"}));
 }
 
 TEST_F(InputTest, MovedAndEndedGoOnlyToTheClaimantsInTheOrderTheyClaimed) {
@@ -154,6 +155,33 @@ TEST_F(InputTest, AListenerThatChangesTheSceneEndsTheTouch) {
     EXPECT_EQ(take(), std::vector<std::string>{"front began"});
 }
 
+TEST_F(InputTest, AListenerThatHidesOrRemovesTheOnesBehindItKeepsThemFromBeingAsked) {
+    Node* hiddenLater = add(scene, "hidden later", 0, true, false);
+    Node* removedLater = add(scene, "removed later", 1, true, false);
+    add(scene, "behind all", -1, true, false);
+    Node* front = scene->addChild(t.make(), 5);
+    eng::TouchListener l;
+    l.began = [&](const eng::Touch&) {
+        log.push_back("front began");
+        hiddenLater->setVisible(false);
+        removedLater->removeFromParent();
+        return false;
+    };
+    front->setTouchListener(std::move(l));
+    t.down({1, 1});
+    EXPECT_EQ(take(), (std::vector<std::string>{"front began", "behind all began"}));
+}
+
+TEST_F(InputTest, AClaimantRemovedDuringTheTouchHearsNothingMoreEvenBeforeItIsDestroyed) {
+    Node* gone = add(scene, "gone", 1, true, false);
+    add(scene, "stays", 0, true, false);
+    t.down({1, 1});
+    gone->removeFromParent();
+    t.move({2, 2});
+    t.up({2, 2});
+    EXPECT_EQ(take(), (std::vector<std::string>{"gone began", "stays began", "stays moved", "stays ended"}));
+}
+
 TEST_F(InputTest, PointerPixelsAreTurnedIntoDesignPoints) {
     add(scene, "n", 0, true, true);
     // A window of half the design size, y down: pixel (80, 137) is design (160, 822).
@@ -188,12 +216,23 @@ TEST_F(InputTest, TheBackKeyReachesTheKeyListenersOfTheSceneOnTop) {
     EXPECT_EQ(heard.size(), 2u);
 }
 
+TEST_F(InputTest, AKeyListenerRemovedByAnotherOneHearsNothing) {
+    int heard = 0;
+    Node* back = scene->addChild(t.make(), 0);
+    Node* front = scene->addChild(t.make(), 1);
+    back->setKeyListener([&](eng::Key) { ++heard; });
+    front->setKeyListener([&](eng::Key) { back->removeFromParent(); });
+    t.backKey();
+    EXPECT_EQ(heard, 0);
+}
+
 TEST_F(InputTest, ABackKeyListenerThatChangesTheSceneStopsTheRest) {
     int later = 0;
     Node* first = scene->addChild(t.make(), 0);
     Node* second = scene->addChild(t.make(), 1);
     first->setKeyListener([&](eng::Key) { ++later; });
-    second->setKeyListener([&](eng::Key) { t.director().replaceScene(t.makeScene("Home"), eng::Transition::none()); });
+    second->setKeyListener(
+        [&](eng::Key) { t.director().replaceScene(t.makeScene("Home"), eng::Transition::none()); });
     t.backKey();
     EXPECT_EQ(later, 0);
     EXPECT_EQ(t.director().runningScene()->name(), "Home");

@@ -74,17 +74,19 @@ CoinStore::CoinStore(eng::Node& level, Setup setup)
     level_.schedule([this] { coinCollect(0.2f); }, 0.2_s);
 }
 
-int CoinStore::priceOf(int item) { return item >= 0 && item < kMaxItems ? kPrices[item] : 0; }
+int CoinStore::priceOf(int item) {
+    return item >= 0 && item < kMaxItems ? kPrices[item] : 0;
+}
 
 void CoinStore::buildCounter() {
     counterIcon_ = addSprite(level_, "c_coin_menu.png", setup_.counterSpot, kCounterZ);
-    coinLabel_ = addTo(level_,
-                       std::make_unique<eng::Label>(engine_, "0", "f_DalelandsUncialCondensed.otf", 32, kBlack),
-                       setup_.labelSpot, kLabelZ);
+    coinLabel_ = addTo(
+        level_, std::make_unique<eng::Label>(engine_, "0", "f_DalelandsUncialCondensed.otf", 32, kBlack),
+        setup_.labelSpot, kLabelZ);
     flyingCoin_ = addSprite(level_, "c_coin.png", kScreenCentre, kFlyingCoinZ);
     flyingCoin_->setVisible(false);
-    coinParticles_ = addTo(level_, eng::ParticleSystem::create(engine_, "p_coin.plist"), kScreenCentre,
-                           kCoinParticlesZ);
+    coinParticles_ =
+        addTo(level_, eng::ParticleSystem::create(engine_, "p_coin.plist"), kScreenCentre, kCoinParticlesZ);
     coinParticles_->stop();
 }
 
@@ -95,8 +97,9 @@ void CoinStore::buildCoinPopup() {
     auto buy = [this](eng::ImageButton* b) { buyCoin(b); };
     buyButton_ = menu->addButton("c_coin_buy.png", "c_coin_buy_p.png", kBuySpot, buy);
     cancelButton_ = menu->addButton("c_coin_cancel.png", "c_coin_cancel.png", kCancelSpot, buy);
-    priceLabel_ = addTo(*coinPopup_, std::make_unique<eng::Label>(engine_, "0", "f_MarkerFelt.ttf", 32, kWhite),
-                        kPriceSpot, 2);
+    priceLabel_ =
+        addTo(*coinPopup_, std::make_unique<eng::Label>(engine_, "0", "f_MarkerFelt.ttf", 32, kWhite),
+              kPriceSpot, 2);
     priceLabel_->setScale(kPriceScale);
 }
 
@@ -138,12 +141,16 @@ bool CoinStore::isBought(int category, int item) const {
 }
 
 // A balance written from outside the game may be anything; the store never works with less than 0.
-int CoinStore::savedBalance() const { return std::max(0, engine_.settings().getInt(keys::kCoin, 0)); }
+int CoinStore::savedBalance() const {
+    return std::max(0, engine_.settings().getInt(keys::kCoin, 0));
+}
 
-int CoinStore::playSound(const char* name) { return engine_.audio().play(name); }
+int CoinStore::playSound(const char* name) {
+    return engine_.audio().play(name);
+}
 
 void CoinStore::offer(int category, int item) {
-    if (!validItem(category, item) || priceOf(item) == 0 || !keyOf(category, item)) return;
+    if (!validItem(category, item) || !keyOf(category, item) || isBought(category, item)) return;
     category_ = category;
     selected_ = item;
     popupOpen_ = true;

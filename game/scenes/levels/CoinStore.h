@@ -23,12 +23,34 @@ class Sprite;
 // to that layer and schedules its refresh there, so the level's clean-up stops it like everything else.
 // The level keeps its category and item menus; it asks the store whether an item is locked, opens the
 // coin popup for a locked one with `offer`, and hides its own lock tag when told an item was bought.
+// The store's popup-open flag is the level's too: while it is set, the level's menus do not react.
+//
+// A decoration level (a LevelScene) is put together like this:
+//
+//   bool init() override {
+//       listenForTouches();
+//       buildCompletionPanel();                       // its buttons send "rateUs" / "moreGames" as is
+//       ... background, category and item menus ...
+//       CoinStore::Setup setup;
+//       setup.keyRows = {{"blush1", ..., "blush6"}, ...};       // one row of six names per category
+//       setup.itemSpot = [](int n) { return kItemSpots[n]; };    // the coin of a purchase flies from there
+//       setup.itemBought = [this](int c, int n) { lockTag(c, n)->setVisible(false); };
+//       store_.emplace(*this, std::move(setup));      // std::optional<CoinStore> store_;
+//       ... done button, particles, story after 1 s ...
+//       listenForBackKey(BackExit::StandStill);       // decoration levels stand still while fading home
+//       return true;
+//   }
+//
+// and on a tap on item n of category c (when `!store_->popupOpen()`):
+//   store_->setPopupOpen(true);
+//   if (store_->isLocked(c, n)) store_->offer(c, n); else fly the item, apply it, setPopupOpen(false).
 class CoinStore {
 public:
     // Items 0 and 1 of a category are always free; items 2..5 are sold.
     static constexpr int kFreeItems = 2;
     static constexpr int kMaxItems = 6;
-    // Saved keys of one category: name k is the key of item k + 2 (the third item uses the first name).
+    // Saved keys of one category: name k is the key of item k + 2 (the third item uses the first name;
+    // the last two names belong to no item).
     using KeyRow = std::array<const char*, kMaxItems>;
 
     struct Setup {
@@ -59,7 +81,8 @@ public:
     bool isBought(int category, int item) const;
     bool isLocked(int category, int item) const { return !isBought(category, item); }
 
-    // The player tapped a locked item: the coin popup comes in with its price.
+    // The player tapped a locked item: the coin popup comes in with its price. Free, bought or unknown
+    // items are not for sale and leave everything as it is.
     void offer(int category, int item);
     int currentCategory() const { return category_; }
     int selectedItem() const { return selected_; }

@@ -201,8 +201,9 @@ eng::ActionPtr LevelScene::nextLanding(int& counter, std::vector<eng::Node*> nod
     });
 }
 
-eng::ActionPtr LevelScene::staggered(int& counter, std::vector<eng::Node*> nodes, std::vector<eng::Vec2> spots,
-                                     const std::string& sound, eng::Duration gap) {
+eng::ActionPtr LevelScene::staggered(int& counter, std::vector<eng::Node*> nodes,
+                                     std::vector<eng::Vec2> spots, const std::string& sound,
+                                     eng::Duration gap) {
     std::size_t n = std::min(nodes.size(), spots.size());
     std::vector<eng::ActionPtr> steps;
     for (std::size_t k = 0; k < n; ++k) {
@@ -220,6 +221,19 @@ void LevelScene::enterToolBar() {
     // which ends when the last icon has landed and bounced.
     run(seq(eng::wait(0.6_s), staggered(iconCounter_, std::move(nodes), iconHomes_, barStyle_.landingSound),
             eng::wait(0.6_s), eng::call([this] { toolBarArrived(); })));
+}
+
+eng::ActionPtr LevelScene::iconsLeave(int& counter, eng::Vec2 away, const std::string& sound) {
+    std::vector<eng::Node*> nodes;
+    std::vector<eng::Vec2> spots;
+    for (int n = 1; n <= iconCount(); ++n) {
+        nodes.push_back(icon(n));
+        spots.push_back(iconHome(n) + away);
+    }
+    return seq(eng::call([this] {
+                   for (eng::Sprite* i : icons_) stopWobble(i);
+               }),
+               staggered(counter, std::move(nodes), std::move(spots), sound));
 }
 
 void LevelScene::toolBarArrived() {

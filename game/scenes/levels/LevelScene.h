@@ -2,35 +2,42 @@
 // The skeleton every story level is built on.
 //
 // A task level (story card -> tool bar -> tools one at a time -> finish button -> completion panel)
-// derives from LevelScene and holds only its own content:
+// derives from LevelScene and holds only its own content: constant tables of positions, its nodes
+// and its task chain.
 //
-//   class Scene_X : public LevelScene {
-//   public:
-//       explicit Scene_X(eng::Engine& e);   // fills story_, finishSpot_, sparkleSpot_ (constant tables)
-//       static std::unique_ptr<eng::Scene> createScene(eng::Engine& e) { return makeScreen<Scene_X>(e,
-//       "Scene_X"); }
-//   protected:
-//       bool buildLevel() override;          // background, props, characters, the bar:
-//                                            //   addToolBar(...), addToolIcon(...) per icon,
-//                                            //   addTool({...}) per tool: icon, drag sprite, target, effect
-//       void playEnding() override;          // optional: a cut-scene before rainAndBurst()
-//   };
+//   Scene_X::Scene_X(eng::Engine& e) : LevelScene(e) {
+//       story_ = {"sx_story.jpg", "m_sx_story_1.mp3", 5_s, usualStoryChain()};
+//       finishSpot_ = {100, 118};          // also finishScale_, sparkleSpot_, barStyle_,
+//   }                                      // bannerOnFirstTouch_
+//   bool Scene_X::buildLevel() {           // after the panel and finish button, before the card
+//       ...background, props, characters...
+//       addToolBar("src_bar.png", {-320, 548}, true);
+//       addToolIcon("sx_tool_1.png", kHome[0], {-640, 0});           // one per icon, bar order
+//       Tool t;                                                      // one per tool, bar order
+//       t.icon = 1; t.drag = brush_; t.home = kHome[0];
+//       t.target = [this] { return stain_->boundingBox(); };
+//       t.effect = [this] { scrub(); };     // its last callback: finishTool(1); unlockTool(2);
+//       addTool(std::move(t));              //   (after the last task: showFinishButton())
+//       return true;
+//   }
+//   void Scene_X::playEnding() { ...own cut-scene..., then rainAndBurst(); }   // optional
 //
 // LevelScene::init() is the creation routine of a task level and builds, in this order: touch
 // listener, "cacheSlot1", completion panel, finish button, the level's own nodes (buildLevel), the
 // story card, story() after 1 s, the done sparkle / final burst / final rain, the back key.
 // story() runs the card in, narrates, holds, runs the card out and then the level's chain of beats;
 // the last beat is usually enterToolBar(), which flies the bar and its icons in one after another
-// and unlocks tool 1 (its icon wobbles).
+// and then unlocks tool 1 (its icon wobbles).
 //
-// Tools are picked, dragged and dropped by the skeleton: a tool may be picked when nothing is busy
-// and it is unlocked, not active and not done. Reaching its target (or tapping a tap-only tool)
-// runs its effect; the effect's last callback calls finishTool(n) and unlockTool(next) (or
-// showFinishButton()). A tool dropped elsewhere flies home in 0.3 s and wobbles again.
-// Touches that pick no tool go to onSceneTouchBegan/Moved/Ended.
+// The skeleton picks, drags and drops the tools: a tool may be picked when nothing is busy, the bar
+// has arrived and the tool is unlocked, not active and not done (and its `ready` says yes). Picking
+// plays the click, stops the icon's wobble, sets the busy flag, shows the drag sprite and the hint.
+// Reaching the target (or tapping a tap-only tool) runs the effect; a tool dropped elsewhere flies
+// home in 0.3 s and wobbles again. Touches that pick no tool go to onSceneTouchBegan/Moved/Ended.
+// The finish button calls playEnding() once; the panel's buttons navigate (levelComplete).
 //
 // Decoration levels override init() and use only the pieces they share with task levels:
-// listenForTouches(), buildCompletionPanel(), listenForBackKey(BackExit::StandStill).
+// listenForTouches() (with onSceneTouch*), buildCompletionPanel(), listenForBackKey(StandStill).
 #include <functional>
 #include <memory>
 #include <string>
@@ -54,6 +61,9 @@ public:
     eng::Sprite* completionPanel() const { return panel_; }
     bool busy() const { return busy_; }
     bool storyOver() const { return storyOver_; }
+    bool toolDone(int n) const {
+        return n >= 1 && n <= static_cast<int>(tools_.size()) && tools_[n - 1].done;
+    }
 
 protected:
     // ---- what a level tells the skeleton (set in its constructor) ------------------------------------
@@ -145,6 +155,8 @@ protected:
     // The bar slides in, then the icons one after another; at the end toolBarArrived().
     void enterToolBar();
     virtual void toolBarArrived();
+    // The way out: every icon, 0.3 s apart, lands at its home + away (wobbles stopped first).
+    eng::ActionPtr iconsLeave(int& counter, eng::Vec2 away, const std::string& sound);
 
     // ---- tool progress ------------------------------------------------------------------------------------
     void unlockTool(int n);      // may be picked; its icon wobbles

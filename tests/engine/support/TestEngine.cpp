@@ -6,6 +6,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "engine/services/Trace.h"
+
 namespace chalk::test {
 
 namespace {
@@ -81,9 +83,15 @@ void TestEngine::tap(eng::Vec2 at) {
     up(at);
 }
 
-void TestEngine::down(eng::Vec2 at) { pointer(eng::PlatformEvent::Kind::PointerDown, at); }
-void TestEngine::move(eng::Vec2 at) { pointer(eng::PlatformEvent::Kind::PointerMove, at); }
-void TestEngine::up(eng::Vec2 at) { pointer(eng::PlatformEvent::Kind::PointerUp, at); }
+void TestEngine::down(eng::Vec2 at) {
+    pointer(eng::PlatformEvent::Kind::PointerDown, at);
+}
+void TestEngine::move(eng::Vec2 at) {
+    pointer(eng::PlatformEvent::Kind::PointerMove, at);
+}
+void TestEngine::up(eng::Vec2 at) {
+    pointer(eng::PlatformEvent::Kind::PointerUp, at);
+}
 
 void TestEngine::backKey() {
     eng::PlatformEvent e;

@@ -14,6 +14,7 @@
 #include "support/FakeAudio.h"
 #include "support/FakeHost.h"
 #include "support/FakeRenderer.h"
+#include "support/Printing.h"
 
 namespace chalk::test {
 

@@ -1,0 +1,89 @@
+#pragma once
+// Shared by the coin store, reward video and note board tests: where the player touches, a look at
+// the note board inside a running session, and the saved settings as a fresh start would see them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
+#include "engine/nodes/Label.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/services/SettingsStore.h"
+#include "game/scenes/levels/CoinStore.h"
+#include "game/scenes/levels/Scene_Disturb_Teacher_Pop.h"
+#include "hosts/qa/QaSession.h"
+#include "tests/game/MenuTestSupport.h"
+
+namespace storetest {
+
+using Board = Scene_Disturb_Teacher_Pop;
+
+// Touch points: category buttons at rest (30 below their homes), item buttons, popup buttons.
+inline eng::Vec2 categorySpot(int c) {
+    return Board::kCategoryHomes[c] - eng::Vec2{0, 30};
+}
+inline eng::Vec2 itemSpot(int n) {
+    return Board::kItemSpots[n];
+}
+// The coin popup (360 x 300) rests at (320, 548): its buttons sit at (100, 58) and (260, 58) inside it.
+constexpr eng::Vec2 kBuy{240, 456};
+constexpr eng::Vec2 kCancel{400, 456};
+constexpr eng::Vec2 kStoreVideo{320, 668};
+constexpr eng::Vec2 kStoreHint{320, 468};
+constexpr eng::Vec2 kStoreClose{610, 808};
+constexpr eng::Vec2 kReturn{120, 978};
+
+// The category buttons have dropped in 1 s + 3 x 0.3 s + 0.6 s after creation.
+constexpr double kIntroOver = 2.6;
+// A popup brought in by MyClass::buyCoins / miniGameBtn is at rest after 1 s.
+constexpr double kPopupIn = 1.0;
+
+template <class T>
+T* topLayer(qa::Session& s) {
+    eng::Scene* scene = s.engine().director().runningScene();
+    if (!scene || scene->children().empty()) return nullptr;
+    return dynamic_cast<T*>(scene->children().front().get());
+}
+
+inline Board* board(qa::Session& s) {
+    return topLayer<Board>(s);
+}
+
+// The saved values a new run would read, straight from the settings folder.
+inline int savedOnDisk(const std::filesystem::path& folder, const std::string& key, int def = 0) {
+    eng::SettingsStore store(folder, [](const std::string&) {});
+    return store.getInt(key, def);
+}
+
+// The note board, its intro over, with the given saved values.
+inline qa::Options boardOptions(const std::filesystem::path& folder,
+                                std::vector<std::pair<std::string, int>> sets = {}) {
+    qa::Options o = menutest::options(folder, "Scene_Disturb_Teacher_Pop");
+    o.sets = std::move(sets);
+    return o;
+}
+
+inline void openCategory(qa::Session& s, int c) {
+    s.tap(categorySpot(c));
+    s.frames(1);
+}
+
+// Opens category c and taps item n; a locked item's popup is at rest afterwards.
+inline void chooseItem(qa::Session& s, int c, int n) {
+    openCategory(s, c);
+    s.tap(itemSpot(n));
+    s.wait(kPopupIn + 0.05);
+}
+
+// Lines of the trace that are settings writes ("save coin 50").
+inline std::vector<std::string> saves(const qa::Session& s) {
+    std::vector<std::string> out;
+    for (auto& e : menutest::eventsStartingWith(s, "save ")) out.push_back(e.text);
+    return out;
+}
+
+}  // namespace storetest
