@@ -47,18 +47,31 @@ float lerp(float a, float b, double t) {
 
 class MoveTo : public Interval {
 public:
-    MoveTo(Duration d, Vec2 to, bool relative) : Interval(d), to_(to), relative_(relative) {}
+    MoveTo(Duration d, Vec2 to) : Interval(d), to_(to) {}
 
 private:
-    void begin() override {
-        from_ = target()->position();
-        end_ = relative_ ? from_ + to_ : to_;
-    }
+    void begin() override { from_ = target()->position(); }
     void update(double t) override {
-        target()->setPosition({lerp(from_.x, end_.x, t), lerp(from_.y, end_.y, t)});
+        target()->setPosition({lerp(from_.x, to_.x, t), lerp(from_.y, to_.y, t)});
     }
-    Vec2 to_, from_, end_;
-    bool relative_;
+    Vec2 to_, from_;
+};
+
+// A relative move adds its progress since the last step to wherever the node is now, so it stacks
+// with other moves on the same node (a bob while the node travels) and survives a setPosition.
+class MoveBy : public Interval {
+public:
+    MoveBy(Duration d, Vec2 by) : Interval(d), by_(by) {}
+
+private:
+    void begin() override { applied_ = {0, 0}; }
+    void update(double t) override {
+        Vec2 due{lerp(0, by_.x, t), lerp(0, by_.y, t)};
+        if (t >= 1.0) due = by_;
+        target()->setPosition(target()->position() + (due - applied_));
+        applied_ = due;
+    }
+    Vec2 by_, applied_;
 };
 
 class ScaleTo : public Interval {
@@ -288,10 +301,10 @@ private:
 }  // namespace
 
 ActionPtr moveTo(Duration d, Vec2 to) {
-    return std::make_unique<MoveTo>(d, to, false);
+    return std::make_unique<MoveTo>(d, to);
 }
 ActionPtr moveBy(Duration d, Vec2 by) {
-    return std::make_unique<MoveTo>(d, by, true);
+    return std::make_unique<MoveBy>(d, by);
 }
 ActionPtr scaleTo(Duration d, float s) {
     return std::make_unique<ScaleTo>(d, s, s);

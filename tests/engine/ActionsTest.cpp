@@ -142,14 +142,27 @@ TEST(Actions, TakeTheirStartValuesWhenTheyAreRunAloneOrFirstInASequence) {
     TestEngine t;
     auto lone = t.make();
     auto first = t.make();
-    lone->run(eng::moveBy(1_s, {10, 0}));
-    first->run(eng::seq(eng::moveBy(1_s, {10, 0})));
+    lone->run(eng::moveTo(1_s, {10, 0}));
+    first->run(eng::seq(eng::moveTo(1_s, {10, 0})));
     lone->setPosition({100, 0});
     first->setPosition({100, 0});
     lone->advance(1_s);
     first->advance(1_s);
     EXPECT_EQ(lone->position(), (eng::Vec2{10, 0}));
     EXPECT_EQ(first->position(), lone->position());
+}
+
+TEST(Actions, RelativeMovesStackAndKeepAPlacementMadeWhileTheyRun) {
+    // A hint hand bobs while it travels; a wobbling icon is put back in the bar mid-bob.
+    TestEngine t;
+    auto node = t.make();
+    node->run(eng::moveBy(1_s, {100, 0}));
+    node->run(eng::forever(eng::seq(eng::moveBy(0.25_s, {0, 10}), eng::moveBy(0.25_s, {0, -10}))));
+    for (int i = 0; i < 30; ++i) node->advance(kFrame);
+    node->setPosition(node->position() + eng::Vec2{0, 500});
+    for (int i = 0; i < 30; ++i) node->advance(kFrame);
+    EXPECT_NEAR(node->position().x, 100, 1e-3);
+    EXPECT_NEAR(node->position().y, 500, 1e-3);
 }
 
 TEST(StopAllActions, FromACallbackStopsTheRestOfThatSequenceAndTheOtherActions) {

@@ -7,7 +7,6 @@
 #include <fstream>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "engine/services/Assets.h"
@@ -27,10 +26,13 @@ std::set<std::string> namesInGameSources() {
         auto ext = entry.path().extension();
         if (ext != ".cpp" && ext != ".h") continue;
         std::ifstream in(entry.path());
-        std::stringstream text;
-        text << in.rdbuf();
-        std::string s = text.str();
-        for (std::sregex_iterator it(s.begin(), s.end(), name), end; it != end; ++it) names.insert((*it)[1]);
+        for (std::string line; std::getline(in, line);) {
+            // Examples in comments are not names the game asks for.
+            auto first = line.find_first_not_of(" \t");
+            if (first != std::string::npos && line.compare(first, 2, "//") == 0) continue;
+            for (std::sregex_iterator it(line.begin(), line.end(), name), end; it != end; ++it)
+                names.insert((*it)[1]);
+        }
     }
     return names;
 }
