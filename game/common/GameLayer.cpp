@@ -2,6 +2,7 @@
 
 #include "engine/services/Audio.h"
 #include "engine/services/SettingsStore.h"
+#include "game/app/SceneFlow.h"
 #include "game/common/PrivateMessage.h"
 
 eng::Sprite* GameLayer::addSprite(const std::string& picture, eng::Vec2 at, int z, eng::Node* parent) {
@@ -47,4 +48,15 @@ void GameLayer::listenForTouches() {
 
 void GameLayer::listenForKeys() {
     setKeyListener([this](eng::Key k) { onKeyReleased(k); });
+}
+
+bool GameLayer::leaveByBackKey(bool& guard, const std::function<void()>& beforeLeaving) {
+    if (guard) return false;
+    guard = true;
+    playSound("m_click.mp3");
+    message("showSlot1");
+    if (beforeLeaving) beforeLeaving();
+    flow::goHome(engine(), 1_s);
+    run(seq(eng::wait(1_s), eng::call([&guard] { guard = false; })));
+    return true;
 }

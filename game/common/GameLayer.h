@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -43,6 +44,11 @@ protected:
     virtual void onTouchEnded(eng::Vec2) {}
     // Binds the key listener to onKeyReleased.
     void listenForKeys();
+    // The back key's way home shared by the map, the daily bonus and the levels: a click, the host's
+    // interstitial, a 1 s fade home, and presses within the next second ignored through `guard`.
+    // `beforeLeaving` runs just before the change (a level stops its animations there). False while
+    // the guard is up.
+    bool leaveByBackKey(bool& guard, const std::function<void()>& beforeLeaving = {});
     virtual void onKeyReleased(eng::Key) {}
 };
 

@@ -1,6 +1,5 @@
 #include "game/scenes/ScreenPlaceholder.h"
 
-#include "game/app/SceneFlow.h"
 
 bool ScreenPlaceholder::init() {
     addSprite("sh_bg.jpg", {320, 548}, 0);
@@ -18,8 +17,5 @@ std::unique_ptr<eng::Scene> ScreenPlaceholder::createScene(eng::Engine& engine, 
 }
 
 void ScreenPlaceholder::onKeyReleased(eng::Key key) {
-    if (key != eng::Key::Back || leaving_) return;
-    leaving_ = true;
-    playSound("m_click.mp3");
-    flow::goHome(engine(), 1_s);
+    if (key == eng::Key::Back) leaveByBackKey(leaving_);
 }

@@ -122,13 +122,10 @@ void LevelScene::listenForBackKey(BackExit exit) {
 }
 
 void LevelScene::onKeyReleased(eng::Key key) {
-    if (key != eng::Key::Back || backGuard_ || leaving_) return;
-    backGuard_ = true;
-    playSound("m_click.mp3");
-    message("showSlot1");
-    if (backExit_ == BackExit::StandStill) cleanup();
-    flow::goHome(engine(), 1_s);
-    run(seq(eng::wait(1_s), eng::call([this] { backGuard_ = false; })));
+    if (key != eng::Key::Back || leaving_) return;
+    leaveByBackKey(backGuard_, [this] {
+        if (backExit_ == BackExit::StandStill) cleanup();
+    });
 }
 
 // ---- story ------------------------------------------------------------------------------------------------

@@ -78,11 +78,6 @@ void Scene_DailyBonus::goHomeSoon() {
 
 void Scene_DailyBonus::onKeyReleased(eng::Key key) {
     // After a collection the screen is already on its way home.
-    if (key != eng::Key::Back || backKeyGuard_ || collected_ || leaving_) return;
-    backKeyGuard_ = true;
-    leaving_ = true;
-    playSound("m_click.mp3");
-    message("showSlot1");
-    flow::goHome(engine(), 1_s);
-    run(seq(eng::wait(1_s), eng::call([this] { backKeyGuard_ = false; })));
+    if (key != eng::Key::Back || collected_ || leaving_) return;
+    leaving_ = leaveByBackKey(backKeyGuard_);
 }

@@ -83,11 +83,6 @@ void Scene_Selection::walkPointerTo(int index) {
 
 void Scene_Selection::onKeyReleased(eng::Key key) {
     // Once a level is chosen the pointer is on its way to the loading screen: home is no longer offered.
-    if (key != eng::Key::Back || backKeyGuard_ || chosen_ || leaving_) return;
-    backKeyGuard_ = true;
-    leaving_ = true;
-    playSound("m_click.mp3");
-    message("showSlot1");
-    flow::goHome(engine(), 1_s);
-    run(seq(eng::wait(1_s), eng::call([this] { backKeyGuard_ = false; })));
+    if (key != eng::Key::Back || chosen_ || leaving_) return;
+    leaving_ = leaveByBackKey(backKeyGuard_);
 }
