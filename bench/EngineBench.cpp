@@ -19,7 +19,9 @@ using namespace eng::literals;
 
 namespace {
 
-std::filesystem::path assetFolder() { return CHALK_BUILT_ASSETS; }
+std::filesystem::path assetFolder() {
+    return CHALK_BUILT_ASSETS;
+}
 
 struct Rig {
     eng::HeadlessCanvas canvas{640, 1096};
@@ -59,8 +61,9 @@ void BM_DrawOverlaysAndSprites(benchmark::State& state) {
     Rig rig(trimming);
     rig.canvas.renderer().setBatching(batching);
     auto scene = std::make_unique<eng::Scene>(*rig.engine, "bench");
-    const char* layers[] = {"sh_chr.png", "sh_eyes_open.png", "sh_lips.png", "sh_rope.png", "sh_bucket_1.png",
-                            "sh_floor_water.png", "e_overlay.png", "sh_chr.png", "sh_lips.png", "sh_rope.png"};
+    const char* layers[] = {"sh_chr.png",      "sh_eyes_open.png",   "sh_lips.png",   "sh_rope.png",
+                            "sh_bucket_1.png", "sh_floor_water.png", "e_overlay.png", "sh_chr.png",
+                            "sh_lips.png",     "sh_rope.png"};
     for (const char* l : layers) {
         auto s = eng::Sprite::create(*rig.engine, l);
         s->setPosition({320, 548});
@@ -68,7 +71,8 @@ void BM_DrawOverlaysAndSprites(benchmark::State& state) {
     }
     for (int i = 0; i < 60; ++i) {
         auto s = eng::Sprite::create(*rig.engine, "c_coin.png");
-        s->setPosition({40.f + static_cast<float>(i % 10) * 60.f, 200.f + static_cast<float>(i / 10) * 100.f});
+        s->setPosition(
+            {40.f + static_cast<float>(i % 10) * 60.f, 200.f + static_cast<float>(i / 10) * 100.f});
         scene->addChild(std::move(s), 2);
     }
     rig.engine->director().runWithScene(std::move(scene));

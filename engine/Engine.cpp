@@ -28,8 +28,9 @@ Engine::Engine(EngineConfig config, Renderer& renderer, AudioBackend& audio, Hos
     assets_ = std::make_unique<Assets>(renderer_, config_.assetFolder);
     audio_ = std::make_unique<Audio>(audio, *assets_, *trace_);
     settings_ = std::make_unique<SettingsStore>(config_.settingsFolder);
-    settings_->setChangeObserver(
-        [this](const std::string& key, int value) { trace_->event("save", key + " " + std::to_string(value)); });
+    settings_->setChangeObserver([this](const std::string& key, int value) {
+        trace_->event("save", key + " " + std::to_string(value));
+    });
     director_ = std::make_unique<Director>(*this);
     director_->setOutputSize(renderer_.outputWidth(), renderer_.outputHeight());
 }
@@ -41,7 +42,9 @@ Engine::~Engine() {
     graveyard_.flush();
 }
 
-Date Engine::today() const { return config_.today ? config_.today() : Date::localToday(); }
+Date Engine::today() const {
+    return config_.today ? config_.today() : Date::localToday();
+}
 
 void Engine::openLink(const std::string& url) {
     trace_->event("link", url);
@@ -83,20 +86,42 @@ void Engine::requestExit(int code) {
 void Engine::handle(const PlatformEvent& event) {
     using K = PlatformEvent::Kind;
     switch (event.kind) {
-        case K::PointerDown: director_->touchDown(director_->pixelToDesign(event.pixel)); break;
-        case K::PointerMove: director_->touchMove(director_->pixelToDesign(event.pixel)); break;
-        case K::PointerUp: director_->touchUp(director_->pixelToDesign(event.pixel)); break;
-        case K::BackKey: director_->keyReleased(Key::Back); break;
-        case K::OtherKey: director_->keyReleased(Key::Other); break;
-        case K::ToggleStats: director_->setDisplayStats(!director_->displayStats()); break;
-        case K::Background: enterBackground(); break;
-        case K::Foreground: enterForeground(); break;
-        case K::Resized: director_->setOutputSize(renderer_.outputWidth(), renderer_.outputHeight()); break;
-        case K::Quit: requestExit(0); break;
+        case K::PointerDown:
+            director_->touchDown(director_->pixelToDesign(event.pixel));
+            break;
+        case K::PointerMove:
+            director_->touchMove(director_->pixelToDesign(event.pixel));
+            break;
+        case K::PointerUp:
+            director_->touchUp(director_->pixelToDesign(event.pixel));
+            break;
+        case K::BackKey:
+            director_->keyReleased(Key::Back);
+            break;
+        case K::OtherKey:
+            director_->keyReleased(Key::Other);
+            break;
+        case K::ToggleStats:
+            director_->setDisplayStats(!director_->displayStats());
+            break;
+        case K::Background:
+            enterBackground();
+            break;
+        case K::Foreground:
+            enterForeground();
+            break;
+        case K::Resized:
+            director_->setOutputSize(renderer_.outputWidth(), renderer_.outputHeight());
+            break;
+        case K::Quit:
+            requestExit(0);
+            break;
     }
 }
 
-void Engine::frame() { director_->step(); }
+void Engine::frame() {
+    director_->step();
+}
 
 RenderStats Engine::render() {
     director_->setOutputSize(renderer_.outputWidth(), renderer_.outputHeight());
@@ -118,7 +143,8 @@ std::string Engine::statsLine() const {
 }
 
 void Engine::drawStatsOverlay() {
-    auto text = renderer_.renderText(assets_->resolve("f_MarkerFelt.ttf"), 22, statsLine(), {255, 255, 255, 255});
+    auto text =
+        renderer_.renderText(assets_->resolve("f_MarkerFelt.ttf"), 22, statsLine(), {255, 255, 255, 255});
     if (!text) return;
     RenderContext rc(renderer_, director_->designToPixels());
     const auto& info = text->info();

@@ -55,7 +55,8 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
             if (!value(v)) return false;
             auto eq = v.find('=');
             long long n;
-            if (eq == std::string::npos || eq == 0 || !parseInt(v.substr(eq + 1), n) || n < INT32_MIN || n > INT32_MAX) {
+            if (eq == std::string::npos || eq == 0 || !parseInt(v.substr(eq + 1), n) || n < INT32_MIN ||
+                n > INT32_MAX) {
                 error = "--set wants KEY=INTEGER, not '" + v + "'";
                 return false;
             }
@@ -110,7 +111,8 @@ std::string helpText() {
            "\n"
            "options:\n"
            "  --assets DIR       built assets (default: the assets folder beside the program's folder)\n"
-           "  --settings DIR     saved progress (default: $XDG_DATA_HOME/chalkstorm or ~/.local/share/chalkstorm)\n"
+           "  --settings DIR     saved progress (default: $XDG_DATA_HOME/chalkstorm or "
+           "~/.local/share/chalkstorm)\n"
            "  --set KEY=VALUE    save an integer before start-up (repeatable)\n"
            "  --seed N           seed of the game's random source (default 1)\n"
            "  --date YYYY-MM-DD  today's date for everything that reads the calendar\n"
@@ -120,7 +122,8 @@ std::string helpText() {
            "  --shots DIR        headless: folder for shot PNGs (default: shots)\n"
            "  --help             this text\n"
            "\n"
-           "script lines (# starts a comment; coordinates are design points of 640 x 1096, origin bottom-left):\n"
+           "script lines (# starts a comment; coordinates are design points of 640 x 1096, origin "
+           "bottom-left):\n"
            "  wait S                                advance S seconds (whole frames of 1/60 s)\n"
            "  until S                               advance to the absolute game time S\n"
            "  tap X Y | down X Y | move X Y | up X Y\n"
@@ -149,7 +152,8 @@ std::filesystem::path defaultAssetFolder(const char* argv0) {
 }
 
 std::filesystem::path defaultSettingsFolder() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "chalkstorm";
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return std::filesystem::path(xdg) / "chalkstorm";
     if (const char* home = std::getenv("HOME"); home && *home)
         return std::filesystem::path(home) / ".local" / "share" / "chalkstorm";
     return "chalkstorm-data";

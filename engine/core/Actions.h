@@ -9,7 +9,8 @@
 namespace eng {
 
 // Building blocks of timelines. They read like the timelines they implement:
-//   node->run(seq(moveTo(0.4_s, {320, 548}), moveBy(0.1_s, {0, 20}), call([this] { narrate(); }), wait(5_s)));
+//   node->run(seq(moveTo(0.4_s, {320, 548}), moveBy(0.1_s, {0, 20}), call([this] { narrate(); }),
+//   wait(5_s)));
 
 ActionPtr moveTo(Duration d, Vec2 to);
 ActionPtr moveBy(Duration d, Vec2 by);

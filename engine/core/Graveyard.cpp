@@ -4,11 +4,19 @@
 
 namespace eng {
 
-Graveyard::~Graveyard() { flush(); }
+Graveyard::~Graveyard() {
+    flush();
+}
 
-void Graveyard::bury(std::unique_ptr<Node> node) { nodes_.push_back(std::move(node)); }
-void Graveyard::bury(ActionPtr action) { actions_.push_back(std::move(action)); }
-void Graveyard::bury(std::shared_ptr<void> thing) { other_.push_back(std::move(thing)); }
+void Graveyard::bury(std::unique_ptr<Node> node) {
+    nodes_.push_back(std::move(node));
+}
+void Graveyard::bury(ActionPtr action) {
+    actions_.push_back(std::move(action));
+}
+void Graveyard::bury(std::shared_ptr<void> thing) {
+    other_.push_back(std::move(thing));
+}
 
 void Graveyard::flush() {
     // Destroying a node may bury more (its own stopped actions), so loop until nothing is left.

@@ -17,7 +17,8 @@ void RenderContext::drawTexturedRect(const Texture* texture, const Affine& world
     renderer_.drawTriangles(texture, blend, v, 6);
 }
 
-void RenderContext::drawPicture(const Texture* texture, const Affine& world, Color color, bool flippedX, Blend blend) {
+void RenderContext::drawPicture(const Texture* texture, const Affine& world, Color color, bool flippedX,
+                                Blend blend) {
     if (!texture) return;
     const auto& info = texture->info();
     if (info.trimW <= 0 || info.trimH <= 0) return;

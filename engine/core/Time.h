@@ -24,8 +24,14 @@ public:
     constexpr Duration operator+(Duration o) const { return Duration(ticks_ + o.ticks_); }
     constexpr Duration operator-(Duration o) const { return Duration(ticks_ - o.ticks_); }
     constexpr Duration operator*(std::int64_t n) const { return Duration(ticks_ * n); }
-    constexpr Duration& operator+=(Duration o) { ticks_ += o.ticks_; return *this; }
-    constexpr Duration& operator-=(Duration o) { ticks_ -= o.ticks_; return *this; }
+    constexpr Duration& operator+=(Duration o) {
+        ticks_ += o.ticks_;
+        return *this;
+    }
+    constexpr Duration& operator-=(Duration o) {
+        ticks_ -= o.ticks_;
+        return *this;
+    }
     constexpr auto operator<=>(const Duration&) const = default;
 
 private:
@@ -34,8 +40,12 @@ private:
 };
 
 inline namespace literals {
-constexpr Duration operator""_s(long double s) { return Duration::seconds(static_cast<double>(s)); }
-constexpr Duration operator""_s(unsigned long long s) { return Duration::seconds(static_cast<double>(s)); }
+constexpr Duration operator""_s(long double s) {
+    return Duration::seconds(static_cast<double>(s));
+}
+constexpr Duration operator""_s(unsigned long long s) {
+    return Duration::seconds(static_cast<double>(s));
+}
 }  // namespace literals
 
 }  // namespace eng

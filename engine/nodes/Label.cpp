@@ -24,10 +24,12 @@ void Label::setColor(Color c) {
 }
 
 void Label::rebuild() {
-    texture_ = text_.empty() ? nullptr
-                             : engine().renderer().renderText(engine().assets().resolve(font_), size_, text_, color_);
+    texture_ = text_.empty()
+                   ? nullptr
+                   : engine().renderer().renderText(engine().assets().resolve(font_), size_, text_, color_);
     if (texture_)
-        setContentSize({static_cast<float>(texture_->info().width), static_cast<float>(texture_->info().height)});
+        setContentSize(
+            {static_cast<float>(texture_->info().width), static_cast<float>(texture_->info().height)});
     else
         setContentSize({0, 0});
 }

@@ -21,7 +21,8 @@ std::string textOf(xmlNode* n) {
 }
 
 bool named(xmlNode* n, const char* name) {
-    return n && n->type == XML_ELEMENT_NODE && xmlStrcmp(n->name, reinterpret_cast<const xmlChar*>(name)) == 0;
+    return n && n->type == XML_ELEMENT_NODE &&
+           xmlStrcmp(n->name, reinterpret_cast<const xmlChar*>(name)) == 0;
 }
 
 xmlNode* nextElement(xmlNode* n) {
@@ -59,8 +60,10 @@ std::optional<ParticleDefinition> ParticleDefinition::parse(const std::string& x
     std::map<std::string, std::string> values;
     xmlNode* root = xmlDocGetRootElement(doc);
     xmlNode* dict = nullptr;
-    if (named(root, "plist")) dict = nextElement(root->children);
-    else if (named(root, "dict")) dict = root;
+    if (named(root, "plist"))
+        dict = nextElement(root->children);
+    else if (named(root, "dict"))
+        dict = root;
     if (!named(dict, "dict")) {
         xmlFreeDoc(doc);
         return std::nullopt;
@@ -83,7 +86,8 @@ std::optional<ParticleDefinition> ParticleDefinition::parse(const std::string& x
         if (auto it = values.find(key); it != values.end()) out = parseColor(it->second);
     };
     if (auto it = values.find("texture"); it != values.end()) d.texture = it->second;
-    if (auto it = values.find("maxParticles"); it != values.end()) d.maxParticles = std::atoi(it->second.c_str());
+    if (auto it = values.find("maxParticles"); it != values.end())
+        d.maxParticles = std::atoi(it->second.c_str());
     if (auto it = values.find("additive"); it != values.end()) d.additive = it->second == "1";
     num("duration", d.duration);
     num("emissionRate", d.emissionRate);

@@ -15,7 +15,7 @@ struct ColorF {
 struct ParticleDefinition {
     std::string texture = "p_dot.png";
     int maxParticles = 100;
-    float duration = -1;  // seconds of emission; < 0: until stopped
+    float duration = -1;      // seconds of emission; < 0: until stopped
     float emissionRate = -1;  // per second; < 0: maxParticles / lifetime
     float lifetime = 1, lifetimeVariance = 0;
     float speed = 100, speedVariance = 0;

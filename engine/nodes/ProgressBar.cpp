@@ -11,7 +11,8 @@ namespace eng {
 ProgressBar::ProgressBar(Engine& engine, const std::string& picture) : Node(engine) {
     texture_ = engine.assets().picture(picture);
     if (texture_)
-        setContentSize({static_cast<float>(texture_->info().width), static_cast<float>(texture_->info().height)});
+        setContentSize(
+            {static_cast<float>(texture_->info().width), static_cast<float>(texture_->info().height)});
 }
 
 Rect ProgressBar::visibleRect() const {

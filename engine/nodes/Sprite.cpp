@@ -6,13 +6,16 @@
 
 namespace eng {
 
-Sprite::Sprite(Engine& engine, const std::string& picture) : Node(engine) { setPicture(picture); }
+Sprite::Sprite(Engine& engine, const std::string& picture) : Node(engine) {
+    setPicture(picture);
+}
 
 void Sprite::setPicture(const std::string& picture) {
     name_ = picture;
     texture_ = engine().assets().picture(picture);
     if (texture_)
-        setContentSize({static_cast<float>(texture_->info().width), static_cast<float>(texture_->info().height)});
+        setContentSize(
+            {static_cast<float>(texture_->info().width), static_cast<float>(texture_->info().height)});
     else
         setContentSize({0, 0});
 }

@@ -9,9 +9,9 @@ namespace eng {
 class Texture {
 public:
     struct Info {
-        int width = 0, height = 0;                    // logical picture size
+        int width = 0, height = 0;                       // logical picture size
         int trimX = 0, trimY = 0, trimW = 0, trimH = 0;  // stored part, top-left origin
-        std::size_t bytes = 0;                        // memory the stored part takes
+        std::size_t bytes = 0;                           // memory the stored part takes
     };
     virtual ~Texture() = default;
     const Info& info() const { return info_; }

@@ -6,7 +6,8 @@
 
 namespace eng {
 
-Assets::Assets(Renderer& renderer, std::filesystem::path folder) : renderer_(renderer), folder_(std::move(folder)) {}
+Assets::Assets(Renderer& renderer, std::filesystem::path folder)
+    : renderer_(renderer), folder_(std::move(folder)) {}
 
 bool Assets::exists(const std::string& name) const {
     std::error_code ec;

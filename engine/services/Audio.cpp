@@ -23,8 +23,12 @@ int Audio::start(const std::string& name, bool loop) {
     return id;
 }
 
-int Audio::play(const std::string& name) { return start(name, false); }
-int Audio::playLoop(const std::string& name) { return start(name, true); }
+int Audio::play(const std::string& name) {
+    return start(name, false);
+}
+int Audio::playLoop(const std::string& name) {
+    return start(name, true);
+}
 
 void Audio::stop(int id) {
     auto it = playing_.find(id);
@@ -38,9 +42,15 @@ void Audio::stopAll() {
     while (!playing_.empty()) stop(playing_.begin()->first);
 }
 
-void Audio::pauseAll() { backend_.pauseAll(); }
-void Audio::resumeAll() { backend_.resumeAll(); }
+void Audio::pauseAll() {
+    backend_.pauseAll();
+}
+void Audio::resumeAll() {
+    backend_.resumeAll();
+}
 
-std::size_t Audio::playingLoops() const { return playing_.size(); }
+std::size_t Audio::playingLoops() const {
+    return playing_.size();
+}
 
 }  // namespace eng

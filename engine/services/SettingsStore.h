@@ -16,7 +16,7 @@ namespace eng {
 // aside and the store starts from defaults; a failed write is reported, the value stays in memory and the
 // previous file stays as it was. Main thread only.
 class SettingsStore {
-  public:
+public:
     using ChangeFn = std::function<void(const std::string& key, int value)>;
     using ReportFn =
         std::function<void(const std::string& message)>;  // default: writes the message to stderr
@@ -32,13 +32,13 @@ class SettingsStore {
 
     // All writes made while a Group is alive become ONE durable write when the outermost Group ends.
     class Group {
-      public:
+    public:
         explicit Group(SettingsStore&);
         ~Group();
         Group(const Group&) = delete;
         Group& operator=(const Group&) = delete;
 
-      private:
+    private:
         SettingsStore& store_;
     };
 
@@ -48,7 +48,7 @@ class SettingsStore {
     bool lastWriteOk() const;
     const std::filesystem::path& file() const;
 
-  private:
+private:
     using Values = std::map<std::string, int, std::less<>>;
 
     void loadSavedValues();

@@ -46,9 +46,13 @@ bool ChalkstormApp::applicationDidFinishLaunching() {
     return true;
 }
 
-void ChalkstormApp::applicationDidEnterBackground() { engine_.director().stopAnimation(); }
+void ChalkstormApp::applicationDidEnterBackground() {
+    engine_.director().stopAnimation();
+}
 
-void ChalkstormApp::applicationWillEnterForeground() { engine_.director().startAnimation(); }
+void ChalkstormApp::applicationWillEnterForeground() {
+    engine_.director().startAnimation();
+}
 
 ChalkstormApp& nativeEntry(eng::Engine& engine, std::string firstScreen) {
     debugLog("main", "native entry: creating the application");
@@ -56,5 +60,9 @@ ChalkstormApp& nativeEntry(eng::Engine& engine, std::string firstScreen) {
     return *appSlot();
 }
 
-ChalkstormApp* currentApp() { return appSlot().get(); }
-void releaseApp() { appSlot().reset(); }
+ChalkstormApp* currentApp() {
+    return appSlot().get();
+}
+void releaseApp() {
+    appSlot().reset();
+}

@@ -2,5 +2,9 @@
 
 int musicState = 1;
 
-int getMusicState() { return musicState; }
-void setMusicState(int state) { musicState = state; }
+int getMusicState() {
+    return musicState;
+}
+void setMusicState(int state) {
+    musicState = state;
+}

@@ -48,8 +48,9 @@ const std::map<std::string, Factory, std::less<>>& registry() {
 }
 
 // Map index -> level class.
-constexpr const char* kLevels[] = {"Scene_Disturb_Teacher", "Scene_GirlCleanUp", "Scene_OutSideClass", "Scene_Doctor",
-                                   "Scene_CarCleanup",      "Scene_Bouquet",     "Scene_RoomCleanUp"};
+constexpr const char* kLevels[] = {"Scene_Disturb_Teacher", "Scene_GirlCleanUp", "Scene_OutSideClass",
+                                   "Scene_Doctor",          "Scene_CarCleanup",  "Scene_Bouquet",
+                                   "Scene_RoomCleanUp"};
 
 }  // namespace
 
@@ -67,7 +68,9 @@ const std::vector<std::string>& screenNames() {
     return names;
 }
 
-std::string levelClass(int index) { return index >= 0 && index < 7 ? kLevels[index] : std::string(); }
+std::string levelClass(int index) {
+    return index >= 0 && index < 7 ? kLevels[index] : std::string();
+}
 
 std::unique_ptr<eng::Scene> createLevel(eng::Engine& engine, int index) {
     std::string name = levelClass(index);
@@ -86,8 +89,12 @@ void push(eng::Engine& engine, std::unique_ptr<eng::Scene> scene, eng::Transitio
     engine.director().pushScene(std::move(scene), transition);
 }
 
-void pop(eng::Engine& engine) { engine.director().popScene(); }
+void pop(eng::Engine& engine) {
+    engine.director().popScene();
+}
 
-void endGame(eng::Engine& engine) { engine.requestExit(0); }
+void endGame(eng::Engine& engine) {
+    engine.requestExit(0);
+}
 
 }  // namespace flow

@@ -6,5 +6,9 @@
 void AdmobManager::ShowInterstitialAd(eng::Engine& engine) {
     engine.host().callStaticMethod("AdmobManager", "ShowInterstitialAd");
 }
-void AdmobManager::ShowBannerAd(eng::Engine& engine) { engine.host().callStaticMethod("AdmobManager", "ShowBannerAd"); }
-void AdmobManager::HideBannerAd(eng::Engine& engine) { engine.host().callStaticMethod("AdmobManager", "HideBannerAd"); }
+void AdmobManager::ShowBannerAd(eng::Engine& engine) {
+    engine.host().callStaticMethod("AdmobManager", "ShowBannerAd");
+}
+void AdmobManager::HideBannerAd(eng::Engine& engine) {
+    engine.host().callStaticMethod("AdmobManager", "HideBannerAd");
+}

@@ -17,7 +17,8 @@ eng::Menu* GameLayer::addMenu(int z, eng::Node* parent) {
     return (parent ? parent : this)->addChild(std::move(m), z);
 }
 
-eng::ParticleSystem* GameLayer::addParticles(const std::string& definition, eng::Vec2 at, int z, eng::Node* parent) {
+eng::ParticleSystem* GameLayer::addParticles(const std::string& definition, eng::Vec2 at, int z,
+                                             eng::Node* parent) {
     auto p = eng::ParticleSystem::create(engine(), definition);
     p->setPosition(at);
     p->stop();
@@ -31,11 +32,21 @@ eng::Label* GameLayer::addLabel(const std::string& text, const std::string& font
     return (parent ? parent : this)->addChild(std::move(l), z);
 }
 
-int GameLayer::playSound(const std::string& name) { return engine().audio().play(name); }
-int GameLayer::playLoop(const std::string& name) { return engine().audio().playLoop(name); }
-void GameLayer::message(const std::string& text) { privateMessage(engine(), text); }
-int GameLayer::savedInt(const char* key, int defaultValue) { return engine().settings().getInt(key, defaultValue); }
-void GameLayer::saveInt(const char* key, int value) { engine().settings().setInt(key, value); }
+int GameLayer::playSound(const std::string& name) {
+    return engine().audio().play(name);
+}
+int GameLayer::playLoop(const std::string& name) {
+    return engine().audio().playLoop(name);
+}
+void GameLayer::message(const std::string& text) {
+    privateMessage(engine(), text);
+}
+int GameLayer::savedInt(const char* key, int defaultValue) {
+    return engine().settings().getInt(key, defaultValue);
+}
+void GameLayer::saveInt(const char* key, int value) {
+    engine().settings().setInt(key, value);
+}
 
 void GameLayer::listenForTouches() {
     eng::TouchListener l;

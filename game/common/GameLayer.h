@@ -28,8 +28,8 @@ protected:
     eng::Menu* addMenu(int z = 0, eng::Node* parent = nullptr);
     eng::ParticleSystem* addParticles(const std::string& definition, eng::Vec2 at, int z,
                                       eng::Node* parent = nullptr);  // stopped
-    eng::Label* addLabel(const std::string& text, const std::string& font, int size, eng::Color color, eng::Vec2 at,
-                         int z = 0, eng::Node* parent = nullptr);
+    eng::Label* addLabel(const std::string& text, const std::string& font, int size, eng::Color color,
+                         eng::Vec2 at, int z = 0, eng::Node* parent = nullptr);
 
     int playSound(const std::string& name);
     int playLoop(const std::string& name);

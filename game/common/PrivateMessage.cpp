@@ -6,7 +6,9 @@
 #include "game/common/AdmobManager.h"
 
 namespace store {
-std::string appDetailsLink() { return std::string("https://play.google.com/store/apps/details?id=") + kPackageId; }
+std::string appDetailsLink() {
+    return std::string("https://play.google.com/store/apps/details?id=") + kPackageId;
+}
 std::string developerLink() {
     return std::string("https://play.google.com/store/apps/developer?id=") + kDeveloperId;
 }

@@ -1,6 +1,5 @@
 #include "game/scenes/ScreenPlaceholder.h"
 
-
 bool ScreenPlaceholder::init() {
     addSprite("sh_bg.jpg", {320, 548}, 0);
     addLabel(name_, "f_MarkerFelt.ttf", 36, {40, 40, 60, 255}, {320, 600}, 1);

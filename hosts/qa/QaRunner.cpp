@@ -5,9 +5,9 @@
 #include <iostream>
 #include <memory>
 
+#include "engine/services/Trace.h"
 #include "hosts/qa/QaScript.h"
 #include "hosts/qa/QaSession.h"
-#include "engine/services/Trace.h"
 
 int runHeadless(const CommandLine& cl) {
     std::string scriptName = cl.script == "-" ? std::string("<stdin>") : cl.script;
@@ -47,7 +47,8 @@ int runHeadless(const CommandLine& cl) {
     o.date = cl.date;
     o.start = cl.start;
     o.shots = cl.shots;
-    if (traceOut) o.traceSink = [traceOut](const std::string& line) { *traceOut << line << '\n' << std::flush; };
+    if (traceOut)
+        o.traceSink = [traceOut](const std::string& line) { *traceOut << line << '\n' << std::flush; };
 
     int code;
     {

@@ -18,10 +18,10 @@ struct Shape {
 // Every script command with the count of numbers it takes.
 const std::map<std::string, Shape>& shapes() {
     static const std::map<std::string, Shape> s = {
-        {"wait", {1, 1, false}}, {"until", {1, 1, false}},      {"tap", {2, 2, false}},
-        {"down", {2, 2, false}}, {"move", {2, 2, false}},       {"up", {2, 2, false}},
-        {"drag", {4, 6, false}}, {"key", {0, 0, true}},         {"background", {0, 0, false}},
-        {"foreground", {0, 0, false}}, {"shot", {0, 0, true}}, {"stats", {0, 0, false}},
+        {"wait", {1, 1, false}},       {"until", {1, 1, false}}, {"tap", {2, 2, false}},
+        {"down", {2, 2, false}},       {"move", {2, 2, false}},  {"up", {2, 2, false}},
+        {"drag", {4, 6, false}},       {"key", {0, 0, true}},    {"background", {0, 0, false}},
+        {"foreground", {0, 0, false}}, {"shot", {0, 0, true}},   {"stats", {0, 0, false}},
         {"quit", {0, 0, false}},
     };
     return s;
@@ -72,10 +72,12 @@ std::optional<Script> parseScript(std::istream& in, const std::string& fileName,
         if (shape->second.wantsName) {
             if (argc != 1) return fail(c.name + " takes one word");
             c.text = w[1];
-            if (c.name == "key" && c.text != "back") return fail("unknown key '" + c.text + "' (only 'back')");
+            if (c.name == "key" && c.text != "back")
+                return fail("unknown key '" + c.text + "' (only 'back')");
             if (c.name == "shot" && !validShotName(c.text)) return fail("bad shot name '" + c.text + "'");
         } else {
-            if (static_cast<int>(argc) < shape->second.minNumbers || static_cast<int>(argc) > shape->second.maxNumbers)
+            if (static_cast<int>(argc) < shape->second.minNumbers ||
+                static_cast<int>(argc) > shape->second.maxNumbers)
                 return fail(c.name + " takes " + std::to_string(shape->second.minNumbers) +
                             (shape->second.maxNumbers != shape->second.minNumbers
                                  ? " to " + std::to_string(shape->second.maxNumbers)
@@ -87,7 +89,8 @@ std::optional<Script> parseScript(std::istream& in, const std::string& fileName,
                 c.numbers.push_back(v);
             }
             if ((c.name == "wait" || c.name == "until") && c.numbers[0] < 0) return fail("negative time");
-            if (c.name == "drag" && c.numbers.size() >= 5 && (c.numbers[4] < 1 || c.numbers[4] != std::floor(c.numbers[4])))
+            if (c.name == "drag" && c.numbers.size() >= 5 &&
+                (c.numbers[4] < 1 || c.numbers[4] != std::floor(c.numbers[4])))
                 return fail("drag steps must be a whole number of at least 1");
             if (c.name == "drag" && c.numbers.size() == 6 && c.numbers[5] < 0) return fail("negative time");
         }
@@ -103,26 +106,37 @@ int runScript(Session& s, const Script& script, const std::string& fileName, std
     for (const Command& c : script.commands) {
         if (s.ended()) break;
         const std::string& n = c.name;
-        if (n == "wait") s.wait(c.numbers[0]);
-        else if (n == "until") s.until(c.numbers[0]);
-        else if (n == "tap") s.tap(point(c, 0));
-        else if (n == "down") s.down(point(c, 0));
-        else if (n == "move") s.move(point(c, 0));
-        else if (n == "up") s.up(point(c, 0));
+        if (n == "wait")
+            s.wait(c.numbers[0]);
+        else if (n == "until")
+            s.until(c.numbers[0]);
+        else if (n == "tap")
+            s.tap(point(c, 0));
+        else if (n == "down")
+            s.down(point(c, 0));
+        else if (n == "move")
+            s.move(point(c, 0));
+        else if (n == "up")
+            s.up(point(c, 0));
         else if (n == "drag")
             s.drag(point(c, 0), point(c, 2), c.numbers.size() >= 5 ? static_cast<int>(c.numbers[4]) : 20,
                    c.numbers.size() >= 6 ? c.numbers[5] : 0.5);
-        else if (n == "key") s.backKey();
-        else if (n == "background") s.background();
-        else if (n == "foreground") s.foreground();
-        else if (n == "stats") s.stats();
+        else if (n == "key")
+            s.backKey();
+        else if (n == "background")
+            s.background();
+        else if (n == "foreground")
+            s.foreground();
+        else if (n == "stats")
+            s.stats();
         else if (n == "shot") {
             std::string why;
             if (!s.shot(c.text, why)) {
                 error = fileName + ":" + std::to_string(c.line) + ": " + why;
                 return 2;
             }
-        } else if (n == "quit") break;
+        } else if (n == "quit")
+            break;
     }
     return s.exitCode().value_or(0);
 }

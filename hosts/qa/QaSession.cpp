@@ -18,7 +18,9 @@ namespace qa {
 
 namespace {
 
-int framesFor(double seconds) { return static_cast<int>(std::lround(seconds * 60.0)); }
+int framesFor(double seconds) {
+    return static_cast<int>(std::lround(seconds * 60.0));
+}
 
 void collect(eng::Node* n, const std::string& picture, std::vector<eng::Node*>& out) {
     if (auto* s = dynamic_cast<eng::Sprite*>(n); s && s->pictureName() == picture) out.push_back(n);
@@ -55,9 +57,15 @@ Session::~Session() {
     releaseApp();
 }
 
-double Session::time() const { return engine_->director().time().toSeconds(); }
-bool Session::ended() const { return engine_->director().ended(); }
-std::optional<int> Session::exitCode() const { return engine_->exitCode(); }
+double Session::time() const {
+    return engine_->director().time().toSeconds();
+}
+bool Session::ended() const {
+    return engine_->director().ended();
+}
+std::optional<int> Session::exitCode() const {
+    return engine_->exitCode();
+}
 
 void Session::step() {
     if (!ended()) engine_->frame();
@@ -67,16 +75,24 @@ void Session::frames(int count) {
     for (int i = 0; i < count && !ended(); ++i) step();
 }
 
-void Session::wait(double seconds) { frames(framesFor(seconds)); }
+void Session::wait(double seconds) {
+    frames(framesFor(seconds));
+}
 
 void Session::until(double seconds) {
     // In the background no game time passes, so stop counting frames there.
     while (!ended() && !engine_->inBackground() && time() + 1e-9 < seconds) step();
 }
 
-void Session::down(eng::Vec2 at) { engine_->director().touchDown(at); }
-void Session::move(eng::Vec2 at) { engine_->director().touchMove(at); }
-void Session::up(eng::Vec2 at) { engine_->director().touchUp(at); }
+void Session::down(eng::Vec2 at) {
+    engine_->director().touchDown(at);
+}
+void Session::move(eng::Vec2 at) {
+    engine_->director().touchMove(at);
+}
+void Session::up(eng::Vec2 at) {
+    engine_->director().touchUp(at);
+}
 
 void Session::tap(eng::Vec2 at) {
     down(at);
@@ -99,9 +115,15 @@ void Session::drag(eng::Vec2 from, eng::Vec2 to, int steps, double seconds) {
     up(to);
 }
 
-void Session::backKey() { engine_->director().keyReleased(eng::Key::Back); }
-void Session::background() { engine_->enterBackground(); }
-void Session::foreground() { engine_->enterForeground(); }
+void Session::backKey() {
+    engine_->director().keyReleased(eng::Key::Back);
+}
+void Session::background() {
+    engine_->enterBackground();
+}
+void Session::foreground() {
+    engine_->enterForeground();
+}
 
 bool Session::shot(const std::string& name, std::string& error) {
     std::error_code ec;

@@ -82,7 +82,7 @@ FileIdentity identityOf(const fs::path& path) {
 // Watches the settings folder for anything that changes it, and counts the files renamed onto the
 // settings file, which is what one durable write ends with.
 class FolderWatch {
-  public:
+public:
     explicit FolderWatch(const fs::path& folder) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
         EXPECT_GE(fd_, 0);
         EXPECT_GE(::inotify_add_watch(fd_, folder.c_str(),
@@ -97,7 +97,7 @@ class FolderWatch {
     int changes() { return drain(), changes_; }
     int settingsReplaced() { return drain(), replaced_; }
 
-  private:
+private:
     void drain() {
         alignas(inotify_event) char buffer[8192];
         for (;;) {
@@ -121,7 +121,7 @@ class FolderWatch {
 };
 
 class SettingsStoreTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "settings-test-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);

@@ -115,7 +115,7 @@ int pixelsDifferingFrom(const Png& item, const Png& layer, int left, int top) {
 }
 
 class AssetBuildTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "chalk-assetbuild-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);

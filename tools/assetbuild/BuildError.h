@@ -6,11 +6,11 @@
 // A problem with one source file, reported to the artist as "<file>:<line>: <reason>"
 // (the line is left out when the problem is not tied to one place in the file).
 class BuildError : public std::runtime_error {
-  public:
+public:
     explicit BuildError(const std::string& reason, long line = 0) : std::runtime_error(reason), line_(line) {}
 
     long line() const { return line_; }
 
-  private:
+private:
     long line_;
 };

@@ -11,7 +11,7 @@
 // the <use> becomes a <g> keeping its other attributes (transform, opacity, class, style, filter ...)
 // around a nested <svg x y width height viewBox> holding the icon's body.
 class EmojiExpander {
-  public:
+public:
     static bool hasEmoji(const SvgDocument& source);
 
     explicit EmojiExpander(const EmojiSet& icons) : icons_(icons) {}
@@ -19,7 +19,7 @@ class EmojiExpander {
     // Throws BuildError naming the icon and the line of an unknown or broken icon.
     void expand(SvgDocument& source);
 
-  private:
+private:
     static std::string emojiName(const xmlNode* node);
     void replaceUse(xmlNodePtr use, const std::string& name);
     xmlNodePtr addViewport(xmlNodePtr group, const xmlNode* use, const EmojiIcon& icon);

@@ -9,7 +9,7 @@
 
 // The Fluent Emoji Flat icon set in iconify JSON form (icons.json of @iconify-json/fluent-emoji-flat).
 class EmojiSet {
-  public:
+public:
     // Throws BuildError when the file cannot be read or is not an iconify icon set.
     static EmojiSet load(const std::string& path);
 
@@ -18,7 +18,7 @@ class EmojiSet {
     // A few icon names containing `name`, to help with a typo.
     std::vector<std::string> similarNames(const std::string& name, size_t count) const;
 
-  private:
+private:
     explicit EmojiSet(JsonValue root) : root_(std::move(root)) {}
 
     JsonValue root_;

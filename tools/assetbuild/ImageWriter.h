@@ -6,7 +6,7 @@
 
 // Encodes a rendered picture into an open file. Throws BuildError on any write or encoder failure.
 class ImageWriter {
-  public:
+public:
     static constexpr int kJpegQuality = 90;
 
     static void writePng(cairo_surface_t* surface, FILE* out);

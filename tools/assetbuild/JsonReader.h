@@ -6,10 +6,10 @@
 
 // Strict recursive-descent JSON parser (RFC 8259). Throws BuildError with the byte offset on bad input.
 class JsonReader {
-  public:
+public:
     static JsonValue parse(std::string_view text);
 
-  private:
+private:
     explicit JsonReader(std::string_view text) : text_(text) {}
 
     JsonValue readValue(int depth);

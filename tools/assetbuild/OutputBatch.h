@@ -9,7 +9,7 @@
 // place only when every one of them succeeded, so a failed or interrupted build leaves no half-written
 // or partial set of files behind.
 class OutputBatch {
-  public:
+public:
     OutputBatch(std::string folder, size_t capacity);
     ~OutputBatch();  // removes whatever was staged but not committed
     OutputBatch(const OutputBatch&) = delete;
@@ -19,7 +19,7 @@ class OutputBatch {
     void stage(const std::string& fileName, cairo_surface_t* picture, bool jpg);
     void commit();
 
-  private:
+private:
     struct Staged {
         std::string tempPath;
         std::string finalPath;

@@ -9,9 +9,9 @@
 // class holds "layer" or "item" ("jpg" in addition picks JPEG). Throws BuildError for groups that would
 // produce an ambiguous or unsafe file.
 class PictureList {
-  public:
+public:
     static std::vector<PictureSpec> find(const SvgDocument& source);
 
-  private:
+private:
     static bool isSafeFileStem(const std::string& id);
 };

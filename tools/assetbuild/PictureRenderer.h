@@ -11,7 +11,7 @@
 // Renders the groups of one (already expanded) source with librsvg's layer rendering, which draws a
 // group the way it appears in the whole document (inherited styles, opacity, defs).
 class PictureRenderer {
-  public:
+public:
     static constexpr int kCanvasWidth = 640;
     static constexpr int kCanvasHeight = 1096;
     static constexpr int kMaxItemSide = 4096;
@@ -25,7 +25,7 @@ class PictureRenderer {
     // A layer covers the canvas; an item is cut tight around the pixels it actually covers.
     CairoSurface render(const PictureSpec& picture) const;
 
-  private:
+private:
     void checkCanvas() const;
     CairoSurface renderItem(const PictureSpec& picture) const;
     // librsvg's ink box of the group, rounded outward. For rotated content it can be about twice the real

@@ -28,7 +28,7 @@ void rememberFirstError(void* context, xmlErrorPtr error) {
 
 // libxml2 reports through a process-wide hook; keep it pointed at us only while parsing.
 class ErrorCapture {
-  public:
+public:
     explicit ErrorCapture(FirstXmlError* first) { xmlSetStructuredErrorFunc(first, rememberFirstError); }
     ~ErrorCapture() { xmlSetStructuredErrorFunc(nullptr, nullptr); }
     ErrorCapture(const ErrorCapture&) = delete;

@@ -7,7 +7,7 @@
 // A picture source parsed with libxml2. The builder edits the tree (icons) and hands the serialized
 // result to librsvg.
 class SvgDocument {
-  public:
+public:
     static constexpr const char* kSvgNamespace = "http://www.w3.org/2000/svg";
     static constexpr const char* kXlinkNamespace = "http://www.w3.org/1999/xlink";
 
@@ -26,7 +26,7 @@ class SvgDocument {
     static bool isSvgElement(const xmlNode* node, const char* name);
     static std::string attribute(const xmlNode* node, const char* name);
 
-  private:
+private:
     explicit SvgDocument(xmlDocPtr doc) : doc_(doc) {}
 
     xmlDocPtr doc_;

@@ -15,7 +15,7 @@ constexpr jint kJniVersion = JNI_VERSION_1_6;
 // The JNIEnv of the calling thread. A thread the VM does not know yet (a native worker) is attached for
 // the duration of one call and detached again, so no thread is left attached when it ends.
 class ThreadEnv {
-  public:
+public:
     explicit ThreadEnv(JavaVM* vm) : vm_(vm) {
         if (vm_ == nullptr) return;
         void* env = nullptr;
@@ -41,7 +41,7 @@ class ThreadEnv {
         return env_;
     }
 
-  private:
+private:
     JavaVM* vm_;
     JNIEnv* env_ = nullptr;
     bool attachedHere_ = false;

@@ -12,7 +12,7 @@ namespace eng {
 // Every failure on the Java side (class or method missing, an exception thrown by the host) is swallowed
 // here, so an ad that cannot be shown never disturbs the game and no Java exception stays pending.
 class JniHostBridge : public HostBridge {
-  public:
+public:
     static constexpr const char* kDefaultPackagePath = "com/larkspin/chalkstorm/";
 
     // packagePath is the JNI form of the package, with slashes and a trailing slash.
@@ -26,7 +26,7 @@ class JniHostBridge : public HostBridge {
     // Calls AppActivity.openLink(String).
     void openLink(const std::string& url) override;
 
-  private:
+private:
     // Runs call(env, cls, methodId) when hostClass has a static method of that name and signature, with
     // the env of the calling thread; clears whatever the lookup or the call threw.
     template <typename Call>

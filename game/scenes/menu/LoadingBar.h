@@ -6,7 +6,8 @@
 
 // The bar of the splash and loading screens: anchored at its bottom-left corner, filling from the
 // left edge to the right, empty at first.
-inline std::unique_ptr<eng::ProgressBar> makeLoadingBar(eng::Engine& engine, const std::string& picture, eng::Vec2 at) {
+inline std::unique_ptr<eng::ProgressBar> makeLoadingBar(eng::Engine& engine, const std::string& picture,
+                                                        eng::Vec2 at) {
     auto bar = std::make_unique<eng::ProgressBar>(engine, picture);
     bar->setAnchor({0, 0});
     bar->setPosition(at);

@@ -19,8 +19,8 @@ bool Scene_Loading::init() {
     // 10 % every half second up to 50 %, the ad at 2.5 s, on to 90 % at 4.5 s, a pause, full at 6.5 s.
     auto half = [] { return eng::wait(0.5_s); };
     run(seq(step(), half(), step(), half(), step(), half(), step(), half(), step(), half(),
-            eng::call([this] { message("showSlot1"); }), half(), step(), half(), step(), half(), step(), half(),
-            step(), eng::wait(2_s), step(), half(), eng::call([this] { startLevel(); })));
+            eng::call([this] { message("showSlot1"); }), half(), step(), half(), step(), half(), step(),
+            half(), step(), eng::wait(2_s), step(), half(), eng::call([this] { startLevel(); })));
     return true;
 }
 
@@ -33,5 +33,6 @@ eng::ActionPtr Scene_Loading::step() {
 
 void Scene_Loading::startLevel() {
     // An index outside the map starts nothing: the screen stays with its bar full.
-    if (auto level = flow::createLevel(engine(), savedInt(keys::kLevel, 0))) flow::replace(engine(), std::move(level), 0.8_s);
+    if (auto level = flow::createLevel(engine(), savedInt(keys::kLevel, 0)))
+        flow::replace(engine(), std::move(level), 0.8_s);
 }

@@ -25,7 +25,7 @@ constexpr const char* kRateUsLink = "https://play.google.com/store/apps/details?
 // Every test ends with no Java exception pending and nothing reported by checked JNI (local references
 // piling up, calls made with an exception pending, exceptions never checked).
 class JniHostBridgeTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         ASSERT_NE(TestJvm::env(), nullptr) << "no Java VM";
         TestJvm::takeOutput();

@@ -7,7 +7,7 @@
 // The one Java VM of the test process (a process can create only one). It runs with checked JNI and
 // everything it prints is captured, so a test can fail on a JNI misuse the VM only warns about.
 class TestJvm : public ::testing::Environment {
-  public:
+public:
     explicit TestJvm(std::string classPath) : classPath_(std::move(classPath)) {}
     void SetUp() override;
     void TearDown() override;
@@ -18,6 +18,6 @@ class TestJvm : public ::testing::Environment {
     // What the VM printed since the last call.
     static std::string takeOutput();
 
-  private:
+private:
     std::string classPath_;
 };
