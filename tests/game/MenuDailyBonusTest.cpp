@@ -58,6 +58,11 @@ TEST_F(DailyBonus, FreshInstallCollectsOneHundredForDayOne) {
     ASSERT_TRUE(menutest::waitForScene(s(), "Scene_Home", 1.5));
     EXPECT_NEAR(s().timeOf("scene Scene_Home"), pressed + 1.0, 0.05);
     EXPECT_EQ(saved("coin"), 100);
+    // The home then takes another second to fade in.
+    s().until(pressed + 1.9);
+    EXPECT_TRUE(s().engine().director().inTransition());
+    s().until(pressed + 2.1);
+    EXPECT_FALSE(s().engine().director().inTransition());
 }
 
 TEST_F(DailyBonus, DaySixPaysFourHundredAndTicksTheSeventhDay) {
@@ -90,17 +95,38 @@ INSTANTIATE_TEST_SUITE_P(Days, DailyBonusRewards,
                                            DayReward{3, 250}, DayReward{4, 300}, DayReward{5, 350},
                                            DayReward{6, 400}));
 
-TEST_F(DailyBonus, AFullCardPaysNothingWritesNothingAndStillGoesHome) {
-    open({{"DAY", 7}, {"ARRVAL", 7}, {"coin", 500}});
+TEST_F(DailyBonus, AFullCardPaysNothingButStillCountsTheCollectionAndGoesHome) {
+    open({{"DAY", 7}, {"ARRVAL", 7}, {"DBCOUNT", 8}, {"coin", 500}});
     double pressed = s().time();
     s().tap(kCollect);
     EXPECT_EQ(s().count("sound m_click.mp3"), 1);
     EXPECT_EQ(s().count("sound m_coin.mp3"), 0);
+    EXPECT_EQ(saves(), (std::vector<std::string>{"save DBCOUNT 0", "save ARRVAL 8"}));
+    ASSERT_TRUE(s().find("c_coin.png"));
+    EXPECT_FALSE(s().find("c_coin.png")->visible());
     ASSERT_TRUE(menutest::waitForScene(s(), "Scene_Home", 1.5));
     EXPECT_NEAR(s().timeOf("scene Scene_Home"), pressed + 1.0, 0.05);
-    // The home scene counts the calendar day; the card itself wrote nothing.
-    for (auto& line : saves()) EXPECT_EQ(line.rfind("save LASTDAY", 0), 0u) << line;
     EXPECT_EQ(saved("coin"), 500);
+    EXPECT_EQ(saved("DAY"), 7);
+}
+
+// Counters that disagree with the card (a full card, yet a bonus due) must not send the player
+// from home to the card and back for ever: the empty collection still moves the bonus on.
+TEST_F(DailyBonus, AFullCardWithABonusDueLetsThePlayerReachTheMap) {
+    session = std::make_unique<qa::Session>([&] {
+        auto o = menutest::options(folder.path(), "Scene_Home");
+        o.sets = {{"DAY", 7}, {"ARRVAL", 2}, {"DBCOUNT", 4}, {"LASTDAY", 20240301}};
+        return o;
+    }());
+    s().until(4.0);
+    ASSERT_TRUE(menutest::tapUntilSceneChanges(s(), {250, 548}, 1));
+    ASSERT_EQ(s().runningSceneName(), "Scene_DailyBonus");
+    s().wait(1.1);
+    s().tap(kCollect);
+    ASSERT_TRUE(menutest::waitForScene(s(), "Scene_Home", 1.5));
+    s().wait(4.1);
+    ASSERT_TRUE(menutest::tapUntilSceneChanges(s(), {250, 548}, 1));
+    EXPECT_EQ(s().runningSceneName(), "Scene_Selection");
 }
 
 TEST_F(DailyBonus, RapidTapsOnCollectPayOnce) {

@@ -195,6 +195,35 @@ TEST_F(Home, GameIconsOfThePopupOnlyClick) {
     EXPECT_FALSE(s().ended());
 }
 
+// Taps on the dimmed screen that miss the popup's own buttons must not reach the buttons behind it:
+// between the game icons lies the play button, just right of "no" the rate button, below the popup
+// the sound switch.
+TEST_F(Home, ThePopupKeepsTheButtonsBehindItFromReacting) {
+    open({{"LASTDAY", kToday}, {"ARRVAL", 7}});
+    s().until(4.5);
+    s().backKey();
+    s().wait(0.1);
+    ASSERT_TRUE(home()->exitPopupOpen());
+    double t = s().time();
+    for (eng::Vec2 at : {eng::Vec2{250, 568}, eng::Vec2{575, 385}, kSoundSwitch}) {
+        s().tap(at);
+        s().wait(0.1);
+    }
+    ASSERT_EQ(s().runningSceneName(), "Scene_Home");
+    EXPECT_EQ(countSince(s(), t, "sound m_click.mp3"), 0);
+    EXPECT_EQ(countSince(s(), t, "host rateUs"), 0);
+    EXPECT_EQ(getMusicState(), 1);
+    EXPECT_TRUE(home()->exitPopupOpen());
+
+    // Closed again, the same buttons work.
+    s().tap(kNo);
+    s().wait(0.1);
+    s().tap({575, 385});
+    EXPECT_EQ(countSince(s(), t, "host rateUs"), 1);
+    s().tap(kPlay);
+    EXPECT_EQ(s().runningSceneName(), "Scene_Selection");
+}
+
 TEST_F(Home, SideButtonsOpenTheStorePages) {
     open({{"LASTDAY", kToday}});
     s().until(4.5);

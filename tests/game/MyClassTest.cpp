@@ -3,16 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/core/Scene.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/ParticleSystem.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/platform/headless/RecordingHost.h"
 #include "game/common/Animations.h"
+#include "game/common/PrivateMessage.h"
 #include "tests/game/MenuTestSupport.h"
 
 namespace {
@@ -309,5 +313,46 @@ TEST_F(EffectBench, StoreLinksGoThroughTheHostMessages) {
               1);
     EXPECT_EQ(session->count("link https://play.google.com/store/apps/developer?id=larkspin"), 1);
 }
+
+// --- host messages ----------------------------------------------------------------------------------------
+
+struct HostCase {
+    const char* text;
+    std::vector<eng::RecordingHost::Call> calls;
+    std::vector<std::string> links;
+};
+
+class HostMessage : public EffectBench, public ::testing::WithParamInterface<HostCase> {};
+
+TEST_P(HostMessage, ReachesOnlyTheHostActionOfItsExactText) {
+    const HostCase& c = GetParam();
+    auto& host = dynamic_cast<eng::RecordingHost&>(engine().host());
+    host.clear();
+    privateMessage(engine(), c.text);
+    EXPECT_EQ(host.calls(), c.calls);
+    EXPECT_EQ(host.links(), c.links);
+    EXPECT_EQ(countSince(*session, start, std::string("host ") + c.text), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, HostMessage,
+    ::testing::Values(
+        HostCase{"rateUs", {}, {"https://play.google.com/store/apps/details?id=com.larkspin.chalkstorm"}},
+        HostCase{"moreGames", {}, {"https://play.google.com/store/apps/developer?id=larkspin"}},
+        HostCase{"cacheSlot1", {{"AppActivity", "preloadInterstitialAd"}}, {}},
+        HostCase{"showSlot1", {{"AdmobManager", "ShowInterstitialAd"}}, {}},
+        HostCase{"showSlotB", {{"AdmobManager", "ShowBannerAd"}}, {}},
+        HostCase{"hideSlotB", {{"AdmobManager", "HideBannerAd"}}, {}},
+        // No action: the texts the bridge ignores, and near misses of the ones it knows.
+        HostCase{"promo", {}, {}}, HostCase{"cacheSlot2", {}, {}}, HostCase{"showSlot2", {}, {}},
+        HostCase{"loadBanners", {}, {}}, HostCase{"showSlotBT", {}, {}}, HostCase{"icon1", {}, {}},
+        HostCase{"privacyPolicy", {}, {}}, HostCase{"showSlot", {}, {}}, HostCase{"showSlot1 ", {}, {}},
+        HostCase{"rateus", {}, {}}),
+    [](const auto& info) {
+        std::string name;
+        for (const char* c = info.param.text; *c; ++c)
+            name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        return name + "_" + std::to_string(info.index);
+    });
 
 }  // namespace

@@ -116,6 +116,22 @@ TEST(Loading, AnIndexOutsideTheMapStaysWithAFullBar) {
     }
 }
 
+TEST(Loading, IgnoresTouchesAndTheBackKey) {
+    TempFolder dir;
+    auto o = menutest::options(dir.path(), "Scene_Loading");
+    o.sets = {{"level", 2}};
+    qa::Session s(o);
+    s.wait(1.2);
+    std::size_t before = s.trace().size();
+    s.tap({320, 548});
+    s.backKey();
+    s.drag({10, 10}, {600, 1000});
+    EXPECT_EQ(s.trace().size(), before);
+    EXPECT_EQ(s.runningSceneName(), "Scene_Loading");
+    s.until(7.0);
+    EXPECT_EQ(s.timeOf("scene Scene_OutSideClass"), 7.0);
+}
+
 TEST(Startup, NativeEntryReplacesTheApplicationAndResetsTheMusicState) {
     TempFolder dir;
     qa::Session s(menutest::options(dir.path(), "Scene_Splash"));

@@ -47,28 +47,27 @@ void Scene_DailyBonus::menuCloseCallback(eng::ImageButton* button) {
     if (button != collectButton_ || collected_ || leaving_) return;
     collected_ = true;
     int day = daysCollected_;  // 0-based index of the day being collected
-    // Once the card is full (or the saved day is not one of the card's) there is nothing left to pay.
-    if (day >= 0 && day < kDays)
-        payBonus(day);
-    else
+    // The counters and the balance change together or not at all.
+    {
+        eng::SettingsStore::Group oneWrite(engine().settings());
+        // Counted even when there is nothing left to pay: otherwise a bonus that is due on a full
+        // card would bring the player back here from home every time play is pressed.
+        saveInt(keys::kDbcount, 0);
+        saveInt(keys::kArrval, savedInt(keys::kArrval, 0) + 1);
         playSound("m_click.mp3");
+        // Once the card is full (or the saved day is not one of the card's) there is nothing to pay.
+        if (day >= 0 && day < kDays) payBonus(day);
+    }
+    balance_ = savedInt(keys::kCoin, 0);
     goHomeSoon();
 }
 
 void Scene_DailyBonus::payBonus(int day) {
-    // The counters and the balance change together or not at all.
-    {
-        eng::SettingsStore::Group oneWrite(engine().settings());
-        saveInt(keys::kDbcount, 0);
-        saveInt(keys::kArrval, savedInt(keys::kArrval, 0) + 1);
-        playSound("m_click.mp3");
-        saveInt(keys::kDay, day + 1);
-        flyingCoin_->setPosition(kDaySpots[day]);
-        balance_ += kRewards[day];
-        MyClass::coins(flyingCoin_, coinLabel_, coinSparkle_, kRewards[day]);
-        saveInt(keys::kCoin, balance_);
-    }
-    balance_ = savedInt(keys::kCoin, 0);
+    saveInt(keys::kDay, day + 1);
+    flyingCoin_->setPosition(kDaySpots[day]);
+    balance_ += kRewards[day];
+    MyClass::coins(flyingCoin_, coinLabel_, coinSparkle_, kRewards[day]);
+    saveInt(keys::kCoin, balance_);
     ticks_[day]->setVisible(true);
 }
 

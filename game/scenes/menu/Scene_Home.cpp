@@ -75,6 +75,11 @@ void Scene_Home::buildExitPopup() {
     popupDimmer_ = addSprite("e_overlay_black.png", kCentre, 512);
     popupDimmer_->setOpacity(200);
     popupDimmer_->setVisible(false);
+    // While the popup is up, a finger that misses its buttons lands on the dimmer and stops there:
+    // the play, store and sound buttons behind it must not react.
+    eng::TouchListener swallowAll;
+    swallowAll.began = [](const eng::Touch&) { return true; };
+    popupDimmer_->setTouchListener(std::move(swallowAll));
 }
 
 void Scene_Home::startMusic() {
