@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,8 @@ TEST(Level1Tasks, TheScrewdriverTurnsTheNutOutAndComesBack) {
     EXPECT_NEAR(s.time() - start, 7.7, 0.1);
     EXPECT_FALSE(screwdriver->visible());
     EXPECT_TRUE(near(s.find("sdt_chair_nut_1.png")->position(), {375, 318}));
+    // The burst is started by the same callback; its sound may come with the next frame.
+    s.frames(1);
     EXPECT_EQ(countSince(s, start, "sound m_sparking.mp3"), 1);
     // The hand waits at the bomb's seat, bobbing; the note board is next.
     EXPECT_NEAR(hand->position().x, 270, 0.5);
@@ -303,5 +306,55 @@ TEST(Level1Ending, TheTeacherWalksInBobbingAndStopsInTheMiddle) {
     s.wait(1.1);
     EXPECT_TRUE(near(teacher->position(), {320, 548}));
 }
+
+// ---- the back key at any moment ------------------------------------------------------------------------
+
+// Plays the playthrough script up to `at` seconds (a wait or until that would pass it stops there).
+void playScriptUntil(qa::Session& s, double at) {
+    std::ifstream in(scenario("level1_playthrough.qa"));
+    ASSERT_TRUE(in);
+    std::string error;
+    auto script = qa::parseScript(in, "level1_playthrough.qa", error);
+    ASSERT_TRUE(script) << error;
+    for (const qa::Command& c : script->commands) {
+        if (s.time() >= at - 1e-9) break;
+        double end = c.name == "until" ? c.numbers.at(0) : c.name == "wait" ? s.time() + c.numbers.at(0) : 0;
+        if (end > at) {
+            s.until(at);
+            break;
+        }
+        if (c.name == "shot") continue;
+        ASSERT_EQ(qa::runScript(s, qa::Script{{c}}, "level1_playthrough.qa", error), 0) << error;
+    }
+    s.until(at);
+}
+
+// Whatever the level (or its note board) is doing, the back key leads home once, and nothing the
+// level had under way may open another screen afterwards.
+class Level1BackAtAnyMoment : public ::testing::TestWithParam<double> {};
+
+TEST_P(Level1BackAtAnyMoment, LeadsHomeOnceAndNothingOpensAfterwards) {
+    menutest::TempFolder folder;
+    qa::Session s(options(folder));
+    playScriptUntil(s, GetParam());
+    // A scene change under way takes no key; the press comes right after it.
+    while (s.engine().director().inTransition()) s.frames(1);
+    double pressed = s.time();
+    s.backKey();
+    s.wait(2.5);
+    EXPECT_EQ(s.runningSceneName(), "Scene_Home");
+    EXPECT_EQ(s.engine().director().stackDepth(), 1u);
+    EXPECT_EQ(countSince(s, pressed, "scene Scene_Home"), 1);
+    auto changes = menutest::eventsStartingWith(s, "scene ");
+    EXPECT_EQ(changes.back().text, "scene Scene_Home");
+    EXPECT_LE(changes.back().time, pressed + 0.02);
+}
+
+// The story, the bar, a drag, the screwdriver, 0.2 s and 0.4 s after the note-board tap (it opens
+// 0.45 s after the tap), the board with its coin popup, mini store and reward video, the bomb, the
+// salt, the bar swap, the cushions, the closing scene, the start of the completion and the panel.
+INSTANTIATE_TEST_SUITE_P(Moments, Level1BackAtAnyMoment,
+                         ::testing::Values(3.0, 14.4, 16.35, 19.0, 25.2, 25.4, 29.5, 31.0, 31.7, 33.0, 38.0,
+                                           41.5, 44.0, 46.0, 50.0, 55.0, 57.0, 60.0, 66.0, 71.0, 79.2, 90.0));
 
 }  // namespace

@@ -160,8 +160,7 @@ void LevelScene::story() {
     storyCard_->run(eng::sequence(std::move(steps)));
 }
 
-// ---- tool bar
-// ------------------------------------------------------------------------------------------------
+// ---- tool bar ---------------------------------------------------------------------------------------------
 
 eng::Sprite* LevelScene::addToolBar(const std::string& picture, eng::Vec2 offScreen, bool mirrored, int z) {
     toolBar_ = addSprite(picture, offScreen, z);
@@ -238,8 +237,7 @@ void LevelScene::toolBarArrived() {
     if (barStyle_.wobbleFirstTool && !tools_.empty()) unlockTool(1);
 }
 
-// ---- tool progress
-// ---------------------------------------------------------------------------------------------
+// ---- tool progress ----------------------------------------------------------------------------------------
 
 void LevelScene::unlockTool(int n) {
     Tool& t = tool(n);
@@ -277,8 +275,11 @@ void LevelScene::showFinishButton() {
     if (!finishing_) finishButton_->setVisible(true);
 }
 
-// ---- touches
-// ---------------------------------------------------------------------------------------------------
+bool LevelScene::onTop() const {
+    return parent() && engine().director().runningScene() == parent();
+}
+
+// ---- touches ----------------------------------------------------------------------------------------------
 
 bool LevelScene::mayPick(const Tool& t) const {
     return !busy_ && !finishing_ && storyOver_ && t.unlocked && !t.active && !t.done &&
@@ -351,8 +352,7 @@ void LevelScene::onTouchEnded(eng::Vec2 p) {
     onToolMissed(n);
 }
 
-// ---- motion
-// ----------------------------------------------------------------------------------------------------
+// ---- motion -----------------------------------------------------------------------------------------------
 
 void LevelScene::wobble(eng::Node* node, eng::Vec2 home) {
     if (!node) return;
@@ -379,8 +379,7 @@ void LevelScene::moveBobbing(eng::Node* node, eng::Vec2 to, float dy) {
     bob(node, dy);
 }
 
-// ---- ending
-// ----------------------------------------------------------------------------------------------------
+// ---- ending -----------------------------------------------------------------------------------------------
 
 void LevelScene::MenuCloseCallback(eng::ImageButton* sender) {
     if (sender != finishButton_ || finishing_ || !finishButton_->visible()) return;

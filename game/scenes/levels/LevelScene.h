@@ -165,10 +165,12 @@ protected:
     void returnToolHome(int n);  // back to its home in 0.3 s, then wobbling again
     void setBusy(bool b) { busy_ = b; }
     void showFinishButton();
+    // Whether this level is the screen on top (not fading out, not covered by a pushed scene). A
+    // timeline that opens another screen checks it: a task level keeps animating while it fades out.
+    bool onTop() const;
 
-    // ---- motion
-    // ---------------------------------------------------------------------------------------------- The hint
-    // that a tool is next: a slight rock and bob around its home, forever.
+    // ---- motion -------------------------------------------------------------------------------------------
+    // The hint that a tool is next: a slight rock and bob around its home, forever.
     void wobble(eng::Node* node, eng::Vec2 home);
     void stopWobble(eng::Node* node);
     // Down 30 and up again in 0.1 s steps.
@@ -186,13 +188,11 @@ protected:
     // Puts a bobbing node somewhere else; its bob goes on around the new spot.
     static void moveBobbing(eng::Node* node, eng::Vec2 to, float dy);
 
-    // ---- ending
-    // --------------------------------------------------------------------------------------------- The
-    // common ending: final rain, 0.8 s later the completion sequence.
+    // ---- ending -------------------------------------------------------------------------------------------
+    // The common ending: final rain, 0.8 s later the completion sequence.
     void rainAndBurst();
 
-    // ---- nodes the skeleton owns
-    // ---------------------------------------------------------------------------
+    // ---- nodes the skeleton owns --------------------------------------------------------------------------
     eng::Sprite* panel_ = nullptr;
     eng::Menu* panelMenu_ = nullptr;
     eng::ImageButton* homeButton_ = nullptr;
@@ -208,8 +208,7 @@ protected:
     eng::ParticleSystem* finalBurst_ = nullptr;
     eng::ParticleSystem* finalRain_ = nullptr;
 
-    // ---- flags
-    // -----------------------------------------------------------------------------------------------
+    // ---- flags --------------------------------------------------------------------------------------------
     bool busy_ = false;
     bool storyOver_ = false;
     bool firstTouch_ = false;

@@ -215,6 +215,9 @@ void Scene_Disturb_Teacher::openNoteBoard() {
     run(seq(eng::wait(0.45_s), eng::call([this] {
                 releaseTool(kNoteBoard);
                 unlockTool(kBomb);
+                // The back key may have sent the player home during the wait: this level is fading
+                // out then, and the board must not open over the home screen.
+                if (!onTop()) return;
                 if (auto board = flow::create(engine(), "Scene_Disturb_Teacher_Pop"))
                     flow::push(engine(), std::move(board), eng::Transition::crossFade(1_s));
             })));
