@@ -143,8 +143,13 @@ std::string Engine::statsLine() const {
 }
 
 void Engine::drawStatsOverlay() {
-    auto text =
-        renderer_.renderText(assets_->resolve("f_MarkerFelt.ttf"), 22, statsLine(), {255, 255, 255, 255});
+    std::string line = statsLine();
+    if (line != overlayLine_) {
+        overlayText_ =
+            renderer_.renderText(assets_->resolve("f_MarkerFelt.ttf"), 22, line, {255, 255, 255, 255});
+        overlayLine_ = std::move(line);
+    }
+    const std::shared_ptr<Texture>& text = overlayText_;
     if (!text) return;
     RenderContext rc(renderer_, director_->designToPixels());
     const auto& info = text->info();

@@ -102,6 +102,9 @@ private:
     std::optional<int> exitCode_;
     RenderStats lastStats_;
     int lastNodes_ = 0;
+    // The overlay's text, made again only when the line changes, not every frame.
+    std::string overlayLine_;
+    std::shared_ptr<Texture> overlayText_;
 };
 
 }  // namespace eng

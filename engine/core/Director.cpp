@@ -62,6 +62,7 @@ void Director::beginTransition(Scene* arriving, std::unique_ptr<Scene> leaving, 
     }
     transition_.active = true;
     transition_.spec = t;
+    transition_.startedAt = time_;
     transition_.elapsed = Duration::zero();
     transition_.leaving = std::move(leaving);
     transition_.below = below;
@@ -126,16 +127,29 @@ void Director::end() {
     ended_ = true;
 }
 
+Director::FrameScope::FrameScope(Director* director) : director_(director) {
+    if (director_ && director_->openFrames_++ == 0) ++director_->frameNumber_;
+}
+
+Director::FrameScope::~FrameScope() {
+    if (director_) --director_->openFrames_;
+}
+
 void Director::step() {
     if (!animating_ || ended_) return;
     time_ += interval_;
-    Scene* top = runningScene();
-    Scene* other = nullptr;
-    if (transition_.active) other = transition_.leaving ? transition_.leaving.get() : transition_.below;
-    if (other) other->advance(interval_);
-    if (top) top->advance(interval_);
+    {
+        FrameScope frame(this);
+        Scene* top = runningScene();
+        Scene* other = nullptr;
+        if (transition_.active) other = transition_.leaving ? transition_.leaving.get() : transition_.below;
+        if (other) other->advance(interval_);
+        if (top) top->advance(interval_);
+    }
+    // A transition counts from the moment it was asked for: one asked for by a callback of this frame
+    // has had none of its time yet, like one asked for between frames.
     if (transition_.active) {
-        transition_.elapsed += interval_;
+        transition_.elapsed = time_ - transition_.startedAt;
         if (transition_.elapsed >= transition_.spec.duration) finishTransition();
     }
     engine_.graveyard().flush();

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -56,6 +57,23 @@ public:
     void step();
     Duration time() const { return time_; }
 
+    // Frames are numbered so that whatever is started while frame N runs (an action or a timer on a
+    // node that has not had its share of frame N yet) begins with frame N + 1, wherever that node
+    // sits in the tree. Node::advance opens a frame for each frame it runs; the director opens one
+    // for both scenes of a transition.
+    class FrameScope {
+    public:
+        explicit FrameScope(Director* director);
+        ~FrameScope();
+        FrameScope(const FrameScope&) = delete;
+        FrameScope& operator=(const FrameScope&) = delete;
+
+    private:
+        Director* director_;
+    };
+    // The number of the frame that runs now, or of the last one between frames.
+    std::uint64_t frameNumber() const { return frameNumber_; }
+
     // --- screen ----------------------------------------------------------------------------------------
     // Exact fit: the design area is stretched over the whole output, each axis on its own.
     void setDesignResolution(Size design) { design_ = design; }
@@ -79,6 +97,7 @@ private:
     struct TransitionState {
         bool active = false;
         Transition spec;
+        Duration startedAt;  // the game time at which it was asked for
         Duration elapsed;
         std::unique_ptr<Scene> leaving;  // replaced scene, destroyed at the end
         Scene* below = nullptr;          // pushed-over scene, paused at the end
@@ -95,6 +114,8 @@ private:
     TransitionState transition_;
     Duration interval_ = Duration::ticks(Duration::kTicksPerSecond / 60);
     Duration time_;
+    std::uint64_t frameNumber_ = 0;
+    int openFrames_ = 0;
     bool animating_ = true;
     bool ended_ = false;
     bool displayStats_ = false;

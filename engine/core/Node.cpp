@@ -14,6 +14,22 @@ std::uint64_t nextInsertionOrder() {
     static std::uint64_t counter = 0;
     return ++counter;
 }
+
+// The children being advanced, level above level, for the frame walk of the whole tree.
+std::vector<Node*>& advanceStack() {
+    thread_local std::vector<Node*> stack;
+    return stack;
+}
+
+// Gives a level's part of the stack back however the level is left.
+struct StackMark {
+    explicit StackMark(std::vector<Node*>& s) : stack(s), base(s.size()) {}
+    ~StackMark() { stack.resize(base); }
+    StackMark(const StackMark&) = delete;
+    StackMark& operator=(const StackMark&) = delete;
+    std::vector<Node*>& stack;
+    std::size_t base;
+};
 }  // namespace
 
 Node::Node(Engine& engine) : engine_(engine) {}
@@ -99,28 +115,35 @@ bool Node::visibleOnScreen() const {
 
 // --- time --------------------------------------------------------------------------------------------
 
+std::uint64_t Node::currentFrame() const {
+    const Director* d = engine_.directorIfAlive();
+    return d ? d->frameNumber() : 0;
+}
+
 Action* Node::run(ActionPtr action) {
     if (!action) return nullptr;
     Action* raw = action.get();
     raw->start(this);
-    actions_.push_back(std::move(action));
+    actions_.push_back({std::move(action), currentFrame()});
     return raw;
 }
 
 void Node::stopAllActions() {
     for (auto& a : actions_) {
-        a->cancel();
-        engine_.graveyard().bury(std::move(a));
+        a.action->cancel();
+        engine_.graveyard().bury(std::move(a.action));
     }
     actions_.clear();
 }
 
 std::size_t Node::runningActions() const {
-    return std::count_if(actions_.begin(), actions_.end(), [](auto& a) { return a && !a->done(); });
+    return std::count_if(actions_.begin(), actions_.end(),
+                         [](auto& a) { return a.action && !a.action->done(); });
 }
 
 void Node::schedule(std::function<void()> fn, Duration interval) {
-    timers_.push_back(std::make_unique<Timer>(Timer{std::move(fn), interval, Duration::zero()}));
+    timers_.push_back(
+        std::make_unique<Timer>(Timer{std::move(fn), interval, Duration::zero(), currentFrame()}));
 }
 
 void Node::unscheduleAll() {
@@ -137,10 +160,12 @@ void Node::cleanup() {
     for (auto& c : children_) c->cleanup();
 }
 
-void Node::advanceTimers(Duration dt) {
+void Node::advanceTimers(Duration dt, std::uint64_t frame) {
+    // Timers scheduled during this frame start counting with the next one.
     std::size_t count = timers_.size();
     for (std::size_t i = 0; i < count && i < timers_.size(); ++i) {
         Timer* t = timers_[i].get();
+        if (t->startFrame == frame && frame != 0) continue;
         t->accumulated += dt;
         Duration interval = std::max(t->interval, Duration::ticks(1));
         // Each interval that passed fires once, so a long frame does not swallow ticks.
@@ -153,20 +178,24 @@ void Node::advanceTimers(Duration dt) {
     }
 }
 
-void Node::advanceActions(Duration dt) {
-    // Actions started during this frame begin with the next one; a callback may also stop them all.
+void Node::advanceActions(Duration dt, std::uint64_t frame) {
+    // An action's time counts from the moment it was run. One run earlier in this frame (by a timer
+    // here or by a node advanced before this one) has lived none of this frame: it only runs the
+    // instants due at its start now and gets its first time with the next frame. Actions run by this
+    // node's own actions begin with the next frame; a callback may also stop them all.
     std::size_t count = actions_.size();
     for (std::size_t i = 0; i < count && i < actions_.size(); ++i) {
-        Action* a = actions_[i].get();
+        Action* a = actions_[i].action.get();
         if (!a || a->done()) continue;
-        a->step(dt);
-        if (i >= actions_.size() || actions_[i].get() != a) break;  // the list changed under us
+        a->step(actions_[i].startFrame == frame && frame != 0 ? Duration::zero() : dt);
+        if (i >= actions_.size() || actions_[i].action.get() != a) break;  // the list changed under us
     }
     retireActions();
 }
 
 void Node::retireActions() {
-    auto it = std::remove_if(actions_.begin(), actions_.end(), [](auto& a) { return !a || a->done(); });
+    auto it = std::remove_if(actions_.begin(), actions_.end(),
+                             [](auto& a) { return !a.action || a.action->done(); });
     actions_.erase(it, actions_.end());
 }
 
@@ -177,22 +206,32 @@ void Node::advance(Duration dt) {
     Node* parent = parent_;
     // Whole frames first; a node removed meanwhile gets no more of the time.
     while (dt > frame && parent_ == parent) {
-        advanceFrame(frame);
+        Director::FrameScope scope(director);
+        advanceFrame(frame, currentFrame());
         dt -= frame;
     }
-    if (parent_ == parent) advanceFrame(dt);
+    if (parent_ == parent) {
+        Director::FrameScope scope(director);
+        advanceFrame(dt, currentFrame());
+    }
 }
 
-void Node::advanceFrame(Duration dt) {
+void Node::advanceFrame(Duration dt, std::uint64_t frame) {
     tick(dt);
-    advanceTimers(dt);
-    advanceActions(dt);
-    // Children removed meanwhile are skipped; those added meanwhile start with the next frame.
-    std::vector<Node*> snapshot;
-    snapshot.reserve(children_.size());
-    for (auto& c : children_) snapshot.push_back(c.get());
-    for (Node* c : snapshot)
-        if (c->parent_ == this) c->advanceFrame(dt);
+    if (!timers_.empty()) advanceTimers(dt, frame);
+    if (!actions_.empty()) advanceActions(dt, frame);
+    if (children_.empty()) return;
+    // Children run in draw order, so whether the frame was drawn or touched in between (both sort
+    // the children) never changes the order of their callbacks. Children removed meanwhile are
+    // skipped; those added meanwhile start with the next frame. The list of children is taken on one
+    // stack shared by the whole walk, so a frame allocates nothing.
+    sortChildren();
+    std::vector<Node*>& stack = advanceStack();
+    StackMark mark(stack);
+    for (auto& c : children_) stack.push_back(c.get());
+    const std::size_t end = stack.size();
+    for (std::size_t i = mark.base; i < end; ++i)
+        if (Node* c = stack[i]; c->parent_ == this) c->advanceFrame(dt, frame);
 }
 
 // --- input -------------------------------------------------------------------------------------------

@@ -109,14 +109,21 @@ private:
         std::function<void()> fn;
         Duration interval;
         Duration accumulated;
+        std::uint64_t startFrame = 0;  // it counts time from the frame after this one
         bool cancelled = false;
+    };
+    struct RunningAction {
+        ActionPtr action;
+        std::uint64_t startFrame = 0;  // it steps from the frame after this one
     };
     void attach(std::unique_ptr<Node> child, int z);
     void sortChildren();
-    void advanceFrame(Duration dt);
-    void advanceTimers(Duration dt);
-    void advanceActions(Duration dt);
+    // `frame` is the number of the frame that runs (see Director::FrameScope).
+    void advanceFrame(Duration dt, std::uint64_t frame);
+    void advanceTimers(Duration dt, std::uint64_t frame);
+    void advanceActions(Duration dt, std::uint64_t frame);
     void retireActions();
+    std::uint64_t currentFrame() const;
 
     Engine& engine_;
     Node* parent_ = nullptr;
@@ -135,7 +142,7 @@ private:
     int opacity_ = 255;
     bool flippedX_ = false;
 
-    std::vector<ActionPtr> actions_;
+    std::vector<RunningAction> actions_;
     std::vector<std::unique_ptr<Timer>> timers_;
     std::unique_ptr<TouchListener> touch_;
     std::function<void(Key)> key_;

@@ -56,9 +56,16 @@ int runDesktop(const CommandLine& cl) {
         const double frame = engine.director().animationInterval().toSeconds();
         double last = window->seconds();
         double pending = 0;
+        bool drawn = false;
         while (!engine.director().ended()) {
             eng::PlatformEvent ev;
-            while (window->poll(ev)) engine.handle(ev);
+            // A frame is drawn again only when something may have changed it: an event (a pressed
+            // button shows its other picture at once, a resized window) or a frame of game time.
+            bool changed = !drawn;
+            while (window->poll(ev)) {
+                engine.handle(ev);
+                changed = true;
+            }
             double now = window->seconds();
             pending += now - last;
             last = now;
@@ -73,9 +80,13 @@ int runDesktop(const CommandLine& cl) {
             for (int i = 0; i < due && !engine.director().ended(); ++i) {
                 engine.frame();
                 pending -= frame;
+                changed = true;
             }
             pending = std::max(pending, 0.0);
-            engine.render();
+            if (changed) {
+                engine.render();
+                drawn = true;
+            }
             if (exitAfterFirstFrame) break;
             if (due == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }

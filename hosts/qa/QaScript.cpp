@@ -1,6 +1,7 @@
 #include "hosts/qa/QaScript.h"
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <sstream>
 
@@ -25,6 +26,29 @@ const std::map<std::string, Shape>& shapes() {
         {"quit", {0, 0, false}},
     };
     return s;
+}
+
+// The longest time one command may span: its frames must fit the frame counter (about 414 days).
+constexpr double kLongestSeconds = static_cast<double>(std::numeric_limits<int>::max() / 60);
+constexpr double kMostDragSteps = static_cast<double>(std::numeric_limits<int>::max());
+
+// The reason a command's time or steps are out of range, or "" when they are fine.
+std::string checkTimeAndSteps(const Command& c) {
+    auto tooLong = [](double seconds) { return seconds > kLongestSeconds; };
+    if (c.name == "wait" || c.name == "until") {
+        if (c.numbers[0] < 0) return "negative time";
+        if (tooLong(c.numbers[0])) return "time too large";
+    }
+    if (c.name == "drag" && c.numbers.size() >= 5) {
+        double steps = c.numbers[4];
+        if (steps < 1 || steps > kMostDragSteps || steps != std::floor(steps))
+            return "drag steps must be a whole number of at least 1";
+    }
+    if (c.name == "drag" && c.numbers.size() == 6) {
+        if (c.numbers[5] < 0) return "negative time";
+        if (tooLong(c.numbers[5])) return "time too large";
+    }
+    return {};
 }
 
 bool parseNumber(const std::string& word, double& out) {
@@ -88,13 +112,14 @@ std::optional<Script> parseScript(std::istream& in, const std::string& fileName,
                 if (!parseNumber(w[i], v)) return fail("bad number '" + w[i] + "'");
                 c.numbers.push_back(v);
             }
-            if ((c.name == "wait" || c.name == "until") && c.numbers[0] < 0) return fail("negative time");
-            if (c.name == "drag" && c.numbers.size() >= 5 &&
-                (c.numbers[4] < 1 || c.numbers[4] != std::floor(c.numbers[4])))
-                return fail("drag steps must be a whole number of at least 1");
-            if (c.name == "drag" && c.numbers.size() == 6 && c.numbers[5] < 0) return fail("negative time");
+            if (std::string why = checkTimeAndSteps(c); !why.empty()) return fail(why);
         }
         script.commands.push_back(std::move(c));
+    }
+    // A script that cannot be read to its end (a folder, a read error) is not a shorter script.
+    if (in.bad()) {
+        ++lineNo;
+        return fail("cannot read the script");
     }
     return script;
 }

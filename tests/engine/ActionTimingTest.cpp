@@ -9,6 +9,7 @@
 
 #include "engine/core/Actions.h"
 #include "engine/core/Node.h"
+#include "engine/core/Scene.h"
 #include "support/TestEngine.h"
 
 namespace {
@@ -203,8 +204,99 @@ TEST(Instants, ActionsRunFromAStepBeginAtTheNextFrameWhateverTheFrameSize) {
         return mover->position().x;
     };
     EXPECT_EQ(finalX(true), finalX(false));
-    // Within one frame of the exact 0.3 s of movement.
-    EXPECT_NEAR(finalX(false), 30, 2.0);
+    // Exactly the 0.3 s of movement between the callback and the end.
+    EXPECT_FLOAT_EQ(finalX(false), 30);
+}
+
+// Where the node that starts an action or a timer from a callback sits in the tree, relative to the
+// node it starts it on: the started time must count from the callback's moment either way.
+struct StartedFromACallback {
+    const char* name;
+    // Picks (source of the callback, target of the new action) from a parent and its two children.
+    std::function<std::pair<eng::Node*, eng::Node*>(eng::Node* parent, eng::Node* first, eng::Node* second)>
+        pick;
+};
+
+void PrintTo(const StartedFromACallback& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StartedInAFrame : public ::testing::TestWithParam<StartedFromACallback> {};
+
+TEST_P(StartedInAFrame, CountsItsTimeFromTheCallbackWhereverTheNodesSitInTheTree) {
+    TestEngine t;
+    eng::Scene* scene = t.startScene();
+    eng::Node* parent = scene->addChild(t.make());
+    eng::Node* first = parent->addChild(t.make());
+    eng::Node* second = parent->addChild(t.make());
+    auto [source, target] = GetParam().pick(parent, first, second);
+    int frame = 0;
+    int moveDone = -1, timerFired = -1;
+    source->run(
+        eng::seq(eng::wait(0.2_s), eng::call([&, target = target] {
+                     target->run(eng::seq(eng::moveBy(0.6_s, {60, 0}), eng::call([&] { moveDone = frame; })));
+                     target->schedule(
+                         [&, target] {
+                             if (timerFired < 0) timerFired = frame;
+                         },
+                         0.3_s);
+                 })));
+    for (frame = 1; frame <= 30; ++frame) t.frames(1);
+    // 0.3 s of the 0.6 s move have passed at 0.5 s: exactly half of it.
+    EXPECT_FLOAT_EQ(target->position().x, 30);
+    for (; frame <= 60; ++frame) t.frames(1);
+    EXPECT_EQ(moveDone, 48) << "0.2 s + 0.6 s is the end of frame 48";
+    EXPECT_EQ(timerFired, 30) << "0.2 s + 0.3 s is the end of frame 30";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tree, StartedInAFrame,
+    ::testing::Values(
+        StartedFromACallback{"ParentStartsItOnAChild",
+                             [](eng::Node* p, eng::Node* a, eng::Node*) { return std::pair(p, a); }},
+        StartedFromACallback{"ChildStartsItOnItsParent",
+                             [](eng::Node* p, eng::Node* a, eng::Node*) { return std::pair(a, p); }},
+        StartedFromACallback{"FirstChildStartsItOnTheSecond",
+                             [](eng::Node*, eng::Node* a, eng::Node* b) { return std::pair(a, b); }},
+        StartedFromACallback{"SecondChildStartsItOnTheFirst",
+                             [](eng::Node*, eng::Node* a, eng::Node* b) { return std::pair(b, a); }},
+        StartedFromACallback{"ANodeStartsItOnItself",
+                             [](eng::Node*, eng::Node* a, eng::Node*) { return std::pair(a, a); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Siblings whose timelines call back in the same frames, added out of their z-order and reordered
+// while they run. How the frame is looked at (drawn every frame, touched, or neither) must not
+// change the order in which they call back: a headless run that takes a shot must trace what the
+// same run without it traces.
+std::vector<std::string> siblingCallbacks(const std::function<void(TestEngine&)>& betweenFrames) {
+    TestEngine t;
+    eng::Scene* scene = t.startScene();
+    std::vector<std::string> log;
+    std::vector<eng::Node*> nodes;
+    for (auto [name, z] : {std::pair{"a", 5}, {"b", 1}, {"c", -2}, {"d", 1}}) {
+        eng::Node* n = scene->addChild(t.make(), z);
+        n->run(eng::forever(eng::seq(eng::wait(0.1_s),
+                                     eng::call([&log, name = std::string(name)] { log.push_back(name); }))));
+        nodes.push_back(n);
+    }
+    for (int frame = 1; frame <= 30; ++frame) {
+        if (frame == 10) nodes[0]->setZOrder(-5);
+        if (frame == 20) nodes[3]->setZOrder(0);
+        t.frames(1);
+        betweenFrames(t);
+    }
+    return log;
+}
+
+TEST(Siblings, CallBackInTheSameOrderWhetherOrNotTheFrameIsDrawnOrTouched) {
+    auto untouched = siblingCallbacks([](TestEngine&) {});
+    ASSERT_EQ(untouched.size(), 20u);
+    EXPECT_EQ(siblingCallbacks([](TestEngine& t) { t.engine().render(); }), untouched);
+    EXPECT_EQ(siblingCallbacks([](TestEngine& t) {
+                  t.down({320, 548});
+                  t.up({320, 548});
+              }),
+              untouched);
 }
 
 TEST(Spawn, FinishesWithItsLongestPartAndPassesTheRemainderOn) {

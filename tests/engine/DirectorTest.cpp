@@ -322,6 +322,50 @@ TEST_F(DirectorTest, APushedOverSceneGetsNoTimeAndNoInput) {
     EXPECT_EQ(below->touches, 1);
 }
 
+// A scene change asked for by a timeline of the running scene (inside a frame) and one asked for
+// between frames (a touch) at the same moment: both transitions last exactly their duration.
+struct TransitionRequest {
+    const char* name;
+    bool fromACallback;
+    bool push;
+};
+
+void PrintTo(const TransitionRequest& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TransitionLength : public DirectorTest, public ::testing::WithParamInterface<TransitionRequest> {};
+
+TEST_P(TransitionLength, CountsFromTheMomentOfTheRequestWhereverItCameFrom) {
+    const TransitionRequest& c = GetParam();
+    ProbeScene* first = start(scene("First"));
+    auto change = [this, push = c.push] {
+        if (push)
+            t.director().pushScene(scene("Next"), Transition::fade(1_s));
+        else
+            t.director().replaceScene(scene("Next"), Transition::fade(1_s));
+    };
+    if (c.fromACallback) {
+        first->run(eng::seq(eng::wait(0.5_s), eng::call(change)));
+        t.frames(30);
+    } else {
+        t.frames(30);
+        change();
+    }
+    EXPECT_EQ(t.trace().back(), "0.500 scene Next");
+    t.frames(59);
+    EXPECT_TRUE(t.director().inTransition()) << "at 1.483 s the fade has 1/60 s to go";
+    t.frames(1);
+    EXPECT_FALSE(t.director().inTransition()) << "and at 1.5 s it is over";
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, TransitionLength,
+                         ::testing::Values(TransitionRequest{"ReplaceFromACallback", true, false},
+                                           TransitionRequest{"ReplaceBetweenFrames", false, false},
+                                           TransitionRequest{"PushFromACallback", true, true},
+                                           TransitionRequest{"PushBetweenFrames", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(DirectorTest, TheSceneBelowAPushFadeAnimatesUntilTheFadeEndsAndThenPauses) {
     ProbeScene* below = start(scene("Below"));
     t.frames(1);

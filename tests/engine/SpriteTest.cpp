@@ -8,6 +8,7 @@
 #include "engine/core/Scene.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/platform/PlatformEvent.h"
 #include "engine/services/Assets.h"
 #include "support/TestEngine.h"
 
@@ -102,6 +103,27 @@ TEST_F(SpriteTest, StatisticsCountDrawsNodesAndTextures) {
     t.engine().render();
     // Three of one texture batch into one draw, then the other texture.
     EXPECT_EQ(t.engine().statsLine(), "draws 2 fill 0.01 nodes 5 textures 2 texmem 0.0");
+}
+
+TEST_F(SpriteTest, TheStatisticsOverlayMakesItsTextOnlyWhenTheLineChanges) {
+    scene->addChild(eng::Sprite::create(t.engine(), "tool.png"));
+    eng::PlatformEvent f3;
+    f3.kind = eng::PlatformEvent::Kind::ToggleStats;
+    t.engine().handle(f3);
+    // The first frames settle the line (the overlay's own draws count from the second one on).
+    for (int i = 0; i < 3; ++i) t.engine().render();
+    int made = t.renderer().textRenders();
+    for (int i = 0; i < 30; ++i) {
+        t.frames(1);
+        t.engine().render();
+        ASSERT_FALSE(t.renderer().drawsOf("text:f_MarkerFelt.ttf:" + t.engine().statsLine()).empty())
+            << "the overlay is drawn every frame";
+    }
+    EXPECT_EQ(t.renderer().textRenders(), made) << "an unchanged line is not made again every frame";
+    scene->addChild(eng::Sprite::create(t.engine(), "other.png"));
+    t.engine().render();
+    t.engine().render();
+    EXPECT_GT(t.renderer().textRenders(), made) << "a changed line is";
 }
 
 TEST_F(SpriteTest, ALabelIsSizedByItsTextAndEmptyTextDrawsNothing) {

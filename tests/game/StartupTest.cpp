@@ -210,11 +210,25 @@ TEST(QaRunner, ABadScriptLineStopsWithFileLineAndReason) {
                    {"# fine\n\nwait\n", ":3: wait takes 1 numbers"},
                    {"key home\n", ":1: unknown key 'home'"},
                    {"shot ../x\n", ":1: bad shot name '../x'"},
-                   {"drag 1 2 3 4 0\n", ":1: drag steps"}}) {
+                   {"drag 1 2 3 4 0\n", ":1: drag steps"},
+                   // Beyond what the frame counter holds: not a run that silently waits no time at all.
+                   {"wait 1\nwait 1e10\n", ":2: time too large"},
+                   {"until 4e7\n", ":1: time too large"},
+                   {"drag 1 2 3 4 1e18\n", ":1: drag steps"},
+                   {"drag 1 2 3 4 5 1e9\n", ":1: time too large"}}) {
         RunResult r = runner("", c.script);
         EXPECT_EQ(r.code, 2) << c.script;
         EXPECT_NE(r.out.find(std::string("s.qa") + c.reason), std::string::npos) << r.out;
     }
+}
+
+TEST(QaRunner, AScriptThatCannotBeReadIsAnErrorNotAnEmptyScript) {
+    TempFolder notAFile;
+    RunResult r = runner("--trace - --script " + notAFile.path().string(), "");
+    EXPECT_EQ(r.code, 2) << r.out;
+    EXPECT_NE(r.out.find(notAFile.path().string() + ":1: cannot read the script"), std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("exit 0"), std::string::npos) << r.out;
 }
 
 TEST(QaRunner, RejectsAnUnknownScreenClassAndBadOptions) {

@@ -53,6 +53,7 @@ std::shared_ptr<eng::Texture> FakeRenderer::loadPicture(const std::filesystem::p
 std::shared_ptr<eng::Texture> FakeRenderer::renderText(const std::filesystem::path& font, int pointSize,
                                                        const std::string& text, eng::Color) {
     if (text.empty() || pointSize <= 0) return nullptr;
+    ++textRenders_;
     eng::Texture::Info info;
     info.width = info.trimW = pointSize * static_cast<int>(text.size()) / 2;
     info.height = info.trimH = pointSize;

@@ -33,6 +33,8 @@ public:
     // How often the file was loaded (the asset cache should make it once).
     int loadsOf(const std::string& name) const;
     const std::vector<std::filesystem::path>& requestedFiles() const { return requested_; }
+    // How many texts were rendered into textures so far.
+    int textRenders() const { return textRenders_; }
     // Draw submissions since the last beginFrame, in order.
     const std::vector<Draw>& draws() const { return draws_; }
     std::vector<Draw> drawsOf(const std::string& picture) const;
@@ -61,6 +63,7 @@ private:
     std::map<std::string, Picture> pictures_;
     std::map<std::string, int> loads_;
     std::vector<std::filesystem::path> requested_;
+    int textRenders_ = 0;
     std::vector<Draw> draws_;
     eng::RenderStats current_, last_;
     const eng::Texture* batchTexture_ = nullptr;
