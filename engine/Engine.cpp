@@ -59,6 +59,7 @@ bool Engine::launch(Application& app) {
 void Engine::enterBackground() {
     if (background_) return;
     background_ = true;
+    director_->cancelTouch();
     audio_->pauseAll();
     if (app_)
         app_->applicationDidEnterBackground();

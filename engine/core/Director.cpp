@@ -34,8 +34,9 @@ Scene* Director::runningScene() const {
 }
 
 void Director::topChanged() {
-    claimants_.clear();
-    touchDown_ = false;
+    // The scene that held the finger is leaving or paused below: it must not keep a button pressed or a
+    // tool in the air.
+    cancelTouch();
     if (Scene* top = runningScene()) engine_.trace().event("scene", top->name());
 }
 
@@ -212,6 +213,7 @@ void Director::touchDown(Vec2 at) {
     if (touchDown_ || inputBlocked()) return;
     touchDown_ = true;
     claimants_.clear();
+    lastTouch_ = at;
     Scene* scene = runningScene();
     std::vector<Node*> order;
     scene->collectInDrawOrder(order);
@@ -234,6 +236,7 @@ void Director::touchDown(Vec2 at) {
 void Director::touchMove(Vec2 at) {
     if (!touchDown_) return;
     if (inputBlocked()) return;
+    lastTouch_ = at;
     Touch touch{at};
     auto claimants = claimants_;
     for (Node* n : claimants) {
@@ -267,6 +270,23 @@ void Director::keyReleased(Key key) {
         if (runningScene() != scene) break;
         if (!(*it)->visibleOnScreen() || !belongsTo(*it, scene)) continue;
         if (auto& k = (*it)->keyListener()) k(key);
+    }
+}
+
+void Director::cancelTouch() {
+    if (!touchDown_) return;
+    touchDown_ = false;
+    auto claimants = std::move(claimants_);
+    claimants_.clear();
+    Touch touch{lastTouch_};
+    // Claimants removed meanwhile are still alive: the graveyard empties only at the end of a frame.
+    for (Node* n : claimants) {
+        TouchListener* l = n->touchListener();
+        if (!l) continue;
+        if (l->cancelled)
+            l->cancelled();
+        else if (l->ended)
+            l->ended(touch);
     }
 }
 

@@ -91,6 +91,8 @@ public:
     void touchMove(Vec2 at);
     void touchUp(Vec2 at);
     void keyReleased(Key key);
+    // Takes the current touch away from its claimants (see TouchListener::cancelled).
+    void cancelTouch();
     void forgetNode(Node* node);
 
 private:
@@ -124,6 +126,7 @@ private:
 
     bool touchDown_ = false;
     std::vector<Node*> claimants_;
+    Vec2 lastTouch_;
 };
 
 }  // namespace eng

@@ -15,6 +15,10 @@ struct TouchListener {
     std::function<bool(const Touch&)> began;
     std::function<void(const Touch&)> moved;
     std::function<void(const Touch&)> ended;
+    // The touch was taken away before the finger lifted (the app went to the background, another scene
+    // came on top): nothing should be activated. A listener without it hears `ended` at the last point
+    // instead, so a dragged thing is dropped rather than left hanging.
+    std::function<void()> cancelled;
     bool swallow = true;
 };
 

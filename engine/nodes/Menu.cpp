@@ -47,6 +47,10 @@ Menu::Menu(Engine& engine) : Node(engine) {
         b->setPressed(false);
         if (buttonAt(t.location) == b) b->activate();
     };
+    l.cancelled = [this] {
+        if (ImageButton* b = touchedButton()) b->setPressed(false);
+        selected_ = nullptr;
+    };
     setTouchListener(std::move(l));
 }
 

@@ -36,7 +36,10 @@ protected:
             log.push_back(name + " moved");
             lastMove = touch.location;
         };
-        l.ended = [this, name](const eng::Touch&) { log.push_back(name + " ended"); };
+        l.ended = [this, name](const eng::Touch& touch) {
+            log.push_back(name + " ended");
+            lastEnd = touch.location;
+        };
         l.swallow = swallows;
         n->setTouchListener(std::move(l));
     }
@@ -46,6 +49,7 @@ protected:
     eng::Scene* scene;
     std::vector<std::string> log;
     Vec2 lastMove;
+    Vec2 lastEnd;
 };
 
 TEST_F(InputTest, ListenersAreAskedFrontToBackInDrawOrderByZThenInsertion) {
@@ -112,6 +116,34 @@ TEST_F(InputTest, AClaimantHiddenWhileTheFingerIsDownStillHearsTheEnd) {
     n->setVisible(false);
     t.up({1, 1});
     EXPECT_EQ(take(), (std::vector<std::string>{"n began", "n ended"}));
+}
+
+TEST_F(InputTest, ATouchTakenAwayByTheBackgroundOrAnotherSceneEndsAtItsLastPoint) {
+    // Without a cancel handler the claimant hears `ended` where the finger was last seen, so a dragged
+    // thing is dropped rather than left in the air; the finger's later lift is nobody's.
+    add(scene, "n", 0, true, true);
+    t.down({1, 1});
+    t.move({5, 5});
+    t.engine().enterBackground();
+    EXPECT_EQ(take(), (std::vector<std::string>{"n began", "n moved", "n ended"}));
+    EXPECT_EQ(lastEnd, (Vec2{5, 5}));
+    t.up({9, 9});
+    t.engine().enterForeground();
+    EXPECT_TRUE(take().empty());
+
+    t.down({1, 1});
+    t.director().pushScene(t.makeScene("Scene_Over"));
+    EXPECT_EQ(take(), (std::vector<std::string>{"n began", "n ended"}));
+}
+
+TEST_F(InputTest, ACancelHandlerHearsTheCancelInsteadOfTheEnd) {
+    Node* n = add(scene, "n", 0, true, true);
+    n->touchListener()->cancelled = [this] { log.push_back("n cancelled"); };
+    t.down({1, 1});
+    t.engine().enterBackground();
+    t.engine().enterForeground();
+    t.up({1, 1});
+    EXPECT_EQ(take(), (std::vector<std::string>{"n began", "n cancelled"}));
 }
 
 TEST_F(InputTest, OneFingerAtATime) {

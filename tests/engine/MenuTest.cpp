@@ -176,6 +176,16 @@ TEST_F(MenuTest, AButtonDisabledWhileTheFingerIsDownDoesNotActivate) {
     EXPECT_TRUE(pressed.empty());
 }
 
+TEST_F(MenuTest, AButtonHeldWhenTheAppGoesToTheBackgroundIsReleasedWithoutActivating) {
+    t.down(at(a));
+    EXPECT_TRUE(a->pressed());
+    t.engine().enterBackground();
+    EXPECT_FALSE(a->pressed());
+    t.engine().enterForeground();
+    t.up(at(a));
+    EXPECT_TRUE(pressed.empty());
+}
+
 TEST_F(MenuTest, AButtonRemovedWhileTheFingerIsDownIsForgotten) {
     t.down(at(a));
     a->removeFromParent();

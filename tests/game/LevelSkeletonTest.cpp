@@ -1,14 +1,22 @@
 // The level skeleton as every task level shows it, checked on level 1: what is built at creation,
 // the locked tools during the story, the back key and its guard, the panel's store buttons, and
-// touches anywhere at any time.
+// touches anywhere at any time. The kinds of tools level 1 does not have (a piece lying in the
+// scene, a rubbing tool, a tool's own wobble, a tool that stays in hand), the stand-still back key,
+// the routing of touches and touches whose end was lost are checked on a small level of their own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <ostream>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "engine/nodes/Menu.h"
+#include "engine/nodes/ProgressBar.h"
+#include "game/scenes/levels/LevelScene.h"
 #include "tests/game/Level1TestSupport.h"
 
 namespace {
@@ -283,6 +291,534 @@ TEST(LevelSkeleton, StrayTapsBetweenTheTasksDoNotStopTheLevel) {
     s.tap(kFinish);
     s.wait(kFinishToPanelAtRest + 0.2);
     EXPECT_TRUE(level(s)->completionPanel()->visible());
+}
+
+}  // namespace
+
+// ---- a small level with the other kinds of tools ------------------------------------------------------
+
+namespace {
+
+constexpr eng::Vec2 kBarHome[] = {{85, 838}, {85, 708}, {80, 586}};
+constexpr eng::Vec2 kPieceHome{480, 300};
+constexpr eng::Vec2 kPieceOffset{0, 20};
+constexpr eng::Vec2 kStain{320, 548};
+constexpr eng::Vec2 kBin{480, 900};
+constexpr eng::Vec2 kOpenFloor{300, 760};  // no tool, no target
+constexpr double kRubStep = 5;             // 20 strokes fill the bar
+
+// Tool numbers in the order the level adds them.
+enum PiecesTool { kRubber = 1, kPiece, kTap, kSticky };
+
+// A rubber (icon 1, dragged itself, with its own wobble) rubbed over a stain until a bar is full; a
+// piece lying on the floor (no icon) thrown into a bin; a tap tool (icon 2) whose effect lasts 1 s;
+// a tool (icon 3) that stays in hand when let go. All are unlocked when the bar has arrived.
+class PiecesLevel : public LevelScene {
+public:
+    explicit PiecesLevel(eng::Engine& engine) : LevelScene(engine) {
+        story_ = {"sdt_story.jpg", "", 0.5_s, {{0.1_s, [this] { enterToolBar(); }}}};
+        backExit_ = BackExit::StandStill;
+    }
+    static std::unique_ptr<eng::Scene> createScene(eng::Engine& engine) {
+        return makeScreen<PiecesLevel>(engine, "PiecesLevel");
+    }
+
+    using LevelScene::fillBar;
+    using LevelScene::icon;
+    using LevelScene::strokes;
+    using LevelScene::tool;
+
+    void addPieceWithoutPicture() {
+        Tool t;
+        t.home = kPieceHome;
+        addTool(std::move(t));
+    }
+
+    eng::Sprite* piece() const { return piece_; }
+    eng::ProgressBar* bar() const { return bar_; }
+    eng::Node* finishButton() const { return finishButton_; }
+    float progress() const { return progress_; }
+    int rubs() const { return rubs_; }
+    double wobbleStart() const { return wobbleStart_; }
+    double rubberBackAt() const { return rubberBackAt_; }
+    const std::vector<std::string>& sceneTouches() const { return sceneTouches_; }
+
+protected:
+    bool buildLevel() override {
+        stain_ = addSprite("sdt_bomb.png", kStain, 1);
+        bin_ = addSprite("sdt_tea_cup.png", kBin, 1);
+        auto bar = std::make_unique<eng::ProgressBar>(engine(), "sl_bar.png");
+        bar->setPosition({320, 1000});
+        bar_ = addChild(std::move(bar), 12);
+        addToolBar("src_bar.png", {-320, 548}, true);
+        for (int n = 1; n <= 3; ++n)
+            addToolIcon("sdt_tool_" + std::to_string(n) + ".png", kBarHome[n - 1], {-640, 0});
+        piece_ = addSprite("c_hand.png", kPieceHome, 9);
+
+        Tool rubber;
+        rubber.icon = 1;
+        rubber.home = kBarHome[0];
+        rubber.wobble = wobbleOf({0, 10}, 3.f, 0.3_s, 0.3_s);
+        rubber.rub = [this](eng::Vec2 p) {
+            if (!stain_->boundingBox().contains(p)) return false;
+            ++rubs_;
+            strokeSound("m_towel.mp3");
+            return fillBar(bar_, progress_, kRubStep);
+        };
+        rubber.effect = [this] { bringToolHome(kRubber, [this] { finishTool(kRubber); }); };
+        rubber.returned = [this] { rubberBackAt_ = now(); };
+        addTool(std::move(rubber));
+
+        Tool piece;
+        piece.drag = piece_;
+        piece.home = kPieceHome;
+        piece.offset = kPieceOffset;
+        piece.target = [this] { return bin_->boundingBox(); };
+        piece.effect = [this] {
+            piece_->run(seq(eng::moveTo(0.3_s, kBin), eng::call([this] {
+                                piece_->setVisible(false);
+                                finishTool(kPiece);
+                            })));
+        };
+        addTool(std::move(piece));
+
+        Tool tap;
+        tap.icon = 2;
+        tap.home = kBarHome[1];
+        tap.tapOnly = true;
+        tap.effect = [this] { run(seq(eng::wait(1_s), eng::call([this] { releaseTool(kTap); }))); };
+        addTool(std::move(tap));
+
+        Tool sticky;
+        sticky.icon = 3;
+        sticky.home = kBarHome[2];
+        sticky.staysInHand = true;
+        sticky.target = [this] { return bin_->boundingBox(); };
+        sticky.effect = [this] { finishTool(kSticky); };
+        addTool(std::move(sticky));
+        return true;
+    }
+
+    void toolBarArrived() override {
+        LevelScene::toolBarArrived();
+        for (int n = 2; n <= 4; ++n) unlockTool(n);
+        wobbleStart_ = now();
+    }
+
+    void onSceneTouchBegan(eng::Vec2 p) override { note("began", p); }
+    void onSceneTouchMoved(eng::Vec2 p) override { note("moved", p); }
+    void onSceneTouchEnded(eng::Vec2 p) override { note("ended", p); }
+
+private:
+    double now() const { return engine().director().time().toSeconds(); }
+    void note(const char* what, eng::Vec2 p) {
+        sceneTouches_.push_back(std::string(what) + " " + std::to_string(static_cast<int>(p.x)) + " " +
+                                std::to_string(static_cast<int>(p.y)));
+    }
+
+    eng::Sprite* stain_ = nullptr;
+    eng::Sprite* bin_ = nullptr;
+    eng::Sprite* piece_ = nullptr;
+    eng::ProgressBar* bar_ = nullptr;
+    float progress_ = 0;
+    int rubs_ = 0;
+    double wobbleStart_ = -1;
+    double rubberBackAt_ = -1;
+    std::vector<std::string> sceneTouches_;
+};
+
+// The small level in a fresh session, waited for until its tools may be picked.
+struct Pieces {
+    menutest::TempFolder folder;
+    qa::Session s{menutest::options(folder.path(), "Scene_Home")};
+    PiecesLevel* level = nullptr;
+
+    Pieces() {
+        s.frames(1);
+        s.engine().director().replaceAll(PiecesLevel::createScene(s.engine()), eng::Transition::none());
+        s.frames(1);
+        level = topLayer<PiecesLevel>(s);
+        while (level && !level->storyOver() && s.time() < 20) s.frames(1);
+    }
+    const std::vector<std::string>& touches() const { return level->sceneTouches(); }
+};
+
+bool near(eng::Vec2 a, eng::Vec2 b, float tolerance = 0.5f) {
+    return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance;
+}
+
+// Whether the node rocks (its rotation changes) over the next quarter of a second.
+bool wobbles(qa::Session& s, eng::Node* node) {
+    float before = node->rotation();
+    s.wait(0.25);
+    return std::fabs(node->rotation() - before) > 0.5f;
+}
+
+TEST(LevelSkeletonPieces, TheLevelGetsToItsTools) {
+    Pieces p;
+    ASSERT_NE(p.level, nullptr);
+    EXPECT_TRUE(p.level->storyOver());
+    EXPECT_GE(p.level->wobbleStart(), 0);
+    for (int n = 1; n <= 4; ++n) EXPECT_TRUE(p.level->tool(n).unlocked) << n;
+}
+
+// ---- a piece lying in the scene ----
+
+TEST(LevelSkeletonPieces, APieceOfTheSceneIsPickedFromItsOwnBoxAndFliesBackToItsSpotAfterAMiss) {
+    Pieces p;
+    auto& s = p.s;
+    PiecesLevel* l = p.level;
+    eng::Sprite* piece = l->piece();
+    EXPECT_TRUE(piece->visible());
+    EXPECT_NEAR(piece->position().x, kPieceHome.x, 0.01);
+
+    // Beside the piece is the floor, not the piece.
+    double before = s.time();
+    s.tap(kPieceHome + eng::Vec2{80, 0});
+    EXPECT_EQ(countSince(s, before, "sound m_click.mp3"), 0);
+    EXPECT_FALSE(l->busy());
+
+    s.down(kPieceHome);
+    EXPECT_EQ(countSince(s, before, "sound m_click.mp3"), 1);
+    EXPECT_TRUE(l->busy());
+    EXPECT_EQ(piece->rotation(), 0.f);
+    s.move({250, 650});
+    s.wait(0.2);
+    EXPECT_EQ(piece->position(), (eng::Vec2{250, 650} + kPieceOffset));  // no wobble while in hand
+    s.up({250, 650});
+    s.wait(0.3);
+    EXPECT_TRUE(near(piece->position(), kPieceHome, 0.01))
+        << piece->position().x << " " << piece->position().y;
+    EXPECT_TRUE(piece->visible());
+    EXPECT_FALSE(l->busy());
+    EXPECT_FALSE(l->tool(kPiece).active);
+    EXPECT_TRUE(wobbles(s, piece));
+
+    // Picked again from wherever its wobble has carried it, and thrown into the bin.
+    s.drag(piece->position(), kBin, 10, 0.2);
+    s.wait(0.4);
+    EXPECT_TRUE(l->toolDone(kPiece));
+    EXPECT_FALSE(piece->visible());
+    EXPECT_FALSE(l->busy());
+    EXPECT_TRUE(p.touches().size() == 2u) << "only the tap beside the piece reached the level";
+}
+
+TEST(LevelSkeletonPieces, APieceWithoutAPictureIsRefused) {
+    Pieces p;
+    EXPECT_THROW(p.level->addPieceWithoutPicture(), std::invalid_argument);
+}
+
+// ---- a tool's own wobble ----
+
+struct WobbleCase {
+    const char* name;
+    std::function<eng::Node*(PiecesLevel&)> node;
+    eng::Vec2 home;
+    float rise;       // how far it moves up
+    float degrees;    // how far it rocks each way
+    double turnStep;  // seconds per rock
+    double moveStep;  // seconds per move
+};
+void PrintTo(const WobbleCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// (time after the start, what is looked at, the value expected)
+struct WobbleSample {
+    double at;
+    bool rotation;
+    float value;
+};
+
+std::vector<WobbleSample> samplesOf(const WobbleCase& c) {
+    std::vector<WobbleSample> v = {{c.turnStep, true, c.degrees},
+                                   {2 * c.turnStep, true, -c.degrees},
+                                   {c.moveStep, false, c.home.y + c.rise},
+                                   {2 * c.moveStep, false, c.home.y}};
+    std::stable_sort(v.begin(), v.end(), [](const auto& a, const auto& b) { return a.at < b.at; });
+    return v;
+}
+
+void expectWobble(qa::Session& s, eng::Node* node, const WobbleCase& c, double start) {
+    for (const WobbleSample& w : samplesOf(c)) {
+        s.until(start + w.at - 0.001);
+        if (w.rotation)
+            EXPECT_NEAR(node->rotation(), w.value, 0.05) << c.name << " at +" << w.at;
+        else
+            EXPECT_NEAR(node->position().y, w.value, 0.05) << c.name << " at +" << w.at;
+        EXPECT_NEAR(node->position().x, c.home.x, 0.01) << c.name;
+    }
+}
+
+class SkeletonWobble : public ::testing::TestWithParam<WobbleCase> {};
+
+TEST_P(SkeletonWobble, AnUnlockedToolRocksAndBobsItsOwnWayOrTheStandardWay) {
+    Pieces p;
+    const WobbleCase& c = GetParam();
+    expectWobble(p.s, c.node(*p.level), c, p.level->wobbleStart());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, SkeletonWobble,
+    ::testing::Values(
+        WobbleCase{"OwnWobble", [](PiecesLevel& l) { return l.icon(1); }, kBarHome[0], 10, 3, 0.3, 0.3},
+        WobbleCase{"StandardOnAnIcon", [](PiecesLevel& l) { return l.icon(2); }, kBarHome[1], 5, 4, 0.5, 0.3},
+        WobbleCase{"StandardOnAPiece", [](PiecesLevel& l) { return l.piece(); }, kPieceHome, 5, 4, 0.5, 0.3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LevelSkeletonPieces, AfterAMissAToolWobblesItsOwnWayAgain) {
+    Pieces p;
+    auto& s = p.s;
+    s.drag(kBarHome[0], kOpenFloor, 10, 0.2);
+    s.wait(0.4);
+    ASSERT_GE(p.level->rubberBackAt(), 0) << "the level's own work on the way back ran";
+    WobbleCase own{"OwnWobbleAgain", nullptr, kBarHome[0], 10, 3, 0.3, 0.3};
+    expectWobble(s, p.level->icon(1), own, p.level->rubberBackAt());
+}
+
+// ---- rubbing ----
+
+TEST(LevelSkeletonPieces, RubbingFillsTheBarStrokeByStrokeAndKeepsItsProgressBetweenDrags) {
+    Pieces p;
+    auto& s = p.s;
+    PiecesLevel* l = p.level;
+    double before = s.time();
+    auto stroke = [&](int k) { s.move(kStain + eng::Vec2{static_cast<float>(k % 7), 0}); };
+
+    s.down(kBarHome[0]);
+    s.move(kOpenFloor);  // beside the stain: nothing is rubbed
+    EXPECT_EQ(l->rubs(), 0);
+    EXPECT_EQ(l->icon(1)->position(), kOpenFloor);
+    for (int k = 1; k <= 3; ++k) stroke(k);
+    EXPECT_EQ(l->rubs(), 3);
+    EXPECT_FLOAT_EQ(l->bar()->percentage(), 10);  // the bar shows the progress before the stroke
+    EXPECT_FLOAT_EQ(l->progress(), 15);
+    EXPECT_EQ(countSince(s, before, "sound m_towel.mp3"), 1);
+
+    // Let go beside the stain: a miss; the rubbing done so far stays.
+    s.up(kOpenFloor);
+    s.wait(0.35);
+    EXPECT_FALSE(l->busy());
+    EXPECT_FALSE(l->toolDone(kRubber));
+    EXPECT_FLOAT_EQ(l->progress(), 15);
+
+    s.down(l->icon(1)->position());
+    for (int k = 4; k <= 19; ++k) {
+        stroke(k);
+        EXPECT_FLOAT_EQ(l->bar()->percentage(), kRubStep * (k - 1)) << k;
+    }
+    EXPECT_TRUE(l->tool(kRubber).active);
+    stroke(20);
+    EXPECT_FLOAT_EQ(l->bar()->percentage(), 100);
+    EXPECT_FLOAT_EQ(l->progress(), 100);
+    EXPECT_FALSE(l->tool(kRubber).active);
+    EXPECT_TRUE(l->busy());  // on its way home
+    // The work is done: more strokes rub nothing and no longer move the tool.
+    stroke(21);
+    EXPECT_EQ(l->rubs(), 20);
+    s.up(kStain);
+    s.wait(0.35);
+    EXPECT_TRUE(l->toolDone(kRubber));
+    EXPECT_FALSE(l->busy());
+    EXPECT_TRUE(near(l->icon(1)->position(), kBarHome[0], 0.01));
+    // One sound on the 1st and the 16th stroke.
+    EXPECT_EQ(countSince(s, before, "sound m_towel.mp3"), 2);
+    EXPECT_EQ(l->strokes(), 40);
+    EXPECT_TRUE(p.touches().empty());
+}
+
+TEST(LevelSkeletonPieces, FillBarStopsAtAHundredAndAddsInDoublePrecision) {
+    float progress = 0;
+    int strokes = 0;
+    while (!PiecesLevel::fillBar(nullptr, progress, 0.3) && strokes < 1000) ++strokes;
+    EXPECT_EQ(strokes + 1, 334);  // 333 strokes of 0.3 stop just short of 100
+    EXPECT_FLOAT_EQ(progress, 100);
+    float full = 100;
+    EXPECT_TRUE(PiecesLevel::fillBar(nullptr, full, 0.3));
+    EXPECT_FLOAT_EQ(full, 100);
+}
+
+// ---- a tool that stays in hand ----
+
+TEST(LevelSkeletonPieces, AToolThatStaysInHandIsTakenUpByTheNextTouchAnywhere) {
+    Pieces p;
+    auto& s = p.s;
+    PiecesLevel* l = p.level;
+    eng::Node* icon = l->icon(3);
+    double before = s.time();
+    s.drag(kBarHome[2], kOpenFloor, 10, 0.2);
+    s.wait(1);
+    EXPECT_EQ(icon->position(), kOpenFloor);
+    EXPECT_TRUE(l->tool(kSticky).active);
+    EXPECT_TRUE(l->busy());
+    EXPECT_EQ(countSince(s, before, "sound m_click.mp3"), 1);
+
+    s.down({500, 500});
+    s.move({450, 600});
+    EXPECT_EQ(icon->position(), (eng::Vec2{450, 600}));
+    s.move(kBin);
+    s.up(kBin);
+    EXPECT_TRUE(l->toolDone(kSticky));
+    EXPECT_FALSE(l->busy());
+    EXPECT_EQ(countSince(s, before, "sound m_click.mp3"), 1);  // taken up without a click
+    EXPECT_TRUE(p.touches().empty());
+}
+
+// ---- touch routing ----
+
+// A touch that picks a tool belongs to it, whole: none of it reaches the level's own handlers.
+struct PickingTouch {
+    const char* name;
+    std::function<void(qa::Session&)> act;
+};
+void PrintTo(const PickingTouch& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SkeletonToolTouches : public ::testing::TestWithParam<PickingTouch> {};
+
+TEST_P(SkeletonToolTouches, NeverReachTheLevelsOwnHandlers) {
+    Pieces p;
+    double before = p.s.time();
+    GetParam().act(p.s);
+    p.s.wait(1.5);
+    EXPECT_EQ(countSince(p.s, before, "sound m_click.mp3"), 1);
+    EXPECT_TRUE(p.touches().empty()) << p.touches().front();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, SkeletonToolTouches,
+    ::testing::Values(
+        PickingTouch{"TapTool",
+                     [](qa::Session& s) {
+                         s.down(kBarHome[1]);
+                         s.move(kBarHome[1] + eng::Vec2{200, 0});
+                         s.up(kBarHome[1] + eng::Vec2{200, 0});
+                     }},
+        PickingTouch{"RubbingTool", [](qa::Session& s) { s.drag(kBarHome[0], kStain, 10, 0.2); }},
+        PickingTouch{"PieceMissed", [](qa::Session& s) { s.drag(kPieceHome, kOpenFloor, 10, 0.2); }},
+        PickingTouch{"PieceBinned", [](qa::Session& s) { s.drag(kPieceHome, kBin, 10, 0.2); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Every other touch reaches them whole, even while a tool's effect runs.
+struct BusyMoment {
+    const char* name;
+    std::function<void(qa::Session&)> start;
+};
+void PrintTo(const BusyMoment& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SkeletonSceneTouches : public ::testing::TestWithParam<BusyMoment> {};
+
+TEST_P(SkeletonSceneTouches, GetTheirBeganMovesAndEndWhileAToolIsBusy) {
+    Pieces p;
+    GetParam().start(p.s);
+    ASSERT_TRUE(p.level->busy());
+    p.s.down(kOpenFloor);
+    p.s.move({310, 770});
+    p.s.up({320, 780});
+    EXPECT_EQ(p.touches(), (std::vector<std::string>{"began 300 760", "moved 310 770", "ended 320 780"}));
+    p.s.wait(1.2);
+    EXPECT_FALSE(p.level->busy());
+    p.s.tap(kOpenFloor);
+    EXPECT_EQ(p.touches().size(), 5u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, SkeletonSceneTouches,
+    ::testing::Values(BusyMoment{"TapToolEffect", [](qa::Session& s) { s.tap(kBarHome[1]); }},
+                      BusyMoment{"PieceOnItsWayIntoTheBin",
+                                 [](qa::Session& s) { s.drag(kPieceHome, kBin, 10, 0.1); }},
+                      BusyMoment{"MissedPieceFlyingBack",
+                                 [](qa::Session& s) {
+                                     s.drag(kPieceHome, {200, 620}, 10, 0.1);
+                                 }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- touches whose end was lost ----
+
+TEST(LevelSkeletonPieces, APieceHeldWhenTheAppGoesToTheBackgroundIsDroppedAndGoesHome) {
+    Pieces p;
+    auto& s = p.s;
+    PiecesLevel* l = p.level;
+    eng::Sprite* piece = l->piece();
+    s.down(kPieceHome);
+    s.move({250, 650});
+    s.background();  // the engine takes the touch away: the piece is dropped where it was
+    s.up({250, 650});
+    s.foreground();
+    EXPECT_FALSE(l->tool(kPiece).active);
+    s.wait(0.3);
+    EXPECT_TRUE(near(piece->position(), kPieceHome, 0.01));
+    EXPECT_FALSE(l->busy());
+    EXPECT_TRUE(wobbles(s, piece));
+
+    s.drag(piece->position(), kBin, 10, 0.2);
+    s.wait(0.4);
+    EXPECT_TRUE(l->toolDone(kPiece));
+}
+
+TEST(LevelSkeletonPieces, ALostTouchOfTheLevelsOwnEndsWhereItWasLastSeenBeforeTheNextBegins) {
+    Pieces p;
+    auto& s = p.s;
+    s.down(kOpenFloor);
+    s.move({310, 700});
+    s.background();
+    s.up({320, 640});
+    s.foreground();
+    s.wait(0.5);
+    s.down({200, 200});
+    s.up({200, 200});
+    EXPECT_EQ(p.touches(), (std::vector<std::string>{"began 300 760", "moved 310 700", "ended 310 700",
+                                                     "began 200 200", "ended 200 200"}));
+}
+
+TEST(LevelSkeletonPieces, ALostTouchOfAToolThatStaysInHandKeepsItInHand) {
+    Pieces p;
+    auto& s = p.s;
+    s.down(kBarHome[2]);
+    s.move(kOpenFloor);
+    s.background();
+    s.up(kOpenFloor);
+    s.foreground();
+    s.down({500, 500});
+    s.move(kBin);
+    s.up(kBin);
+    EXPECT_TRUE(p.level->toolDone(kSticky));
+    EXPECT_TRUE(p.touches().empty());
+}
+
+// ---- the back key ----
+
+TEST(LevelSkeletonPieces, TheStandStillBackKeyFreezesTheLevelWhileItFadesOut) {
+    Pieces p;
+    auto& s = p.s;
+    s.wait(0.2);
+    eng::Node* icon = p.level->icon(1);
+    eng::Node* finish = p.level->finishButton();
+    s.backKey();
+    s.frames(1);
+    float rotation = icon->rotation();
+    eng::Vec2 at = icon->position(), finishAt = finish->position();
+    s.wait(0.6);
+    ASSERT_TRUE(s.engine().director().inTransition());
+    EXPECT_EQ(icon->rotation(), rotation);
+    EXPECT_EQ(icon->position(), at);
+    EXPECT_EQ(finish->position(), finishAt);
+    s.wait(0.6);
+    EXPECT_EQ(s.runningSceneName(), "Scene_Home");
+}
+
+TEST(LevelSkeleton, TheUsualBackKeyLeavesTheLevelMovingWhileItFadesOut) {
+    menutest::TempFolder folder;
+    qa::Session s(options(folder));
+    waitForTools(s);
+    eng::Node* icon = s.find("sdt_tool_1.png");
+    s.backKey();
+    s.frames(1);
+    ASSERT_TRUE(s.engine().director().inTransition());
+    EXPECT_TRUE(wobbles(s, icon));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "game/scenes/levels/LevelScene.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "game/app/SceneFlow.h"
 #include "game/common/MyClass.h"
@@ -42,7 +43,7 @@ bool LevelScene::init() {
     addStoryCard(story_.card);
     run(seq(eng::wait(1_s), eng::call([this] { story(); })));
     buildEndingParticles();
-    listenForBackKey(BackExit::LeaveAnimating);
+    listenForBackKey(backExit_);
     return true;
 }
 
@@ -176,6 +177,8 @@ eng::Sprite* LevelScene::addToolIcon(const std::string& picture, eng::Vec2 home,
 }
 
 int LevelScene::addTool(Tool t) {
+    if (t.icon < 0 || (t.icon == 0 && !t.drag))
+        throw std::invalid_argument("a tool needs an icon or a piece of its own to drag");
     tools_.push_back(std::move(t));
     return static_cast<int>(tools_.size());
 }
@@ -242,7 +245,7 @@ void LevelScene::toolBarArrived() {
 void LevelScene::unlockTool(int n) {
     Tool& t = tool(n);
     t.unlocked = true;
-    if (!t.done) wobble(icon(t.icon), iconHome(t.icon));
+    if (!t.done) wobbleTool(t);
 }
 
 void LevelScene::finishTool(int n) {
@@ -250,25 +253,31 @@ void LevelScene::finishTool(int n) {
     t.active = false;
     t.done = true;
     busy_ = false;
-    if (activeTool_ == n) activeTool_ = 0;
 }
 
 void LevelScene::releaseTool(int n) {
     tool(n).active = false;
     busy_ = false;
-    if (activeTool_ == n) activeTool_ = 0;
 }
 
-void LevelScene::returnToolHome(int n) {
+void LevelScene::bringToolHome(int n, std::function<void()> then) {
     Tool& t = tool(n);
     eng::Node* moving = dragged(t);
     moving->stopAllActions();
-    moving->run(seq(eng::moveTo(0.3_s, t.home), eng::call([this, n] {
-                        Tool& back = tool(n);
-                        if (back.drag) back.drag->setVisible(false);
-                        busy_ = false;
-                        wobble(icon(back.icon), iconHome(back.icon));
+    moving->run(seq(eng::moveTo(0.3_s, t.home), eng::call([then = std::move(then)] {
+                        if (then) then();
                     })));
+}
+
+void LevelScene::returnToolHome(int n) {
+    bringToolHome(n, [this, n] {
+        Tool& back = tool(n);
+        // A separate drag sprite goes back into its icon; a piece of the scene stays where it rests.
+        if (back.icon != 0 && back.drag) back.drag->setVisible(false);
+        busy_ = false;
+        wobbleTool(back);
+        if (back.returned) back.returned();
+    });
 }
 
 void LevelScene::showFinishButton() {
@@ -286,7 +295,7 @@ bool LevelScene::mayPick(const Tool& t) const {
            (!t.ready || t.ready());
 }
 
-bool LevelScene::pickTool(eng::Vec2 p) {
+int LevelScene::pickTool(eng::Vec2 p) {
     for (std::size_t i = 0; i < tools_.size(); ++i) {
         Tool& t = tools_[i];
         if (!mayPick(t) || !dragged(t)->boundingBox().contains(p)) continue;
@@ -294,14 +303,13 @@ bool LevelScene::pickTool(eng::Vec2 p) {
         playSound("m_click.mp3");
         t.active = true;
         busy_ = true;
-        activeTool_ = n;
-        stopWobble(icon(t.icon));
+        stopWobble(resting(t));
         if (t.picked) t.picked();
         if (t.tapOnly) {
             if (t.effect) t.effect();
-            return true;
+            return n;
         }
-        if (t.drag) {
+        if (t.icon != 0 && t.drag) {
             t.drag->stopAllActions();
             t.drag->setRotation(0);
             t.drag->setScale(1.f);
@@ -309,57 +317,108 @@ bool LevelScene::pickTool(eng::Vec2 p) {
             t.drag->setVisible(true);
         }
         if (t.hint) t.hint->setVisible(true);
-        return true;
+        return n;
     }
-    return false;
+    return 0;
 }
 
-bool LevelScene::onTouchBegan(eng::Vec2 p) {
-    if (!firstTouch_) {
-        firstTouch_ = true;
-        if (bannerOnFirstTouch_) message("showSlotBT");
+int LevelScene::toolInHand() const {
+    for (std::size_t i = 0; i < tools_.size(); ++i) {
+        const Tool& t = tools_[i];
+        if (t.staysInHand && t.active && !t.tapOnly && !t.done) return static_cast<int>(i) + 1;
     }
-    if (!pickTool(p)) onSceneTouchBegan(p);
-    return true;
+    return 0;
 }
 
-void LevelScene::onTouchMoved(eng::Vec2 p) {
-    if (activeTool_ == 0) {
-        onSceneTouchMoved(p);
-        return;
-    }
-    Tool& t = tool(activeTool_);
+void LevelScene::dragTool(int n, eng::Vec2 p) {
+    Tool& t = tool(n);
     if (!t.active || t.tapOnly) return;
     dragged(t)->setPosition(p + t.offset);
-    if (t.target && t.target().contains(p)) {
-        t.active = false;
-        if (t.hint) t.hint->setVisible(false);
-        if (t.effect) t.effect();
-    }
+    bool finished = t.rub && t.rub(p);
+    Tool& now = tool(n);  // the level's rubbing may have added tools
+    if (!now.active) return;
+    if (!finished) finished = now.target && now.target().contains(p);
+    if (!finished) return;
+    now.active = false;
+    if (now.hint) now.hint->setVisible(false);
+    if (now.effect) now.effect();
 }
 
-void LevelScene::onTouchEnded(eng::Vec2 p) {
-    if (activeTool_ == 0) {
-        onSceneTouchEnded(p);
-        return;
-    }
-    int n = activeTool_;
+void LevelScene::dropTool(int n) {
     Tool& t = tool(n);
-    if (t.tapOnly) return;
-    activeTool_ = 0;
-    if (!t.active) return;
+    if (!t.active || t.tapOnly || t.staysInHand) return;
     t.active = false;
     onToolMissed(n);
 }
 
+// The engine drops the end of a touch while input is blocked (in the background, during a scene
+// change): such a touch is still open here when the next one begins.
+void LevelScene::closeLostTouch() {
+    TouchOwner owner = touchOwner_;
+    touchOwner_ = TouchOwner::Nobody;
+    if (owner == TouchOwner::Tool)
+        dropTool(touchTool_);
+    else if (owner == TouchOwner::Scene)
+        onSceneTouchEnded(lastTouch_);
+}
+
+bool LevelScene::onTouchBegan(eng::Vec2 p) {
+    closeLostTouch();
+    if (!firstTouch_) {
+        firstTouch_ = true;
+        if (bannerOnFirstTouch_) message("showSlotBT");
+    }
+    int n = toolInHand();
+    if (n == 0) n = pickTool(p);
+    if (n != 0) {
+        touchOwner_ = TouchOwner::Tool;
+        touchTool_ = n;
+        return true;
+    }
+    touchOwner_ = TouchOwner::Scene;
+    lastTouch_ = p;
+    onSceneTouchBegan(p);
+    return true;
+}
+
+void LevelScene::onTouchMoved(eng::Vec2 p) {
+    if (touchOwner_ == TouchOwner::Tool) {
+        dragTool(touchTool_, p);
+    } else if (touchOwner_ == TouchOwner::Scene) {
+        lastTouch_ = p;
+        onSceneTouchMoved(p);
+    }
+}
+
+void LevelScene::onTouchEnded(eng::Vec2 p) {
+    TouchOwner owner = touchOwner_;
+    touchOwner_ = TouchOwner::Nobody;
+    if (owner == TouchOwner::Tool)
+        dropTool(touchTool_);
+    else if (owner == TouchOwner::Scene)
+        onSceneTouchEnded(p);
+}
+
 // ---- motion -----------------------------------------------------------------------------------------------
 
-void LevelScene::wobble(eng::Node* node, eng::Vec2 home) {
+LevelScene::WobbleMaker LevelScene::wobbleOf(eng::Vec2 step, float degrees, eng::Duration moveStep,
+                                             eng::Duration turnStep) {
+    return [=] {
+        return together(
+            eng::forever(seq(eng::rotateTo(turnStep, degrees), eng::rotateTo(turnStep, -degrees))),
+            eng::forever(seq(eng::moveBy(moveStep, step), eng::moveBy(moveStep, {-step.x, -step.y}))));
+    };
+}
+
+LevelScene::WobbleMaker LevelScene::standardWobble() {
+    return wobbleOf({0, 5}, 4.f, 0.3_s, 0.5_s);
+}
+
+void LevelScene::wobble(eng::Node* node, eng::Vec2 home, const WobbleMaker& how) {
     if (!node) return;
     stopWobble(node);
     node->setPosition(home);
-    node->run(eng::forever(seq(eng::rotateTo(0.5_s, 4.f), eng::rotateTo(0.5_s, -4.f))));
-    node->run(eng::forever(seq(eng::moveBy(0.3_s, {0, 5}), eng::moveBy(0.3_s, {0, -5}))));
+    node->run(how ? how() : standardWobble()());
 }
 
 void LevelScene::stopWobble(eng::Node* node) {
@@ -377,6 +436,22 @@ void LevelScene::moveBobbing(eng::Node* node, eng::Vec2 to, float dy) {
     node->stopAllActions();
     node->setPosition(to);
     bob(node, dy);
+}
+
+// ---- rubbing ----------------------------------------------------------------------------------------------
+
+void LevelScene::strokeSound(const std::string& sound) {
+    if (strokes_ % 30 == 0) playSound(sound);
+    strokes_ += 2;
+}
+
+bool LevelScene::fillBar(eng::ProgressBar* bar, float& progress, double step) {
+    if (bar) bar->setPercentage(progress);
+    progress = static_cast<float>(static_cast<double>(progress) + step);
+    if (progress < 100) return false;
+    progress = 100;
+    if (bar) bar->setPercentage(100);
+    return true;
 }
 
 // ---- ending -----------------------------------------------------------------------------------------------
