@@ -38,6 +38,17 @@ void Audio::stop(int id) {
     trace_.event("stop", std::to_string(id));
 }
 
+int Audio::playMusic(const std::string& name) {
+    stopMusic();
+    music_ = playLoop(name);
+    return music_;
+}
+
+void Audio::stopMusic() {
+    if (music_ != 0) stop(music_);
+    music_ = 0;
+}
+
 void Audio::stopAll() {
     while (!playing_.empty()) stop(playing_.begin()->first);
 }

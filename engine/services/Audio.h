@@ -18,6 +18,10 @@ public:
     int playLoop(const std::string& name);  // until stopped
     void stop(int id);
     void stopAll();
+    // The one background music: it plays on across scenes until the next one starts or it is stopped.
+    int playMusic(const std::string& name);
+    void stopMusic();
+    int musicId() const { return music_; }
     void pauseAll();
     void resumeAll();
     // While muted nothing starts; sounds already playing are left alone (the caller stops the loop).
@@ -33,6 +37,7 @@ private:
     Trace& trace_;
     bool muted_ = false;
     int nextId_ = 1;
+    int music_ = 0;
     struct Playing {
         int backendId;
         bool loop;

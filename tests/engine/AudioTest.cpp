@@ -98,3 +98,22 @@ TEST_F(AudioTest, PauseAndResumeReachTheDevice) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AudioMusic, StartingTheMusicStopsTheOneBeforeAndStoppingItTwiceIsHarmless) {
+    chalk::test::TestEngine t;
+    t.writeAsset("m_bg.mp3", "x");
+    eng::Audio& audio = t.engine().audio();
+    int first = audio.playMusic("m_bg.mp3");
+    int second = audio.playMusic("m_bg.mp3");
+    EXPECT_NE(first, second);
+    EXPECT_EQ(audio.musicId(), second);
+    EXPECT_EQ(audio.playingLoops(), 1u);
+    audio.stopMusic();
+    audio.stopMusic();
+    EXPECT_EQ(audio.musicId(), 0);
+    EXPECT_EQ(t.traceOf("stop").size(), 2u);
+}
+
+}  // namespace

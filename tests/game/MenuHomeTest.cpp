@@ -311,7 +311,7 @@ TEST_F(Home, ManyReturnsLeaveExactlyOneMusicLoop) {
         }
     }
     EXPECT_EQ(loops, 5);
-    EXPECT_EQ(previous, Scene_Home::musicLoopId());
+    EXPECT_EQ(previous, Scene_Home::musicLoopId(s().engine()));
 }
 
 TEST_F(Home, ReturningHomeFromAPushedSceneReleasesEverythingBelow) {

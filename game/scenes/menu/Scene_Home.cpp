@@ -10,10 +10,6 @@
 
 namespace {
 
-// The home music outlives the home scene that started it (it plays on under the daily bonus, the
-// map and the levels); the next home scene stops it before starting its own.
-int homeMusicLoop = 0;
-
 constexpr eng::Vec2 kCentre{320, 548};
 constexpr eng::Vec2 kGameIconSpots[4] = {{210, 678}, {430, 678}, {210, 458}, {430, 458}};
 
@@ -33,8 +29,8 @@ bool Scene_Home::bonusDue(int bonusIndex, int bonusCount) {
     return bonusIndex >= 0 && bonusIndex <= 6 && bonusCount == kBonusThresholds[bonusIndex];
 }
 
-int Scene_Home::musicLoopId() {
-    return homeMusicLoop;
+int Scene_Home::musicLoopId(eng::Engine& engine) {
+    return engine.audio().musicId();
 }
 
 bool Scene_Home::init() {
@@ -54,9 +50,10 @@ bool Scene_Home::init() {
     return true;
 }
 
+// The music outlives the home scene that started it (it plays on under the daily bonus, the map and
+// the levels); the next home scene stops it before starting its own.
 void Scene_Home::stopEarlierMusic() {
-    if (homeMusicLoop != 0) engine().audio().stop(homeMusicLoop);
-    homeMusicLoop = 0;
+    engine().audio().stopMusic();
 }
 
 void Scene_Home::buildExitPopup() {
@@ -85,7 +82,7 @@ void Scene_Home::buildExitPopup() {
 void Scene_Home::startMusic() {
     // With the sound switched off nothing plays at all, the music included.
     engine().audio().setMuted(getMusicState() == 0);
-    homeMusicLoop = playLoop("m_bg.mp3");
+    engine().audio().playMusic("m_bg.mp3");
 }
 
 void Scene_Home::buildTitle() {
@@ -195,7 +192,7 @@ void Scene_Home::soundSwitchCallback() {
     soundButton_->setVisible(turnOn);
     if (turnOn) {
         engine().audio().setMuted(false);
-        homeMusicLoop = playLoop("m_bg.mp3");
+        engine().audio().playMusic("m_bg.mp3");
     } else {
         stopEarlierMusic();
         engine().audio().setMuted(true);

@@ -14,7 +14,7 @@ public:
     static constexpr int kBonusThresholds[7] = {0, 3, 4, 5, 6, 7, 8};
     static bool bonusDue(int bonusIndex, int bonusCount);
     // The id of the home music loop playing now (0: none).
-    static int musicLoopId();
+    static int musicLoopId(eng::Engine& engine);
 
     bool exitPopupOpen() const { return popupOpen_; }
 
