@@ -1,9 +1,12 @@
 #include "hosts/qa/QaRunner.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <system_error>
 
 #include "engine/services/Trace.h"
 #include "hosts/qa/QaScript.h"
@@ -39,9 +42,28 @@ int runHeadless(const CommandLine& cl) {
         traceOut = &traceFile;
     }
 
+    // Without --settings a run starts from a fresh install and leaves nothing behind, so two identical
+    // runs give identical traces.
+    std::filesystem::path scratch;
+    if (cl.settings.empty()) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "chalkstorm-qa-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) {
+            std::fprintf(stderr, "chalkstorm: cannot make a temporary settings folder\n");
+            return 2;
+        }
+        scratch = pattern;
+    }
+    struct RemoveScratch {
+        std::filesystem::path path;
+        ~RemoveScratch() {
+            std::error_code ec;
+            if (!path.empty()) std::filesystem::remove_all(path, ec);
+        }
+    } removeScratch{scratch};
+
     qa::Options o;
     o.assets = cl.assets;
-    o.settings = cl.settings.empty() ? std::filesystem::path("qa-settings") : cl.settings;
+    o.settings = cl.settings.empty() ? scratch : cl.settings;
     o.sets = cl.sets;
     o.seed = cl.seed;
     o.date = cl.date;

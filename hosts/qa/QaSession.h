@@ -25,7 +25,7 @@ namespace qa {
 
 struct Options {
     std::filesystem::path assets = "assets";
-    std::filesystem::path settings = "qa-settings";
+    std::filesystem::path settings;                 // required: the folder of the saved progress
     std::vector<std::pair<std::string, int>> sets;  // saved before start-up
     std::uint64_t seed = 1;
     std::optional<eng::Date> date;
