@@ -29,8 +29,8 @@ bool PictureList::isSafeFileStem(const std::string& id) {
     return true;
 }
 
-std::vector<PictureSpec> PictureList::find(const SvgDocument& source) {
-    std::vector<PictureSpec> pictures;
+std::vector<PictureJob> PictureList::find(const SvgDocument& source) {
+    std::vector<PictureJob> pictures;
     std::map<std::string, long> firstLine;
     for (xmlNodePtr node = source.root()->children; node; node = node->next) {
         if (!SvgDocument::isSvgElement(node, "g")) continue;
@@ -50,7 +50,7 @@ std::vector<PictureSpec> PictureList::find(const SvgDocument& source) {
             throw BuildError(
                 "group id '" + id + "' is used twice (first on line " + std::to_string(it->second) + ")",
                 line);
-        PictureSpec spec;
+        PictureJob spec;
         spec.id = id;
         spec.jpg = classes.count("jpg") > 0;
         spec.fileName = id + (spec.jpg ? ".jpg" : ".png");

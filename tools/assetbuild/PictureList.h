@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "PictureSpec.h"
+#include "PictureJob.h"
 #include "SvgDocument.h"
 
 // Finds the output pictures of a source: every top-level <g> whose id starts with a letter and whose
@@ -10,7 +10,7 @@
 // produce an ambiguous or unsafe file.
 class PictureList {
 public:
-    static std::vector<PictureSpec> find(const SvgDocument& source);
+    static std::vector<PictureJob> find(const SvgDocument& source);
 
 private:
     static bool isSafeFileStem(const std::string& id);

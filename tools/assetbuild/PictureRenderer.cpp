@@ -60,7 +60,7 @@ void PictureRenderer::checkCanvas() const {
     }
 }
 
-CairoSurface PictureRenderer::render(const PictureSpec& picture) const {
+CairoSurface PictureRenderer::render(const PictureJob& picture) const {
     if (!picture.layer) return renderItem(picture);
     CairoSurface surface = newSurface(picture, picture.jpg ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32,
                                       kCanvasWidth, kCanvasHeight);
@@ -70,7 +70,7 @@ CairoSurface PictureRenderer::render(const PictureSpec& picture) const {
 
 // Drawn with transparency first, whatever the output format, so the covered pixels can be found; the game's
 // hit box is the picture's size and its centre is where the game places it, so both must be the real ink.
-CairoSurface PictureRenderer::renderItem(const PictureSpec& picture) const {
+CairoSurface PictureRenderer::renderItem(const PictureJob& picture) const {
     PixelBox measured = measureItem(picture);
     CairoSurface drawn = newSurface(picture, CAIRO_FORMAT_ARGB32, measured.width, measured.height);
     drawGroup(picture, drawn.get(), measured.left, measured.top);
@@ -80,7 +80,7 @@ CairoSurface PictureRenderer::renderItem(const PictureSpec& picture) const {
     return cutOut(picture, drawn.get(), covered);
 }
 
-PixelBox PictureRenderer::measureItem(const PictureSpec& picture) const {
+PixelBox PictureRenderer::measureItem(const PictureJob& picture) const {
     std::string layerId = "#" + picture.id;
     RsvgRectangle viewport = canvasViewport(0, 0);
     RsvgRectangle ink{}, logical{};
@@ -129,8 +129,7 @@ PixelBox PictureRenderer::coveredPixels(cairo_surface_t* drawn) {
 
 // Copies whole pixels (an integer offset, so nothing is resampled); a JPEG gets white where it is
 // see-through.
-CairoSurface PictureRenderer::cutOut(const PictureSpec& picture, cairo_surface_t* drawn,
-                                     const PixelBox& box) {
+CairoSurface PictureRenderer::cutOut(const PictureJob& picture, cairo_surface_t* drawn, const PixelBox& box) {
     CairoSurface result =
         newSurface(picture, picture.jpg ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, box.width, box.height);
     cairo_t* cr = cairo_create(result.get());
@@ -152,7 +151,7 @@ CairoSurface PictureRenderer::cutOut(const PictureSpec& picture, cairo_surface_t
     return result;
 }
 
-CairoSurface PictureRenderer::newSurface(const PictureSpec& picture, cairo_format_t format, int width,
+CairoSurface PictureRenderer::newSurface(const PictureJob& picture, cairo_format_t format, int width,
                                          int height) {
     CairoSurface surface(cairo_image_surface_create(format, width, height));
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
@@ -162,7 +161,7 @@ CairoSurface PictureRenderer::newSurface(const PictureSpec& picture, cairo_forma
     return surface;
 }
 
-void PictureRenderer::drawGroup(const PictureSpec& picture, cairo_surface_t* surface, double originX,
+void PictureRenderer::drawGroup(const PictureJob& picture, cairo_surface_t* surface, double originX,
                                 double originY) const {
     cairo_t* cr = cairo_create(surface);
     if (cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24) {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "CairoSurface.h"
-#include "PictureSpec.h"
+#include "PictureJob.h"
 #include "PixelBox.h"
 
 // Renders the groups of one (already expanded) source with librsvg's layer rendering, which draws a
@@ -23,20 +23,19 @@ public:
     PictureRenderer& operator=(const PictureRenderer&) = delete;
 
     // A layer covers the canvas; an item is cut tight around the pixels it actually covers.
-    CairoSurface render(const PictureSpec& picture) const;
+    CairoSurface render(const PictureJob& picture) const;
 
 private:
     void checkCanvas() const;
-    CairoSurface renderItem(const PictureSpec& picture) const;
+    CairoSurface renderItem(const PictureJob& picture) const;
     // librsvg's ink box of the group, rounded outward. For rotated content it can be about twice the real
     // ink, so it only says where to draw, never how big the picture is.
-    PixelBox measureItem(const PictureSpec& picture) const;
+    PixelBox measureItem(const PictureJob& picture) const;
     // The smallest box holding every pixel with any coverage (alpha > 0); width 0 when there is none.
     static PixelBox coveredPixels(cairo_surface_t* drawn);
-    static CairoSurface cutOut(const PictureSpec& picture, cairo_surface_t* drawn, const PixelBox& box);
-    static CairoSurface newSurface(const PictureSpec& picture, cairo_format_t format, int width, int height);
-    void drawGroup(const PictureSpec& picture, cairo_surface_t* surface, double originX,
-                   double originY) const;
+    static CairoSurface cutOut(const PictureJob& picture, cairo_surface_t* drawn, const PixelBox& box);
+    static CairoSurface newSurface(const PictureJob& picture, cairo_format_t format, int width, int height);
+    void drawGroup(const PictureJob& picture, cairo_surface_t* surface, double originX, double originY) const;
 
     RsvgHandle* handle_ = nullptr;
 };

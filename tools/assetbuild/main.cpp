@@ -55,8 +55,8 @@ std::optional<Options> parseOptions(int argc, char** argv) {
     return options;
 }
 
-void printNames(const std::vector<PictureSpec>& pictures) {
-    for (const PictureSpec& picture : pictures) std::printf("%s\n", picture.fileName.c_str());
+void printNames(const std::vector<PictureJob>& pictures) {
+    for (const PictureJob& picture : pictures) std::printf("%s\n", picture.fileName.c_str());
 }
 
 void expandIcons(SvgDocument& source, const std::string& emojiPath) {
@@ -66,11 +66,11 @@ void expandIcons(SvgDocument& source, const std::string& emojiPath) {
     EmojiExpander(icons).expand(source);
 }
 
-void renderAll(SvgDocument& source, const std::vector<PictureSpec>& pictures, const Options& options) {
+void renderAll(SvgDocument& source, const std::vector<PictureJob>& pictures, const Options& options) {
     expandIcons(source, options.emojiPath);
     PictureRenderer renderer(source.serialize(), options.source);
     OutputBatch batch(options.outputDir, pictures.size());
-    for (const PictureSpec& picture : pictures) {
+    for (const PictureJob& picture : pictures) {
         CairoSurface surface = renderer.render(picture);
         batch.stage(picture.fileName, surface.get(), picture.jpg);
     }
@@ -78,7 +78,7 @@ void renderAll(SvgDocument& source, const std::vector<PictureSpec>& pictures, co
 
     if (options.stampPath.empty()) return;
     std::vector<std::string> names;
-    for (const PictureSpec& picture : pictures) names.push_back(picture.fileName);
+    for (const PictureJob& picture : pictures) names.push_back(picture.fileName);
     OutputStamp::removeDropped(options.outputDir, OutputStamp::read(options.stampPath), names);
     OutputStamp::write(options.stampPath, names);
 }
@@ -86,7 +86,7 @@ void renderAll(SvgDocument& source, const std::vector<PictureSpec>& pictures, co
 int run(const Options& options) {
     try {
         SvgDocument source = SvgDocument::load(options.source);
-        std::vector<PictureSpec> pictures = PictureList::find(source);
+        std::vector<PictureJob> pictures = PictureList::find(source);
         if (options.list)
             printNames(pictures);
         else
