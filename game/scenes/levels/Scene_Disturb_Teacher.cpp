@@ -177,6 +177,13 @@ void Scene_Disturb_Teacher::buildCushionBar() {
             addSprite("sdt_airGas_btn_" + std::to_string(n) + ".png", home(n) + kButtonsAway, 7));
 }
 
+// A task is done: the sparkle bursts where the task put it, the thing used is put away, the tool is done.
+void Scene_Disturb_Teacher::taskDone(eng::Node* used, int tool) {
+    MyClass::Sparking(doneSparkle_, 5);
+    used->setVisible(false);
+    finishTool(tool);
+}
+
 void Scene_Disturb_Teacher::sparkleAt(eng::Vec2 at, int voices) {
     doneSparkle_->setPosition(at);
     MyClass::Sparking(doneSparkle_, voices);
@@ -203,9 +210,7 @@ void Scene_Disturb_Teacher::loosenNut() {
                               screwdriver_->run(seq(eng::wait(0.5_s), eng::moveBy(1.3_s, {-10, 0})));
                           }),
                           turnScrewdriver(), eng::wait(2.5_s), eng::moveTo(0.6_s, home(1)), eng::call([this] {
-                              MyClass::Sparking(doneSparkle_, 5);
-                              screwdriver_->setVisible(false);
-                              finishTool(kScrewdriver);
+                              taskDone(screwdriver_, kScrewdriver);
                               moveBobbing(hand_, kHandAtBomb, kHandBob);
                               unlockTool(kNoteBoard);
                           })));
@@ -227,9 +232,7 @@ void Scene_Disturb_Teacher::hideBomb() {
     doneSparkle_->setPosition(kBombSpot);
     bomb_->run(seq(eng::moveTo(0.2_s, kBombSpot), eng::moveBy(0.1_s, {0, 20}),
                    eng::call([this] { unlockTool(kCup); }), eng::moveBy(0.1_s, {0, -20}), eng::call([this] {
-                       MyClass::Sparking(doneSparkle_, 5);
-                       bombMarker_->setVisible(false);
-                       finishTool(kBomb);
+                       taskDone(bombMarker_, kBomb);
                        moveBobbing(hand_, kHandAtCup, kHandBob);
                    })));
 }
@@ -238,9 +241,7 @@ void Scene_Disturb_Teacher::serveTea() {
     doneSparkle_->setPosition(kBombSpot);
     cup_->run(seq(eng::moveTo(0.2_s, kCupSpot), eng::moveBy(0.1_s, {0, 20}), eng::moveBy(0.1_s, {0, -20}),
                   eng::call([this] {
-                      MyClass::Sparking(doneSparkle_, 5);
-                      cupMarker_->setVisible(false);
-                      finishTool(kCup);
+                      taskDone(cupMarker_, kCup);
                       unlockTool(kSalt);
                   })));
 }
@@ -257,9 +258,7 @@ void Scene_Disturb_Teacher::pourSalt() {
                    eng::moveBy(0.1_s, {25, 20}), eng::moveBy(0.1_s, {-25, -20}), std::move(startPouring),
                    eng::wait(0.7_s), eng::rotateTo(0.5_s, 0.f), eng::moveTo(0.5_s, home(4)),
                    eng::call([this] {
-                       MyClass::Sparking(doneSparkle_, 5);
-                       salt_->setVisible(false);
-                       finishTool(kSalt);
+                       taskDone(salt_, kSalt);
                        unlockTool(kCushionStep);
                    })));
 }

@@ -40,6 +40,7 @@ private:
 
     eng::ActionPtr turnScrewdriver();
     eng::ActionPtr teacherWalk();
+    void taskDone(eng::Node* used, int tool);
     void sparkleAt(eng::Vec2 at, int voices);
 
     eng::Sprite* background_ = nullptr;
