@@ -48,7 +48,7 @@ void BM_SceneUpdate300Nodes600Actions(benchmark::State& state) {
         n->run(eng::forever(eng::seq(eng::rotateTo(0.5_s, 4), eng::rotateTo(0.5_s, -4))));
         scene->addChild(std::move(n));
     }
-    rig.engine->director().runWithScene(std::move(scene));
+    rig.engine->director().start(std::move(scene));
     for (auto _ : state) rig.engine->frame();
     state.SetLabel("one frame");
 }
@@ -65,17 +65,17 @@ void BM_DrawOverlaysAndSprites(benchmark::State& state) {
                             "sh_bucket_1.png", "sh_floor_water.png", "e_overlay.png", "sh_chr.png",
                             "sh_lips.png",     "sh_rope.png"};
     for (const char* l : layers) {
-        auto s = eng::Sprite::create(*rig.engine, l);
+        auto s = eng::Sprite::fromPicture(*rig.engine, l);
         s->setPosition({320, 548});
         scene->addChild(std::move(s), 1);
     }
     for (int i = 0; i < 60; ++i) {
-        auto s = eng::Sprite::create(*rig.engine, "c_coin.png");
+        auto s = eng::Sprite::fromPicture(*rig.engine, "c_coin.png");
         s->setPosition(
             {40.f + static_cast<float>(i % 10) * 60.f, 200.f + static_cast<float>(i / 10) * 100.f});
         scene->addChild(std::move(s), 2);
     }
-    rig.engine->director().runWithScene(std::move(scene));
+    rig.engine->director().start(std::move(scene));
     eng::RenderStats stats;
     for (auto _ : state) stats = rig.engine->render();
     state.counters["draws"] = stats.draws;

@@ -53,7 +53,7 @@ void Engine::openLink(const std::string& url) {
 
 bool Engine::launch(Application& app) {
     app_ = &app;
-    return app.applicationDidFinishLaunching();
+    return app.launched();
 }
 
 void Engine::enterBackground() {
@@ -62,18 +62,18 @@ void Engine::enterBackground() {
     director_->cancelTouch();
     audio_->pauseAll();
     if (app_)
-        app_->applicationDidEnterBackground();
+        app_->wentToBackground();
     else
-        director_->stopAnimation();
+        director_->pauseFrames();
 }
 
 void Engine::enterForeground() {
     if (!background_) return;
     background_ = false;
     if (app_)
-        app_->applicationWillEnterForeground();
+        app_->cameToForeground();
     else
-        director_->startAnimation();
+        director_->resumeFrames();
     audio_->resumeAll();
 }
 
@@ -103,7 +103,7 @@ void Engine::handle(const PlatformEvent& event) {
             director_->keyReleased(Key::Other);
             break;
         case K::ToggleStats:
-            director_->setDisplayStats(!director_->displayStats());
+            director_->showStats(!director_->statsShown());
             break;
         case K::Background:
             enterBackground();
@@ -128,7 +128,7 @@ RenderStats Engine::render() {
     director_->setOutputSize(renderer_.outputWidth(), renderer_.outputHeight());
     renderer_.beginFrame({0, 0, 0, 255});
     lastNodes_ = director_->draw(renderer_);
-    if (director_->displayStats()) drawStatsOverlay();
+    if (director_->statsShown()) drawStatsOverlay();
     renderer_.endFrame();
     lastStats_ = renderer_.lastFrameStats();
     return lastStats_;

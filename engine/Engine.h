@@ -39,9 +39,9 @@ struct EngineConfig {
 class Application {
 public:
     virtual ~Application() = default;
-    virtual bool applicationDidFinishLaunching() = 0;
-    virtual void applicationDidEnterBackground() = 0;
-    virtual void applicationWillEnterForeground() = 0;
+    virtual bool launched() = 0;
+    virtual void wentToBackground() = 0;
+    virtual void cameToForeground() = 0;
 };
 
 // The one context object: owns the director and every service. Tests build a fresh one.

@@ -29,7 +29,7 @@ Director::~Director() {
     while (!stack_.empty()) stack_.pop_back();
 }
 
-Scene* Director::runningScene() const {
+Scene* Director::top() const {
     return stack_.empty() ? nullptr : stack_.back().get();
 }
 
@@ -37,7 +37,7 @@ void Director::topChanged() {
     // The scene that held the finger is leaving or paused below: it must not keep a button pressed or a
     // tool in the air.
     cancelTouch();
-    if (Scene* top = runningScene()) engine_.trace().event("scene", top->name());
+    if (Scene* current = top()) engine_.trace().event("scene", current->name());
 }
 
 void Director::bury(std::unique_ptr<Scene> scene) {
@@ -46,10 +46,10 @@ void Director::bury(std::unique_ptr<Scene> scene) {
     engine_.graveyard().bury(std::unique_ptr<Node>(std::move(scene)));
 }
 
-void Director::runWithScene(std::unique_ptr<Scene> scene) {
+void Director::start(std::unique_ptr<Scene> scene) {
     if (!scene) return;
     if (!stack_.empty()) {
-        replaceScene(std::move(scene), Transition::none());
+        replace(std::move(scene), Transition::none());
         return;
     }
     stack_.push_back(std::move(scene));
@@ -78,7 +78,7 @@ void Director::finishTransition() {
     transition_.arriving = nullptr;
 }
 
-void Director::replaceScene(std::unique_ptr<Scene> scene, Transition t) {
+void Director::replace(std::unique_ptr<Scene> scene, Transition t) {
     if (!scene) return;
     finishTransition();
     std::unique_ptr<Scene> leaving;
@@ -99,20 +99,20 @@ void Director::replaceAll(std::unique_ptr<Scene> scene, Transition t) {
         bury(std::move(stack_.front()));
         stack_.erase(stack_.begin());
     }
-    replaceScene(std::move(scene), t);
+    replace(std::move(scene), t);
 }
 
-void Director::pushScene(std::unique_ptr<Scene> scene, Transition t) {
+void Director::push(std::unique_ptr<Scene> scene, Transition t) {
     if (!scene) return;
     finishTransition();
-    Scene* below = runningScene();
+    Scene* below = top();
     Scene* arriving = scene.get();
     stack_.push_back(std::move(scene));
     topChanged();
     beginTransition(arriving, nullptr, below, t);
 }
 
-void Director::popScene() {
+void Director::pop() {
     // A pop during a transition first lets that transition end cleanly.
     finishTransition();
     if (stack_.size() <= 1) {
@@ -137,15 +137,15 @@ Director::FrameScope::~FrameScope() {
 }
 
 void Director::step() {
-    if (!animating_ || ended_) return;
+    if (!framesRunning_ || ended_) return;
     time_ += interval_;
     {
         FrameScope frame(this);
-        Scene* top = runningScene();
+        Scene* current = top();
         Scene* other = nullptr;
         if (transition_.active) other = transition_.leaving ? transition_.leaving.get() : transition_.below;
         if (other) other->advance(interval_);
-        if (top) top->advance(interval_);
+        if (current) current->advance(interval_);
     }
     // A transition counts from the moment it was asked for: one asked for by a callback of this frame
     // has had none of its time yet, like one asked for between frames.
@@ -179,7 +179,7 @@ int Director::draw(Renderer& renderer) {
         Color black{0, 0, 0, static_cast<std::uint8_t>(std::clamp(alpha, 0.f, 1.f) * 255.f)};
         rc.drawTexturedRect(nullptr, identity, {{0, 0}, design_}, 0, 0, 1, 1, black);
     };
-    Scene* top = runningScene();
+    Scene* current = top();
     if (transition_.active) {
         double t = static_cast<double>(transition_.elapsed.count()) /
                    static_cast<double>(std::max<std::int64_t>(transition_.spec.duration.count(), 1));
@@ -189,15 +189,15 @@ int Director::draw(Renderer& renderer) {
                 if (from) from->visit(rc, identity, 1.f);
                 blackOver(static_cast<float>(t * 2));
             } else {
-                if (top) top->visit(rc, identity, 1.f);
+                if (current) current->visit(rc, identity, 1.f);
                 blackOver(static_cast<float>((1 - t) * 2));
             }
         } else {
             if (from) from->visit(rc, identity, 1.f);
-            if (top) top->visit(rc, identity, static_cast<float>(t));
+            if (current) current->visit(rc, identity, static_cast<float>(t));
         }
-    } else if (top) {
-        top->visit(rc, identity, 1.f);
+    } else if (current) {
+        current->visit(rc, identity, 1.f);
     }
     return rc.nodes();
 }
@@ -205,7 +205,7 @@ int Director::draw(Renderer& renderer) {
 // --- input -------------------------------------------------------------------------------------------
 
 bool Director::inputBlocked() const {
-    return ended_ || transition_.active || !animating_ || !runningScene();
+    return ended_ || transition_.active || !framesRunning_ || !top();
 }
 
 void Director::touchDown(Vec2 at) {
@@ -214,7 +214,7 @@ void Director::touchDown(Vec2 at) {
     touchDown_ = true;
     claimants_.clear();
     lastTouch_ = at;
-    Scene* scene = runningScene();
+    Scene* scene = top();
     std::vector<Node*> order;
     scene->collectInDrawOrder(order);
     Touch touch{at};
@@ -241,7 +241,7 @@ void Director::touchMove(Vec2 at) {
     auto claimants = claimants_;
     for (Node* n : claimants) {
         if (std::find(claimants_.begin(), claimants_.end(), n) == claimants_.end()) continue;
-        if (!belongsTo(n, runningScene())) continue;
+        if (!belongsTo(n, top())) continue;
         if (TouchListener* l = n->touchListener(); l && l->moved) l->moved(touch);
     }
 }
@@ -253,9 +253,9 @@ void Director::touchUp(Vec2 at) {
     claimants_.clear();
     if (inputBlocked()) return;
     Touch touch{at};
-    Scene* scene = runningScene();
+    Scene* scene = top();
     for (Node* n : claimants) {
-        if (runningScene() != scene) break;  // an earlier claimant changed the scene
+        if (top() != scene) break;  // an earlier claimant changed the scene
         if (!belongsTo(n, scene)) continue;
         if (TouchListener* l = n->touchListener(); l && l->ended) l->ended(touch);
     }
@@ -263,11 +263,11 @@ void Director::touchUp(Vec2 at) {
 
 void Director::keyReleased(Key key) {
     if (inputBlocked()) return;
-    Scene* scene = runningScene();
+    Scene* scene = top();
     std::vector<Node*> order;
     scene->collectInDrawOrder(order);
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        if (runningScene() != scene) break;
+        if (top() != scene) break;
         if (!(*it)->visibleOnScreen() || !belongsTo(*it, scene)) continue;
         if (auto& k = (*it)->keyListener()) k(key);
     }

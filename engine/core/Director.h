@@ -32,27 +32,27 @@ public:
     ~Director();
 
     // --- scene stack ---------------------------------------------------------------------------------
-    void runWithScene(std::unique_ptr<Scene> scene);
+    void start(std::unique_ptr<Scene> scene);
     // Swaps the top of the stack; scenes pushed below stay.
-    void replaceScene(std::unique_ptr<Scene> scene, Transition t);
+    void replace(std::unique_ptr<Scene> scene, Transition t);
     // Swaps the whole stack for one scene: nothing below can ever be reached again.
     void replaceAll(std::unique_ptr<Scene> scene, Transition t);
-    void pushScene(std::unique_ptr<Scene> scene, Transition t = Transition::none());
-    void popScene();
+    void push(std::unique_ptr<Scene> scene, Transition t = Transition::none());
+    void pop();
     void end();
     bool ended() const { return ended_; }
 
-    Scene* runningScene() const;
+    Scene* top() const;
     std::size_t stackDepth() const { return stack_.size(); }
     Scene* sceneAt(std::size_t index) const { return stack_.at(index).get(); }
     bool inTransition() const { return transition_.active; }
 
     // --- frame loop ----------------------------------------------------------------------------------
-    void stopAnimation() { animating_ = false; }
-    void startAnimation() { animating_ = true; }
-    bool animating() const { return animating_; }
-    void setAnimationInterval(Duration d) { interval_ = d > Duration::zero() ? d : interval_; }
-    Duration animationInterval() const { return interval_; }
+    void pauseFrames() { framesRunning_ = false; }
+    void resumeFrames() { framesRunning_ = true; }
+    bool framesRunning() const { return framesRunning_; }
+    void setFrameInterval(Duration d) { interval_ = d > Duration::zero() ? d : interval_; }
+    Duration frameInterval() const { return interval_; }
     // One frame of the animation interval; nothing happens while the loop is stopped.
     void step();
     Duration time() const { return time_; }
@@ -76,13 +76,13 @@ public:
 
     // --- screen ----------------------------------------------------------------------------------------
     // Exact fit: the design area is stretched over the whole output, each axis on its own.
-    void setDesignResolution(Size design) { design_ = design; }
+    void setDesignSize(Size design) { design_ = design; }
     Size designSize() const { return design_; }
     void setOutputSize(int width, int height);
     Affine designToPixels() const;
     Vec2 pixelToDesign(Vec2 pixel) const;
-    void setDisplayStats(bool on) { displayStats_ = on; }
-    bool displayStats() const { return displayStats_; }
+    void showStats(bool on) { statsShown_ = on; }
+    bool statsShown() const { return statsShown_; }
     // Draws the frame without presenting statistics; returns the number of nodes drawn.
     int draw(Renderer& renderer);
 
@@ -118,9 +118,9 @@ private:
     Duration time_;
     std::uint64_t frameNumber_ = 0;
     int openFrames_ = 0;
-    bool animating_ = true;
+    bool framesRunning_ = true;
     bool ended_ = false;
-    bool displayStats_ = false;
+    bool statsShown_ = false;
     Size design_{640, 1096};
     int outputW_ = 640, outputH_ = 1096;
 

@@ -63,7 +63,7 @@ void Node::setZOrder(int z) {
     if (parent_) parent_->childrenDirty_ = true;
 }
 
-void Node::removeFromParent() {
+void Node::detach() {
     if (!parent_) return;
     Node* p = parent_;
     auto it =
@@ -77,10 +77,10 @@ void Node::removeFromParent() {
 }
 
 void Node::removeAllChildren() {
-    while (!children_.empty()) children_.back()->removeFromParent();
+    while (!children_.empty()) children_.back()->detach();
 }
 
-Node* Node::childByTag(int tag) const {
+Node* Node::childWithTag(int tag) const {
     for (auto& c : children_)
         if (c->tag_ == tag) return c.get();
     return nullptr;
@@ -146,7 +146,7 @@ void Node::schedule(std::function<void()> fn, Duration interval) {
         std::make_unique<Timer>(Timer{std::move(fn), interval, Duration::zero(), currentFrame()}));
 }
 
-void Node::unscheduleAll() {
+void Node::cancelTimers() {
     for (auto& t : timers_) {
         t->cancelled = true;
         engine_.graveyard().bury(std::shared_ptr<void>(std::move(t)));
@@ -156,7 +156,7 @@ void Node::unscheduleAll() {
 
 void Node::cleanup() {
     stopAllActions();
-    unscheduleAll();
+    cancelTimers();
     for (auto& c : children_) c->cleanup();
 }
 
@@ -202,7 +202,7 @@ void Node::retireActions() {
 void Node::advance(Duration dt) {
     Director* director = engine_.directorIfAlive();
     Duration frame =
-        director ? director->animationInterval() : Duration::ticks(Duration::kTicksPerSecond / 60);
+        director ? director->frameInterval() : Duration::ticks(Duration::kTicksPerSecond / 60);
     Node* parent = parent_;
     // Whole frames first; a node removed meanwhile gets no more of the time.
     while (dt > frame && parent_ == parent) {

@@ -36,11 +36,11 @@ public:
     }
     // Detaches the node; it is destroyed at the end of the current frame, so a callback may remove
     // the node that runs it.
-    void removeFromParent();
+    void detach();
     void removeAllChildren();
     Node* parent() const { return parent_; }
     const std::vector<std::unique_ptr<Node>>& children() const { return children_; }
-    Node* childByTag(int tag) const;
+    Node* childWithTag(int tag) const;
     void setZOrder(int z);
     int zOrder() const { return z_; }
     int tag() const { return tag_; }
@@ -63,8 +63,8 @@ public:
     void setVisible(bool v) { visible_ = v; }
     int opacity() const { return opacity_; }
     void setOpacity(int o) { opacity_ = o < 0 ? 0 : (o > 255 ? 255 : o); }
-    bool flippedX() const { return flippedX_; }
-    void setFlippedX(bool f) { flippedX_ = f; }
+    bool mirrored() const { return mirrored_; }
+    void setMirrored(bool f) { mirrored_ = f; }
 
     Affine nodeToParent() const;
     Affine nodeToWorld() const;
@@ -79,7 +79,7 @@ public:
     void stopAllActions();
     std::size_t runningActions() const;
     void schedule(std::function<void()> fn, Duration interval);
-    void unscheduleAll();
+    void cancelTimers();
     // Stops the actions and timers of this node and all its descendants.
     void cleanup();
 
@@ -140,7 +140,7 @@ private:
     float rotation_ = 0;
     bool visible_ = true;
     int opacity_ = 255;
-    bool flippedX_ = false;
+    bool mirrored_ = false;
 
     std::vector<RunningAction> actions_;
     std::vector<std::unique_ptr<Timer>> timers_;

@@ -17,7 +17,7 @@ void RenderContext::drawTexturedRect(const Texture* texture, const Affine& world
     renderer_.drawTriangles(texture, blend, v, 6);
 }
 
-void RenderContext::drawPicture(const Texture* texture, const Affine& world, Color color, bool flippedX,
+void RenderContext::drawPicture(const Texture* texture, const Affine& world, Color color, bool mirrored,
                                 Blend blend) {
     if (!texture) return;
     const auto& info = texture->info();
@@ -27,7 +27,7 @@ void RenderContext::drawPicture(const Texture* texture, const Affine& world, Col
     float y = static_cast<float>(info.height - info.trimY - info.trimH);
     float w = static_cast<float>(info.trimW), h = static_cast<float>(info.trimH);
     float u0 = 0, u1 = 1;
-    if (flippedX) {
+    if (mirrored) {
         x = static_cast<float>(info.width) - x - w;
         std::swap(u0, u1);
     }

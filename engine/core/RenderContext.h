@@ -22,7 +22,7 @@ public:
                           float u1, float v1, Color color, Blend blend = Blend::Alpha);
 
     // Draws a whole picture over its logical rectangle (0, 0, width, height), only its stored part.
-    void drawPicture(const Texture* texture, const Affine& world, Color color, bool flippedX = false,
+    void drawPicture(const Texture* texture, const Affine& world, Color color, bool mirrored = false,
                      Blend blend = Blend::Alpha);
 
 private:

@@ -15,7 +15,7 @@ namespace eng {
 class ParticleSystem : public Node {
 public:
     ParticleSystem(Engine& engine, const std::string& definition);
-    static std::unique_ptr<ParticleSystem> create(Engine& engine, const std::string& definition) {
+    static std::unique_ptr<ParticleSystem> fromDefinition(Engine& engine, const std::string& definition) {
         return std::make_unique<ParticleSystem>(engine, definition);
     }
 

@@ -23,7 +23,7 @@ void Sprite::setPicture(const std::string& picture) {
 void Sprite::draw(RenderContext& rc, const Affine& world, float opacity) {
     Color c = tint_;
     c.a = static_cast<std::uint8_t>(static_cast<float>(tint_.a) * opacity + 0.5f);
-    rc.drawPicture(texture_.get(), world, c, flippedX());
+    rc.drawPicture(texture_.get(), world, c, mirrored());
 }
 
 }  // namespace eng

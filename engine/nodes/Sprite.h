@@ -12,7 +12,7 @@ namespace eng {
 class Sprite : public Node {
 public:
     Sprite(Engine& engine, const std::string& picture);
-    static std::unique_ptr<Sprite> create(Engine& engine, const std::string& picture) {
+    static std::unique_ptr<Sprite> fromPicture(Engine& engine, const std::string& picture) {
         return std::make_unique<Sprite>(engine, picture);
     }
 

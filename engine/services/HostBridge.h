@@ -9,7 +9,7 @@ public:
     virtual ~HostBridge() = default;
     // Calls a static, no-argument, void method of a host class by its short name ("AppActivity",
     // "AdmobManager"); does nothing when the class or method does not exist.
-    virtual void callStaticMethod(const std::string& hostClass, const std::string& method) = 0;
+    virtual void callHostMethod(const std::string& hostClass, const std::string& method) = 0;
     // Opens a link (store page) through the platform.
     virtual void openLink(const std::string& url) = 0;
 };

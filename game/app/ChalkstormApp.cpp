@@ -32,26 +32,26 @@ ChalkstormApp::ChalkstormApp(eng::Engine& engine, std::string firstScreen)
     setMusicState(1);
 }
 
-bool ChalkstormApp::applicationDidFinishLaunching() {
+bool ChalkstormApp::launched() {
     eng::Director& director = engine_.director();
-    director.setDisplayStats(false);
+    director.showStats(false);
     // Exact fit: 640 x 1096 design points stretched over the whole screen, each axis on its own.
-    director.setDesignResolution({640, 1096});
-    director.setAnimationInterval(eng::Duration::ticks(eng::Duration::kTicksPerSecond / 60));
+    director.setDesignSize({640, 1096});
+    director.setFrameInterval(eng::Duration::ticks(eng::Duration::kTicksPerSecond / 60));
     // The host attaches its view here; the design resolution is set again once it is attached.
-    director.setDesignResolution({640, 1096});
+    director.setDesignSize({640, 1096});
     auto first = flow::create(engine_, firstScreen_);
     if (!first) first = flow::create(engine_, "Scene_Splash");
-    director.runWithScene(std::move(first));
+    director.start(std::move(first));
     return true;
 }
 
-void ChalkstormApp::applicationDidEnterBackground() {
-    engine_.director().stopAnimation();
+void ChalkstormApp::wentToBackground() {
+    engine_.director().pauseFrames();
 }
 
-void ChalkstormApp::applicationWillEnterForeground() {
-    engine_.director().startAnimation();
+void ChalkstormApp::cameToForeground() {
+    engine_.director().resumeFrames();
 }
 
 ChalkstormApp& nativeEntry(eng::Engine& engine, std::string firstScreen) {

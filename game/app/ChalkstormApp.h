@@ -11,9 +11,9 @@ public:
     // `firstScreen` is the splash screen in the game; the QA runner may start elsewhere.
     explicit ChalkstormApp(eng::Engine& engine, std::string firstScreen = "Scene_Splash");
 
-    bool applicationDidFinishLaunching() override;
-    void applicationDidEnterBackground() override;
-    void applicationWillEnterForeground() override;
+    bool launched() override;
+    void wentToBackground() override;
+    void cameToForeground() override;
 
 private:
     eng::Engine& engine_;

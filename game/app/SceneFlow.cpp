@@ -78,7 +78,7 @@ std::unique_ptr<eng::Scene> createLevel(eng::Engine& engine, int index) {
 }
 
 void replace(eng::Engine& engine, std::unique_ptr<eng::Scene> scene, eng::Duration fade) {
-    engine.director().replaceScene(std::move(scene), eng::Transition::fade(fade));
+    engine.director().replace(std::move(scene), eng::Transition::fade(fade));
 }
 
 void goHome(eng::Engine& engine, eng::Duration fade) {
@@ -86,11 +86,11 @@ void goHome(eng::Engine& engine, eng::Duration fade) {
 }
 
 void push(eng::Engine& engine, std::unique_ptr<eng::Scene> scene, eng::Transition transition) {
-    engine.director().pushScene(std::move(scene), transition);
+    engine.director().push(std::move(scene), transition);
 }
 
 void pop(eng::Engine& engine) {
-    engine.director().popScene();
+    engine.director().pop();
 }
 
 void endGame(eng::Engine& engine) {

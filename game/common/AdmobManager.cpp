@@ -4,11 +4,11 @@
 #include "engine/services/HostBridge.h"
 
 void AdmobManager::ShowInterstitialAd(eng::Engine& engine) {
-    engine.host().callStaticMethod("AdmobManager", "ShowInterstitialAd");
+    engine.host().callHostMethod("AdmobManager", "ShowInterstitialAd");
 }
 void AdmobManager::ShowBannerAd(eng::Engine& engine) {
-    engine.host().callStaticMethod("AdmobManager", "ShowBannerAd");
+    engine.host().callHostMethod("AdmobManager", "ShowBannerAd");
 }
 void AdmobManager::HideBannerAd(eng::Engine& engine) {
-    engine.host().callStaticMethod("AdmobManager", "HideBannerAd");
+    engine.host().callHostMethod("AdmobManager", "HideBannerAd");
 }

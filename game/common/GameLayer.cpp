@@ -6,7 +6,7 @@
 #include "game/common/PrivateMessage.h"
 
 eng::Sprite* GameLayer::addSprite(const std::string& picture, eng::Vec2 at, int z, eng::Node* parent) {
-    auto s = eng::Sprite::create(engine(), picture);
+    auto s = eng::Sprite::fromPicture(engine(), picture);
     s->setPosition(at);
     return (parent ? parent : this)->addChild(std::move(s), z);
 }
@@ -19,7 +19,7 @@ eng::Menu* GameLayer::addMenu(int z, eng::Node* parent) {
 
 eng::ParticleSystem* GameLayer::addParticles(const std::string& definition, eng::Vec2 at, int z,
                                              eng::Node* parent) {
-    auto p = eng::ParticleSystem::create(engine(), definition);
+    auto p = eng::ParticleSystem::fromDefinition(engine(), definition);
     p->setPosition(at);
     p->stop();
     return (parent ? parent : this)->addChild(std::move(p), z);

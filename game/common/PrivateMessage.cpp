@@ -21,7 +21,7 @@ void privateMessage(eng::Engine& engine, const std::string& text) {
     } else if (text == "moreGames") {
         engine.openLink(store::developerLink());
     } else if (text == "cacheSlot1") {
-        engine.host().callStaticMethod("AppActivity", "preloadInterstitialAd");
+        engine.host().callHostMethod("AppActivity", "preloadInterstitialAd");
     } else if (text == "showSlot1") {
         AdmobManager::ShowInterstitialAd(engine);
     } else if (text == "showSlotB") {

@@ -53,7 +53,7 @@ int runDesktop(const CommandLine& cl) {
 
         // For the start-up benchmark: quit once the first frame is on the screen.
         const bool exitAfterFirstFrame = std::getenv("CHALKSTORM_FIRST_FRAME_EXIT") != nullptr;
-        const double frame = engine.director().animationInterval().toSeconds();
+        const double frame = engine.director().frameInterval().toSeconds();
         double last = window->seconds();
         double pending = 0;
         bool drawn = false;

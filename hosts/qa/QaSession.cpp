@@ -164,7 +164,7 @@ double Session::timeOf(std::string_view event) const {
 
 std::vector<eng::Node*> Session::findAll(const std::string& picture) const {
     std::vector<eng::Node*> out;
-    if (eng::Scene* s = engine_->director().runningScene()) collect(s, picture, out);
+    if (eng::Scene* s = engine_->director().top()) collect(s, picture, out);
     return out;
 }
 
@@ -174,7 +174,7 @@ eng::Node* Session::find(const std::string& picture) const {
 }
 
 std::string Session::runningSceneName() const {
-    eng::Scene* s = engine_->director().runningScene();
+    eng::Scene* s = engine_->director().top();
     return s ? s->name() : std::string();
 }
 

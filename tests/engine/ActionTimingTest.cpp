@@ -174,7 +174,7 @@ TEST(AdvanceFrameSize, ZeroTimeRunsTheInstantsThatAreDueAndNothingElse) {
 TEST(Instants, RunInTheFrameTheirTimePointFallsInAndInSequenceOrder) {
     TestEngine t;
     t.startScene();
-    eng::Node* node = t.director().runningScene()->addChild(t.make());
+    eng::Node* node = t.director().top()->addChild(t.make());
     int frame = 0;
     std::vector<std::pair<std::string, int>> log;
     auto note = [&](std::string label) { return eng::call([&, label] { log.push_back({label, frame}); }); };

@@ -225,7 +225,7 @@ TEST_F(SelfRemoval, ACallbackThatRemovesItsOwnNodeEndsItsTimelineAndTheNodeGoesA
     bool destroyedDuringCallback = true;
     int after = 0;
     node->run(eng::seq(eng::wait(0.1_s), eng::call([&] {
-                           node->removeFromParent();
+                           node->detach();
                            destroyedDuringCallback = destroyed;
                            // Still usable inside the callback that removed it.
                            node->setPosition({1, 1});
@@ -245,7 +245,7 @@ TEST_F(SelfRemoval, ACallbackThatRemovesTheParentOfItsNode) {
     auto* parent = scene->addChild(t.make<DestructionProbe>(parentGone));
     auto* child = parent->addChild(t.make<DestructionProbe>(childGone));
     int after = 0, timerFires = 0;
-    child->run(eng::seq(eng::wait(0.5_s), eng::call([&] { parent->removeFromParent(); }),
+    child->run(eng::seq(eng::wait(0.5_s), eng::call([&] { parent->detach(); }),
                         eng::call([&] { ++after; })));
     parent->schedule([&] { ++timerFires; }, kFrame);
     t.runFor(1_s);
@@ -263,8 +263,8 @@ TEST_F(SelfRemoval, ATimerThatRemovesItsNodeAndASiblingBehindIt) {
     b->run(eng::forever(eng::call([&] { ++bSteps; })));
     a->schedule(
         [&] {
-            a->removeFromParent();
-            b->removeFromParent();
+            a->detach();
+            b->detach();
         },
         0.5_s);
     t.runFor(1_s);

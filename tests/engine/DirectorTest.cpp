@@ -55,7 +55,7 @@ public:
     // Runs `s` and returns a plain pointer to it.
     ProbeScene* start(std::unique_ptr<ProbeScene> s) {
         ProbeScene* raw = s.get();
-        t.director().runWithScene(std::move(s));
+        t.director().start(std::move(s));
         return raw;
     }
     std::vector<std::string> stackNames() {
@@ -92,9 +92,9 @@ TEST_P(SceneStack, EachRequestChangesTheStackAndTracesTheNewTopAtOnce) {
     }
 }
 
-StackStep runA{"run A", [](DirectorTest& d) { d.t.director().runWithScene(d.t.makeScene("A")); }, {"A"}, "A"};
+StackStep runA{"run A", [](DirectorTest& d) { d.t.director().start(d.t.makeScene("A")); }, {"A"}, "A"};
 StackStep pushB{
-    "push B", [](DirectorTest& d) { d.t.director().pushScene(d.t.makeScene("B")); }, {"A", "B"}, "B"};
+    "push B", [](DirectorTest& d) { d.t.director().push(d.t.makeScene("B")); }, {"A", "B"}, "B"};
 
 INSTANTIATE_TEST_SUITE_P(
     Director, SceneStack,
@@ -103,14 +103,14 @@ INSTANTIATE_TEST_SUITE_P(
             runA,
             pushB,
             {"push C",
-             [](DirectorTest& d) { d.t.director().pushScene(d.t.makeScene("C")); },
+             [](DirectorTest& d) { d.t.director().push(d.t.makeScene("C")); },
              {"A", "B", "C"},
              "C"},
             {"replace C by D",
-             [](DirectorTest& d) { d.t.director().replaceScene(d.t.makeScene("D"), Transition::none()); },
+             [](DirectorTest& d) { d.t.director().replace(d.t.makeScene("D"), Transition::none()); },
              {"A", "B", "D"},
              "D"},
-            {"pop D", [](DirectorTest& d) { d.t.director().popScene(); }, {"A", "B"}, "B"},
+            {"pop D", [](DirectorTest& d) { d.t.director().pop(); }, {"A", "B"}, "B"},
             {"replace all by E",
              [](DirectorTest& d) { d.t.director().replaceAll(d.t.makeScene("E"), Transition::fade(0.5_s)); },
              {"E"},
@@ -119,10 +119,10 @@ INSTANTIATE_TEST_SUITE_P(
         std::vector<StackStep>{
             runA,
             pushB,
-            {"pop B", [](DirectorTest& d) { d.t.director().popScene(); }, {"A"}, "A"},
+            {"pop B", [](DirectorTest& d) { d.t.director().pop(); }, {"A"}, "A"},
             {"pop the last scene ends the game",
              [](DirectorTest& d) {
-                 d.t.director().popScene();
+                 d.t.director().pop();
                  EXPECT_TRUE(d.t.director().ended());
              },
              {"A"},
@@ -131,11 +131,11 @@ INSTANTIATE_TEST_SUITE_P(
         std::vector<StackStep>{
             runA,
             {"run again replaces",
-             [](DirectorTest& d) { d.t.director().runWithScene(d.t.makeScene("B")); },
+             [](DirectorTest& d) { d.t.director().start(d.t.makeScene("B")); },
              {"B"},
              "B"},
             {"push through a fade",
-             [](DirectorTest& d) { d.t.director().pushScene(d.t.makeScene("C"), Transition::fade(1_s)); },
+             [](DirectorTest& d) { d.t.director().push(d.t.makeScene("C"), Transition::fade(1_s)); },
              {"B", "C"},
              "C"},
         }));
@@ -143,8 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DirectorTest, ReplacedScenesAreDestroyedAtTheEndOfTheFrameOfTheRequest) {
     bool aGone, bGone, cGone;
     start(scene("A", &aGone));
-    t.director().pushScene(scene("B", &bGone));
-    t.director().pushScene(scene("C", &cGone));
+    t.director().push(scene("B", &bGone));
+    t.director().push(scene("C", &cGone));
     t.frames(1);
     t.director().replaceAll(scene("D"), Transition::none());
     EXPECT_FALSE(aGone || bGone || cGone) << "a callback may still be running in them";
@@ -158,7 +158,7 @@ protected:
         t.renderer().addPicture("old.png", 640, 1096);
         t.renderer().addPicture("new.png", 640, 1096);
         oldScene = start(scene("Old", &oldGone));
-        oldSprite = oldScene->addChild(eng::Sprite::create(t.engine(), "old.png"));
+        oldSprite = oldScene->addChild(eng::Sprite::fromPicture(t.engine(), "old.png"));
         oldSprite->setPosition({320, 548});
         oldSprite->run(eng::moveBy(2_s, {120, 0}));
         t.runFor(0.5_s);
@@ -166,9 +166,9 @@ protected:
     ProbeScene* arrive(Transition how) {
         auto s = scene("New");
         ProbeScene* raw = s.get();
-        auto* sprite = raw->addChild(eng::Sprite::create(t.engine(), "new.png"));
+        auto* sprite = raw->addChild(eng::Sprite::fromPicture(t.engine(), "new.png"));
         sprite->setPosition({320, 548});
-        t.director().replaceScene(std::move(s), how);
+        t.director().replace(std::move(s), how);
         return raw;
     }
     // The opacity the frame drawn now gives each picture, and of the black cover (-1: not drawn).
@@ -266,7 +266,7 @@ TEST_F(FadeAndCrossFade, AReplaceDuringATransitionEndsTheFirstOneCleanly) {
     arrive(Transition::fade(1_s));
     t.runFor(0.3_s);
     bool middleGone = false;
-    t.director().replaceScene(scene("Third", &middleGone), Transition::fade(1_s));
+    t.director().replace(scene("Third", &middleGone), Transition::fade(1_s));
     t.frames(1);
     EXPECT_TRUE(oldGone);
     EXPECT_EQ(stackNames(), std::vector<std::string>{"Third"});
@@ -280,8 +280,8 @@ TEST_F(DirectorTest, ARewardSceneThatPopsItselfHalfwayIntoItsPushFade) {
     t.runFor(1_s);
     bool rewardGone = false;
     auto reward = scene("Reward_Video", &rewardGone);
-    reward->run(eng::seq(eng::wait(0.5_s), eng::call([this] { t.director().popScene(); })));
-    t.director().pushScene(std::move(reward), Transition::fade(1_s));
+    reward->run(eng::seq(eng::wait(0.5_s), eng::call([this] { t.director().pop(); })));
+    t.director().push(std::move(reward), Transition::fade(1_s));
     t.runFor(0.5_s);
 
     EXPECT_FALSE(t.director().inTransition());
@@ -307,14 +307,14 @@ TEST_F(DirectorTest, APushedOverSceneGetsNoTimeAndNoInput) {
     t.frames(2);
     auto over = scene("Over");
     over->setTouchListener({});  // nothing on top claims the touch
-    t.director().pushScene(std::move(over));
+    t.director().push(std::move(over));
     int frames = below->framesRun, fires = timerFires;
     t.runFor(1_s);
     t.tap({320, 548});
     EXPECT_EQ(below->framesRun, frames);
     EXPECT_EQ(timerFires, fires);
     EXPECT_EQ(below->touches, 0);
-    t.director().popScene();
+    t.director().pop();
     t.frames(2);
     t.tap({320, 548});
     EXPECT_EQ(below->framesRun, frames + 3);
@@ -341,9 +341,9 @@ TEST_P(TransitionLength, CountsFromTheMomentOfTheRequestWhereverItCameFrom) {
     ProbeScene* first = start(scene("First"));
     auto change = [this, push = c.push] {
         if (push)
-            t.director().pushScene(scene("Next"), Transition::fade(1_s));
+            t.director().push(scene("Next"), Transition::fade(1_s));
         else
-            t.director().replaceScene(scene("Next"), Transition::fade(1_s));
+            t.director().replace(scene("Next"), Transition::fade(1_s));
     };
     if (c.fromACallback) {
         first->run(eng::seq(eng::wait(0.5_s), eng::call(change)));
@@ -369,7 +369,7 @@ INSTANTIATE_TEST_SUITE_P(Requests, TransitionLength,
 TEST_F(DirectorTest, TheSceneBelowAPushFadeAnimatesUntilTheFadeEndsAndThenPauses) {
     ProbeScene* below = start(scene("Below"));
     t.frames(1);
-    t.director().pushScene(scene("Over"), Transition::fade(0.5_s));
+    t.director().push(scene("Over"), Transition::fade(0.5_s));
     t.runFor(0.5_s);
     int frames = below->framesRun;
     EXPECT_EQ(frames, 31);
@@ -380,14 +380,14 @@ TEST_F(DirectorTest, TheSceneBelowAPushFadeAnimatesUntilTheFadeEndsAndThenPauses
 TEST_F(DirectorTest, StoppedAnimationLetsNoTimePassAndTakesNoInput) {
     ProbeScene* s = start(scene("S"));
     t.frames(10);
-    t.director().stopAnimation();
+    t.director().pauseFrames();
     Duration before = t.director().time();
     t.frames(100);
     t.tap({1, 1});
     EXPECT_EQ(t.director().time(), before);
     EXPECT_EQ(s->framesRun, 10);
     EXPECT_EQ(s->touches, 0);
-    t.director().startAnimation();
+    t.director().resumeFrames();
     t.frames(1);
     EXPECT_EQ(t.director().time(), before + kFrame);
     EXPECT_EQ(s->framesRun, 11);
@@ -396,17 +396,17 @@ TEST_F(DirectorTest, StoppedAnimationLetsNoTimePassAndTakesNoInput) {
 class FakeApplication : public eng::Application {
 public:
     explicit FakeApplication(eng::Engine& engine) : engine_(engine) {}
-    bool applicationDidFinishLaunching() override {
+    bool launched() override {
         log.push_back("launch");
         return true;
     }
-    void applicationDidEnterBackground() override {
+    void wentToBackground() override {
         log.push_back("background");
-        engine_.director().stopAnimation();
+        engine_.director().pauseFrames();
     }
-    void applicationWillEnterForeground() override {
+    void cameToForeground() override {
         log.push_back("foreground");
-        engine_.director().startAnimation();
+        engine_.director().resumeFrames();
     }
     std::vector<std::string> log;
 
@@ -426,7 +426,7 @@ TEST(Background, StopsTheLoopAndTheSoundAndForegroundResumesBoth) {
         FakeApplication app(t.engine());
         if (withApplication) t.engine().launch(app);
         auto* s = t.make<ProbeScene>("S").release();
-        t.director().runWithScene(std::unique_ptr<Scene>(s));
+        t.director().start(std::unique_ptr<Scene>(s));
         t.frames(5);
         using K = eng::PlatformEvent::Kind;
         platform(t, K::Background);

@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(BoundingBox, OfAMissingPictureIsEmptyAndContainsNothing) {
     TestEngine t;
-    auto sprite = eng::Sprite::create(t.engine(), "no_such_picture.png");
+    auto sprite = eng::Sprite::fromPicture(t.engine(), "no_such_picture.png");
     sprite->setPosition({320, 548});
     sprite->setScale(4);
     EXPECT_FALSE(sprite->hasPicture());
@@ -106,9 +106,9 @@ TEST(NodeToWorld, AChildAtTheCentreOfAFullScreenPictureLiesExactlyOverIt) {
     t.renderer().addPicture("bg.png", 640, 1096);
     t.renderer().addPicture("layer.png", 640, 1096);
     eng::Scene* scene = t.startScene();
-    auto* bg = scene->addChild(eng::Sprite::create(t.engine(), "bg.png"));
+    auto* bg = scene->addChild(eng::Sprite::fromPicture(t.engine(), "bg.png"));
     bg->setPosition({320, 548});
-    auto* layer = bg->addChild(eng::Sprite::create(t.engine(), "layer.png"));
+    auto* layer = bg->addChild(eng::Sprite::fromPicture(t.engine(), "layer.png"));
     layer->setPosition({320, 548});
     // The child's (0, 0) is the parent's bottom-left content corner.
     for (Vec2 p : {Vec2{0, 0}, Vec2{640, 1096}, Vec2{320, 548}, Vec2{17, 1000}}) {
@@ -166,8 +166,8 @@ TEST(DrawOrder, VisibilityAndOpacityCascadeToChildren) {
     t.renderer().addPicture("p.png", 10, 10);
     t.renderer().addPicture("c.png", 10, 10);
     eng::Scene* scene = t.startScene();
-    auto* parent = scene->addChild(eng::Sprite::create(t.engine(), "p.png"));
-    auto* child = parent->addChild(eng::Sprite::create(t.engine(), "c.png"));
+    auto* parent = scene->addChild(eng::Sprite::fromPicture(t.engine(), "p.png"));
+    auto* child = parent->addChild(eng::Sprite::fromPicture(t.engine(), "c.png"));
     parent->setOpacity(128);
     child->setOpacity(128);
     t.engine().render();

@@ -132,7 +132,7 @@ TEST_F(InputTest, ATouchTakenAwayByTheBackgroundOrAnotherSceneEndsAtItsLastPoint
     EXPECT_TRUE(take().empty());
 
     t.down({1, 1});
-    t.director().pushScene(t.makeScene("Scene_Over"));
+    t.director().push(t.makeScene("Scene_Over"));
     EXPECT_EQ(take(), (std::vector<std::string>{"n began", "n ended"}));
 }
 
@@ -163,7 +163,7 @@ TEST_F(InputTest, OneFingerAtATime) {
 TEST_F(InputTest, ANodeRemovedWhileItHoldsTheTouchHearsNothingMoreAndNothingCrashes) {
     Node* n = add(scene, "n", 0, true, true);
     t.down({1, 1});
-    n->removeFromParent();
+    n->detach();
     t.frames(1);  // the node is destroyed at the end of this frame
     t.move({2, 2});
     t.up({2, 2});
@@ -176,7 +176,7 @@ TEST_F(InputTest, AListenerThatChangesTheSceneEndsTheTouch) {
     eng::TouchListener l;
     l.began = [this](const eng::Touch&) {
         log.push_back("front began");
-        t.director().replaceScene(t.makeScene("Next"), eng::Transition::none());
+        t.director().replace(t.makeScene("Next"), eng::Transition::none());
         return true;
     };
     l.swallow = false;
@@ -196,7 +196,7 @@ TEST_F(InputTest, AListenerThatHidesOrRemovesTheOnesBehindItKeepsThemFromBeingAs
     l.began = [&](const eng::Touch&) {
         log.push_back("front began");
         hiddenLater->setVisible(false);
-        removedLater->removeFromParent();
+        removedLater->detach();
         return false;
     };
     front->setTouchListener(std::move(l));
@@ -208,7 +208,7 @@ TEST_F(InputTest, AClaimantRemovedDuringTheTouchHearsNothingMoreEvenBeforeItIsDe
     Node* gone = add(scene, "gone", 1, true, false);
     add(scene, "stays", 0, true, false);
     t.down({1, 1});
-    gone->removeFromParent();
+    gone->detach();
     t.move({2, 2});
     t.up({2, 2});
     EXPECT_EQ(take(), (std::vector<std::string>{"gone began", "stays began", "stays moved", "stays ended"}));
@@ -243,7 +243,7 @@ TEST_F(InputTest, TheBackKeyReachesTheKeyListenersOfTheSceneOnTop) {
     EXPECT_EQ(heard, (std::vector<std::string>{"back", "other"}));
 
     // A scene pushed over it takes the keys.
-    t.director().pushScene(t.makeScene("Over"));
+    t.director().push(t.makeScene("Over"));
     t.backKey();
     EXPECT_EQ(heard.size(), 2u);
 }
@@ -253,7 +253,7 @@ TEST_F(InputTest, AKeyListenerRemovedByAnotherOneHearsNothing) {
     Node* back = scene->addChild(t.make(), 0);
     Node* front = scene->addChild(t.make(), 1);
     back->setKeyListener([&](eng::Key) { ++heard; });
-    front->setKeyListener([&](eng::Key) { back->removeFromParent(); });
+    front->setKeyListener([&](eng::Key) { back->detach(); });
     t.backKey();
     EXPECT_EQ(heard, 0);
 }
@@ -264,10 +264,10 @@ TEST_F(InputTest, ABackKeyListenerThatChangesTheSceneStopsTheRest) {
     Node* second = scene->addChild(t.make(), 1);
     first->setKeyListener([&](eng::Key) { ++later; });
     second->setKeyListener(
-        [&](eng::Key) { t.director().replaceScene(t.makeScene("Home"), eng::Transition::none()); });
+        [&](eng::Key) { t.director().replace(t.makeScene("Home"), eng::Transition::none()); });
     t.backKey();
     EXPECT_EQ(later, 0);
-    EXPECT_EQ(t.director().runningScene()->name(), "Home");
+    EXPECT_EQ(t.director().top()->name(), "Home");
 }
 
 }  // namespace

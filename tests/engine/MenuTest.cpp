@@ -35,7 +35,7 @@ public:
             return true;
         };
         behind->setTouchListener(std::move(l));
-        popup = scene->addChild(eng::Sprite::create(t.engine(), "popup.png"));
+        popup = scene->addChild(eng::Sprite::fromPicture(t.engine(), "popup.png"));
         popup->setPosition({320, 548});
         menu = popup->addChild(t.make<eng::Menu>());
         a = menu->addButton("a.png", "a_p.png", {100, 150}, [this](ImageButton*) { pressed.push_back("a"); });
@@ -188,7 +188,7 @@ TEST_F(MenuTest, AButtonHeldWhenTheAppGoesToTheBackgroundIsReleasedWithoutActiva
 
 TEST_F(MenuTest, AButtonRemovedWhileTheFingerIsDownIsForgotten) {
     t.down(at(a));
-    a->removeFromParent();
+    a->detach();
     t.frames(2);  // destroyed meanwhile
     t.move(at(b));
     t.up(at(b));
@@ -212,7 +212,7 @@ TEST_F(MenuTest, ACallbackMayRemoveTheWholeMenu) {
     bool called = false;
     menu->addButton("a.png", "a_p.png", {100, 150}, [&](ImageButton*) {
         called = true;
-        popup->removeFromParent();
+        popup->detach();
     });
     t.tap(at(a));
     t.frames(1);

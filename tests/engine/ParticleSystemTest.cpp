@@ -144,7 +144,7 @@ TEST_P(DamagedDefinition, MakesASystemThatNeverEmitsAndIsRecordedAsMissing) {
     t.renderer().addPicture("p_dot.png", 16, 16);
     if (GetParam().content) t.writeAsset("p_bad.plist", GetParam().content);
     eng::Scene* scene = t.startScene();
-    auto* system = scene->addChild(eng::ParticleSystem::create(t.engine(), "p_bad.plist"));
+    auto* system = scene->addChild(eng::ParticleSystem::fromDefinition(t.engine(), "p_bad.plist"));
     EXPECT_FALSE(system->loaded());
     EXPECT_FALSE(system->emitting());
     system->start();
@@ -178,7 +178,7 @@ protected:
                            "<key>speed</key><real>50</real><key>speedVariance</key><real>20</real>"
                            "<key>angleVariance</key><real>180</real>"));
         scene = t.startScene();
-        system = scene->addChild(eng::ParticleSystem::create(t.engine(), "p_test.plist"));
+        system = scene->addChild(eng::ParticleSystem::fromDefinition(t.engine(), "p_test.plist"));
         system->setPosition({320, 548});
     }
     TestEngine t;
@@ -248,7 +248,7 @@ TEST(Particles, ADefinitionWithADurationStopsEmittingByItself) {
                  plist("<key>duration</key><real>0.5</real><key>emissionRate</key><real>60</real>"
                        "<key>lifetime</key><real>0.25</real>"));
     eng::Scene* scene = t.startScene();
-    auto* system = scene->addChild(eng::ParticleSystem::create(t.engine(), "p_burst.plist"));
+    auto* system = scene->addChild(eng::ParticleSystem::fromDefinition(t.engine(), "p_burst.plist"));
     t.runFor(1_s);
     EXPECT_FALSE(system->emitting());
     EXPECT_EQ(system->liveParticles(), 0u);
@@ -268,7 +268,7 @@ TEST(Particles, ABurstEmitsEveryParticleDueUntilTheEndOfItsDuration) {
                                             "</real><key>emissionRate</key><real>" + rate +
                                             "</real><key>lifetime</key><real>5</real>"));
         eng::Scene* scene = t.startScene();
-        auto* system = scene->addChild(eng::ParticleSystem::create(t.engine(), "p_burst.plist"));
+        auto* system = scene->addChild(eng::ParticleSystem::fromDefinition(t.engine(), "p_burst.plist"));
         t.runFor(1_s);
         EXPECT_EQ(system->liveParticles(), count) << duration << " s at " << rate;
         EXPECT_FALSE(system->emitting());
@@ -283,7 +283,7 @@ TEST(Particles, TheSameSeedGivesTheSameParticles) {
                      plist("<key>angleVariance</key><real>180</real><key>speedVariance</key><real>50</real>"
                            "<key>startSizeVariance</key><real>10</real>"));
         eng::Scene* scene = t.startScene();
-        scene->addChild(eng::ParticleSystem::create(t.engine(), "p.plist"))->setPosition({320, 548});
+        scene->addChild(eng::ParticleSystem::fromDefinition(t.engine(), "p.plist"))->setPosition({320, 548});
         t.runFor(0.5_s);
         t.engine().render();
         std::vector<eng::Vec2> corners;

@@ -40,7 +40,7 @@ protected:
 };
 
 TEST_F(SpriteTest, ATrimmedPictureKeepsItsLogicalSizeAndDrawsItsInkWhereItWas) {
-    auto* s = scene->addChild(eng::Sprite::create(t.engine(), "tool.png"));
+    auto* s = scene->addChild(eng::Sprite::fromPicture(t.engine(), "tool.png"));
     s->setAnchor({0, 0});
     s->setPosition({200, 100});
     EXPECT_EQ(s->contentSize(), (eng::Size{100, 80}));
@@ -55,9 +55,9 @@ TEST_F(SpriteTest, ATrimmedPictureKeepsItsLogicalSizeAndDrawsItsInkWhereItWas) {
 }
 
 TEST_F(SpriteTest, MirroringFlipsTheInkInsideTheLogicalBox) {
-    auto* s = scene->addChild(eng::Sprite::create(t.engine(), "tool.png"));
+    auto* s = scene->addChild(eng::Sprite::fromPicture(t.engine(), "tool.png"));
     s->setAnchor({0, 0});
-    s->setFlippedX(true);
+    s->setMirrored(true);
     t.engine().render();
     auto d = t.renderer().drawsOf("tool.png").at(0);
     Rect r = pixelBounds(d);
@@ -68,10 +68,10 @@ TEST_F(SpriteTest, MirroringFlipsTheInkInsideTheLogicalBox) {
 }
 
 TEST_F(SpriteTest, PicturesAreLoadedOnceAndMissesAreRemembered) {
-    scene->addChild(eng::Sprite::create(t.engine(), "tool.png"));
-    scene->addChild(eng::Sprite::create(t.engine(), "tool.png"));
-    scene->addChild(eng::Sprite::create(t.engine(), "gone.png"));
-    scene->addChild(eng::Sprite::create(t.engine(), "gone.png"));
+    scene->addChild(eng::Sprite::fromPicture(t.engine(), "tool.png"));
+    scene->addChild(eng::Sprite::fromPicture(t.engine(), "tool.png"));
+    scene->addChild(eng::Sprite::fromPicture(t.engine(), "gone.png"));
+    scene->addChild(eng::Sprite::fromPicture(t.engine(), "gone.png"));
     EXPECT_EQ(t.renderer().loadsOf("tool.png"), 1);
     EXPECT_EQ(std::count(t.renderer().requestedFiles().begin(), t.renderer().requestedFiles().end(),
                          t.assetFolder() / "gone.png"),
@@ -82,7 +82,7 @@ TEST_F(SpriteTest, PicturesAreLoadedOnceAndMissesAreRemembered) {
 }
 
 TEST_F(SpriteTest, SwappingThePictureKeepsPlacementAndActions) {
-    auto* s = scene->addChild(eng::Sprite::create(t.engine(), "tool.png"));
+    auto* s = scene->addChild(eng::Sprite::fromPicture(t.engine(), "tool.png"));
     s->setPosition({50, 60});
     s->setScale(2);
     s->setPicture("other.png");
@@ -98,15 +98,15 @@ TEST_F(SpriteTest, SwappingThePictureKeepsPlacementAndActions) {
 }
 
 TEST_F(SpriteTest, StatisticsCountDrawsNodesAndTextures) {
-    for (int i = 0; i < 3; ++i) scene->addChild(eng::Sprite::create(t.engine(), "other.png"));
-    scene->addChild(eng::Sprite::create(t.engine(), "tool.png"));
+    for (int i = 0; i < 3; ++i) scene->addChild(eng::Sprite::fromPicture(t.engine(), "other.png"));
+    scene->addChild(eng::Sprite::fromPicture(t.engine(), "tool.png"));
     t.engine().render();
     // Three of one texture batch into one draw, then the other texture.
     EXPECT_EQ(t.engine().statsLine(), "draws 2 fill 0.01 nodes 5 textures 2 texmem 0.0");
 }
 
 TEST_F(SpriteTest, TheStatisticsOverlayMakesItsTextOnlyWhenTheLineChanges) {
-    scene->addChild(eng::Sprite::create(t.engine(), "tool.png"));
+    scene->addChild(eng::Sprite::fromPicture(t.engine(), "tool.png"));
     eng::PlatformEvent f3;
     f3.kind = eng::PlatformEvent::Kind::ToggleStats;
     t.engine().handle(f3);
@@ -120,7 +120,7 @@ TEST_F(SpriteTest, TheStatisticsOverlayMakesItsTextOnlyWhenTheLineChanges) {
             << "the overlay is drawn every frame";
     }
     EXPECT_EQ(t.renderer().textRenders(), made) << "an unchanged line is not made again every frame";
-    scene->addChild(eng::Sprite::create(t.engine(), "other.png"));
+    scene->addChild(eng::Sprite::fromPicture(t.engine(), "other.png"));
     t.engine().render();
     t.engine().render();
     EXPECT_GT(t.renderer().textRenders(), made) << "a changed line is";

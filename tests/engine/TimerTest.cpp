@@ -66,7 +66,7 @@ TEST(Timers, StopWithCleanupAndWithUnscheduleAll) {
     a->advance(0.3_s);
     b->advance(0.3_s);
     a->cleanup();
-    b->unscheduleAll();
+    b->cancelTimers();
     a->advance(1_s);
     b->advance(1_s);
     EXPECT_EQ(aFires, 3);
@@ -108,7 +108,7 @@ TEST(Timers, ACallbackMayUnscheduleEverythingOrAddATimer) {
     node->schedule(
         [&] {
             ++first;
-            if (first == 2) node->unscheduleAll();
+            if (first == 2) node->cancelTimers();
         },
         0.1_s);
     node->schedule([&] { ++second; }, 0.1_s);
@@ -119,7 +119,7 @@ TEST(Timers, ACallbackMayUnscheduleEverythingOrAddATimer) {
     node->schedule(
         [&] {
             node->schedule([&] { ++added; }, 0.1_s);
-            node->unscheduleAll();
+            node->cancelTimers();
             node->schedule([&] { ++added; }, 0.1_s);
         },
         0.1_s);
@@ -133,9 +133,9 @@ TEST(Timers, OfAPausedSceneDoNotFireAndOfTheRunningSceneDo) {
     int belowFires = 0;
     below->schedule([&] { ++belowFires; }, 0.5_s);
     t.runFor(1_s);
-    t.director().pushScene(t.makeScene("Above"));
+    t.director().push(t.makeScene("Above"));
     int aboveFires = 0;
-    t.director().runningScene()->schedule([&] { ++aboveFires; }, 0.5_s);
+    t.director().top()->schedule([&] { ++aboveFires; }, 0.5_s);
     t.runFor(2_s);
     EXPECT_EQ(belowFires, 2);
     EXPECT_EQ(aboveFires, 4);

@@ -54,7 +54,7 @@ protected:
         auto o = menutest::options(folder.path(), "Scene_Splash");
         o.sets = std::move(sets);
         session = std::make_unique<qa::Session>(o);
-        session->engine().director().replaceScene(makeScreen<ShopLayer>(session->engine(), "ShopLayer"),
+        session->engine().director().replace(makeScreen<ShopLayer>(session->engine(), "ShopLayer"),
                                                   eng::Transition::none());
         session->frames(1);
         shop = storetest::topLayer<ShopLayer>(*session);

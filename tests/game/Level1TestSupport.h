@@ -48,7 +48,7 @@ inline qa::Options options(const menutest::TempFolder& folder) {
 
 template <class T>
 T* topLayer(qa::Session& s) {
-    eng::Scene* scene = s.engine().director().runningScene();
+    eng::Scene* scene = s.engine().director().top();
     if (!scene || scene->children().empty()) return nullptr;
     return dynamic_cast<T*>(scene->children().front().get());
 }

@@ -37,7 +37,7 @@ protected:
     }
     qa::Session& s() { return *session; }
     Scene_Home* home() {
-        eng::Scene* scene = s().engine().director().runningScene();
+        eng::Scene* scene = s().engine().director().top();
         if (!scene || scene->children().empty()) return nullptr;
         return dynamic_cast<Scene_Home*>(scene->children().front().get());
     }

@@ -30,7 +30,7 @@ protected:
         session = std::make_unique<qa::Session>(menutest::options(folder.path(), "Scene_Splash"));
         auto bare = std::make_unique<eng::Scene>(session->engine(), "EffectBench");
         scene = bare.get();
-        session->engine().director().replaceScene(std::move(bare), eng::Transition::none());
+        session->engine().director().replace(std::move(bare), eng::Transition::none());
         session->frames(1);
         start = session->time();
     }
@@ -46,7 +46,7 @@ protected:
         return add(std::move(n));
     }
     eng::ParticleSystem* addParticles(const std::string& def) {
-        return add(eng::ParticleSystem::create(engine(), def));
+        return add(eng::ParticleSystem::fromDefinition(engine(), def));
     }
     // Advances to `seconds` after the effect was started.
     void at(double seconds) { session->until(start + seconds); }
@@ -255,7 +255,7 @@ TEST_F(EffectBench, CoinFlightToTheLabelBurstsTheSparkleThereForOneSecond) {
 // ------------------------------------------------------------------------------------
 
 TEST_F(EffectBench, EyesBlinkQuicklyStayOpenASecondAndCloseShortly) {
-    auto* eyes = add(eng::Sprite::create(engine(), "sh_eyes_open.png"));
+    auto* eyes = add(eng::Sprite::fromPicture(engine(), "sh_eyes_open.png"));
     ASSERT_TRUE(eyes->hasPicture()) << "needs the built home pictures";
     MyClass::eyeOpenClose(eyes, "sh_eyes_open.png", "sh_eyes_close.png");
     struct Expect {
@@ -271,7 +271,7 @@ TEST_F(EffectBench, EyesBlinkQuicklyStayOpenASecondAndCloseShortly) {
 }
 
 TEST_F(EffectBench, ChangeTextureKeepsPlacementAndIgnoresMissingPictures) {
-    auto* sprite = add(eng::Sprite::create(engine(), "sh_bucket_1.png"));
+    auto* sprite = add(eng::Sprite::fromPicture(engine(), "sh_bucket_1.png"));
     ASSERT_TRUE(sprite->hasPicture()) << "needs the built home pictures";
     sprite->setPosition({320, 548});
     sprite->setScale(0.5f);

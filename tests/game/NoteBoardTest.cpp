@@ -234,7 +234,7 @@ TEST(NoteBoard, APurchaseUnlocksTheItemAndSurvivesARestart) {
 std::unique_ptr<qa::Session> boardOverLevelOne(const TempFolder& dir) {
     auto s = std::make_unique<qa::Session>(menutest::options(dir.path(), "Scene_Splash"));
     auto below = std::make_unique<eng::Scene>(s->engine(), "Scene_Disturb_Teacher");
-    s->engine().director().replaceScene(std::move(below), eng::Transition::none());
+    s->engine().director().replace(std::move(below), eng::Transition::none());
     flow::push(s->engine(), flow::create(s->engine(), "Scene_Disturb_Teacher_Pop"),
                eng::Transition::crossFade(1_s));
     s->frames(1);

@@ -29,7 +29,7 @@ void installBelow(qa::Session& s, Below& below) {
     l.began = [&below](const eng::Touch&) { return ++below.touches, true; };
     scene->setTouchListener(std::move(l));
     below.scene = scene.get();
-    s.engine().director().replaceScene(std::move(scene), eng::Transition::none());
+    s.engine().director().replace(std::move(scene), eng::Transition::none());
     s.frames(1);
 }
 

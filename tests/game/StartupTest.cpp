@@ -21,7 +21,7 @@ using menutest::TempFolder;
 
 template <class T>
 T* topLayer(qa::Session& s) {
-    eng::Scene* scene = s.engine().director().runningScene();
+    eng::Scene* scene = s.engine().director().top();
     if (!scene || scene->children().empty()) return nullptr;
     return dynamic_cast<T*>(scene->children().front().get());
 }

@@ -136,7 +136,7 @@ void JniHostBridge::withStaticMethod(const std::string& hostClass, const char* m
     env->DeleteLocalRef(cls);
 }
 
-void JniHostBridge::callStaticMethod(const std::string& hostClass, const std::string& method) {
+void JniHostBridge::callHostMethod(const std::string& hostClass, const std::string& method) {
     withStaticMethod(hostClass, method.c_str(), "()V",
                      [](JNIEnv* env, jclass cls, jmethodID id) { env->CallStaticVoidMethod(cls, id); });
 }

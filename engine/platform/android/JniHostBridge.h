@@ -22,7 +22,7 @@ public:
     // name its VM.
     static std::unique_ptr<JniHostBridge> fromEnv(JNIEnv* env, std::string packagePath = kDefaultPackagePath);
 
-    void callStaticMethod(const std::string& hostClass, const std::string& method) override;
+    void callHostMethod(const std::string& hostClass, const std::string& method) override;
     // Calls AppActivity.openLink(String).
     void openLink(const std::string& url) override;
 

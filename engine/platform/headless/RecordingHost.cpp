@@ -2,7 +2,7 @@
 
 namespace eng {
 
-void RecordingHost::callStaticMethod(const std::string& hostClass, const std::string& method) {
+void RecordingHost::callHostMethod(const std::string& hostClass, const std::string& method) {
     calls_.push_back({hostClass, method});
 }
 

@@ -16,7 +16,7 @@ public:
         bool operator==(const Call&) const = default;
     };
 
-    void callStaticMethod(const std::string& hostClass, const std::string& method) override;
+    void callHostMethod(const std::string& hostClass, const std::string& method) override;
     void openLink(const std::string& url) override;
 
     const std::vector<Call>& calls() const { return calls_; }

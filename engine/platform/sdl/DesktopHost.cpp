@@ -6,7 +6,7 @@
 
 namespace eng {
 
-void DesktopHost::callStaticMethod(const std::string& hostClass, const std::string& method) {
+void DesktopHost::callHostMethod(const std::string& hostClass, const std::string& method) {
     std::fprintf(stderr, "host: %s.%s (no ad service on desktop)\n", hostClass.c_str(), method.c_str());
 }
 

@@ -7,7 +7,7 @@ namespace eng {
 // logged.
 class DesktopHost : public HostBridge {
 public:
-    void callStaticMethod(const std::string& hostClass, const std::string& method) override;
+    void callHostMethod(const std::string& hostClass, const std::string& method) override;
     void openLink(const std::string& url) override;
 };
 

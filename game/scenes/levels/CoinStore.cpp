@@ -53,7 +53,7 @@ T* addTo(eng::Node& parent, std::unique_ptr<T> node, eng::Vec2 at, int z) {
 }
 
 eng::Sprite* addSprite(eng::Node& parent, const char* picture, eng::Vec2 at, int z) {
-    return addTo(parent, eng::Sprite::create(parent.engine(), picture), at, z);
+    return addTo(parent, eng::Sprite::fromPicture(parent.engine(), picture), at, z);
 }
 
 eng::Menu* addMenu(eng::Node& parent, int z) {
@@ -86,7 +86,7 @@ void CoinStore::buildCounter() {
     flyingCoin_ = addSprite(level_, "c_coin.png", kScreenCentre, kFlyingCoinZ);
     flyingCoin_->setVisible(false);
     coinParticles_ =
-        addTo(level_, eng::ParticleSystem::create(engine_, "p_coin.plist"), kScreenCentre, kCoinParticlesZ);
+        addTo(level_, eng::ParticleSystem::fromDefinition(engine_, "p_coin.plist"), kScreenCentre, kCoinParticlesZ);
     coinParticles_->stop();
 }
 

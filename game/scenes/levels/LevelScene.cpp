@@ -165,7 +165,7 @@ void LevelScene::story() {
 
 eng::Sprite* LevelScene::addToolBar(const std::string& picture, eng::Vec2 offScreen, bool mirrored, int z) {
     toolBar_ = addSprite(picture, offScreen, z);
-    toolBar_->setFlippedX(mirrored);
+    toolBar_->setMirrored(mirrored);
     return toolBar_;
 }
 
@@ -285,7 +285,7 @@ void LevelScene::showFinishButton() {
 }
 
 bool LevelScene::onTop() const {
-    return parent() && engine().director().runningScene() == parent();
+    return parent() && engine().director().top() == parent();
 }
 
 // ---- touches ----------------------------------------------------------------------------------------------

@@ -19,7 +19,7 @@ void Reward_Video::creditAndGoBack() {
     // The credit replaces any earlier one; the level folds it into the balance.
     saveInt(keys::kCoins, kReward);
     eng::Director& director = engine().director();
-    if (director.runningScene() != parent()) return;
+    if (director.top() != parent()) return;
     // Started on its own (the QA runner can) there is nothing below to go back to: go home instead of
     // ending the game.
     if (director.stackDepth() > 1)

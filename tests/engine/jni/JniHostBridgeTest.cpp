@@ -44,7 +44,7 @@ protected:
     static bool exceptionPending() { return TestJvm::env()->ExceptionCheck() == JNI_TRUE; }
     static void expectPreloadStillWorks() {
         const int before = standins::count("AppActivity.preloadInterstitialAd");
-        JniHostBridge(TestJvm::vm()).callStaticMethod("AppActivity", "preloadInterstitialAd");
+        JniHostBridge(TestJvm::vm()).callHostMethod("AppActivity", "preloadInterstitialAd");
         EXPECT_EQ(standins::count("AppActivity.preloadInterstitialAd"), before + 1)
             << "the next call was lost";
     }
@@ -78,7 +78,7 @@ class DeliveredCallTest : public JniHostBridgeTest, public ::testing::WithParamI
 
 TEST_P(DeliveredCallTest, ReachesItsHostMethodExactlyOnce) {
     eng::HostBridge& host = bridge_;
-    host.callStaticMethod(GetParam().hostClass, GetParam().method);
+    host.callHostMethod(GetParam().hostClass, GetParam().method);
     EXPECT_FALSE(exceptionPending());
     EXPECT_EQ(standins::count(std::string(GetParam().hostClass) + "." + GetParam().method), 1);
     EXPECT_EQ(standins::total(), 1) << "another host method ran as well";
@@ -107,7 +107,7 @@ TEST_P(UnreachableCallTest, DoesNothingAndTheNextCallStillWorks) {
     JniHostBridge bridge(TestJvm::vm(), GetParam().packagePath);
     for (int attempt = 0; attempt < 2;
          ++attempt) {  // a class that failed to load fails differently the 2nd time
-        bridge.callStaticMethod(GetParam().hostClass, GetParam().method);
+        bridge.callHostMethod(GetParam().hostClass, GetParam().method);
         ASSERT_FALSE(exceptionPending()) << "attempt " << attempt;
     }
     EXPECT_EQ(standins::total(), 0) << "a host method ran";
@@ -138,7 +138,7 @@ struct ThrowingCall {
 class ThrowingCallTest : public JniHostBridgeTest, public ::testing::WithParamInterface<ThrowingCall> {};
 
 TEST_P(ThrowingCallTest, RunsOnceAndLeavesNoExceptionPending) {
-    bridge_.callStaticMethod("AdmobManager", GetParam().method);
+    bridge_.callHostMethod("AdmobManager", GetParam().method);
     EXPECT_FALSE(exceptionPending());
     EXPECT_EQ(standins::count(std::string("AdmobManager.") + GetParam().method), 1);
     expectPreloadStillWorks();
@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(HostThrows, ThrowingCallTest,
 
 TEST_F(JniHostBridgeTest, WithoutAVmEveryCallDoesNothing) {
     JniHostBridge detached(nullptr);
-    detached.callStaticMethod("AppActivity", "preloadInterstitialAd");
+    detached.callHostMethod("AppActivity", "preloadInterstitialAd");
     detached.openLink(kRateUsLink);
     EXPECT_EQ(standins::total(), 0);
 }
@@ -231,10 +231,10 @@ TEST_F(JniHostBridgeTest, TenThousandCallsOfEachKindLeaveNoLocalReference) {
         ASSERT_TRUE(frame.open());
         JniHostBridge faulty(TestJvm::vm(), kFaultyPackage);
         for (int i = 0; i < kCalls; ++i) {
-            bridge_.callStaticMethod("AppActivity", "preloadInterstitialAd");
-            bridge_.callStaticMethod("AdmobManager", "HideBannerAd");
-            bridge_.callStaticMethod("BillingManager", "ShowInterstitialAd");
-            bridge_.callStaticMethod("AdmobManager", "FailingAd");
+            bridge_.callHostMethod("AppActivity", "preloadInterstitialAd");
+            bridge_.callHostMethod("AdmobManager", "HideBannerAd");
+            bridge_.callHostMethod("BillingManager", "ShowInterstitialAd");
+            bridge_.callHostMethod("AdmobManager", "FailingAd");
             bridge_.openLink(kRateUsLink);
             faulty.openLink(kRateUsLink);
         }
@@ -270,7 +270,7 @@ TEST_F(JniHostBridgeTest, HeldLinkTextIsNotCollectable) {
 }
 
 TEST_F(JniHostBridgeTest, MainThreadStaysAttachedWithItsEnv) {
-    bridge_.callStaticMethod("AppActivity", "preloadInterstitialAd");
+    bridge_.callHostMethod("AppActivity", "preloadInterstitialAd");
     bridge_.openLink(kRateUsLink);
     void* env = nullptr;
     ASSERT_EQ(TestJvm::vm()->GetEnv(&env, JNI_VERSION_1_6), JNI_OK);
@@ -280,7 +280,7 @@ TEST_F(JniHostBridgeTest, MainThreadStaysAttachedWithItsEnv) {
 TEST_F(JniHostBridgeTest, CallFromAThreadUnknownToTheVmArrivesAndLeavesItDetached) {
     jint statusAfter = JNI_OK;
     std::thread worker([&] {
-        bridge_.callStaticMethod("AdmobManager", "ShowInterstitialAd");
+        bridge_.callHostMethod("AdmobManager", "ShowInterstitialAd");
         bridge_.openLink("https://example.com/worker");
         void* env = nullptr;
         statusAfter = TestJvm::vm()->GetEnv(&env, JNI_VERSION_1_6);
@@ -296,7 +296,7 @@ TEST_F(JniHostBridgeTest, CallFromAnAttachedThreadKeepsItAttached) {
     std::thread worker([&] {
         void* env = nullptr;
         if (TestJvm::vm()->AttachCurrentThread(&env, nullptr) != JNI_OK) return;
-        bridge_.callStaticMethod("AdmobManager", "ShowBannerAd");
+        bridge_.callHostMethod("AdmobManager", "ShowBannerAd");
         statusAfter = TestJvm::vm()->GetEnv(&env, JNI_VERSION_1_6);
         TestJvm::vm()->DetachCurrentThread();
     });
@@ -308,7 +308,7 @@ TEST_F(JniHostBridgeTest, CallFromAnAttachedThreadKeepsItAttached) {
 TEST_F(JniHostBridgeTest, BridgeFromTheEntryEnvReachesTheHost) {
     std::unique_ptr<JniHostBridge> fromEntry = JniHostBridge::fromEnv(TestJvm::env());
     ASSERT_NE(fromEntry, nullptr);
-    fromEntry->callStaticMethod("AppActivity", "preloadInterstitialAd");
+    fromEntry->callHostMethod("AppActivity", "preloadInterstitialAd");
     EXPECT_EQ(standins::count("AppActivity.preloadInterstitialAd"), 1);
     EXPECT_EQ(JniHostBridge::fromEnv(nullptr), nullptr);
 }

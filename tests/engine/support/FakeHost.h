@@ -9,7 +9,7 @@ namespace chalk::test {
 // The host as a list of what the game asked of it, "Class.method" or the link.
 class FakeHost : public eng::HostBridge {
 public:
-    void callStaticMethod(const std::string& hostClass, const std::string& method) override {
+    void callHostMethod(const std::string& hostClass, const std::string& method) override {
         calls_.push_back(hostClass + "." + method);
     }
     void openLink(const std::string& url) override { links_.push_back(url); }

@@ -58,7 +58,7 @@ std::vector<std::string> TestEngine::traceOf(std::string_view kind) const {
 eng::Scene* TestEngine::startScene(const std::string& name) {
     auto scene = makeScene(name);
     eng::Scene* raw = scene.get();
-    director().runWithScene(std::move(scene));
+    director().start(std::move(scene));
     return raw;
 }
 
@@ -67,7 +67,7 @@ void TestEngine::frames(int count) {
 }
 
 void TestEngine::runFor(eng::Duration d) {
-    frames(static_cast<int>(d.count() / director().animationInterval().count()));
+    frames(static_cast<int>(d.count() / director().frameInterval().count()));
 }
 
 void TestEngine::pointer(eng::PlatformEvent::Kind kind, eng::Vec2 at) {
