@@ -201,8 +201,7 @@ void Node::retireActions() {
 
 void Node::advance(Duration dt) {
     Director* director = engine_.directorIfAlive();
-    Duration frame =
-        director ? director->frameInterval() : Duration::ticks(Duration::kTicksPerSecond / 60);
+    Duration frame = director ? director->frameInterval() : Duration::ticks(Duration::kTicksPerSecond / 60);
     Node* parent = parent_;
     // Whole frames first; a node removed meanwhile gets no more of the time.
     while (dt > frame && parent_ == parent) {

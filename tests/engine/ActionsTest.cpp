@@ -245,8 +245,7 @@ TEST_F(SelfRemoval, ACallbackThatRemovesTheParentOfItsNode) {
     auto* parent = scene->addChild(t.make<DestructionProbe>(parentGone));
     auto* child = parent->addChild(t.make<DestructionProbe>(childGone));
     int after = 0, timerFires = 0;
-    child->run(eng::seq(eng::wait(0.5_s), eng::call([&] { parent->detach(); }),
-                        eng::call([&] { ++after; })));
+    child->run(eng::seq(eng::wait(0.5_s), eng::call([&] { parent->detach(); }), eng::call([&] { ++after; })));
     parent->schedule([&] { ++timerFires; }, kFrame);
     t.runFor(1_s);
     EXPECT_TRUE(parentGone);

@@ -93,8 +93,7 @@ TEST_P(SceneStack, EachRequestChangesTheStackAndTracesTheNewTopAtOnce) {
 }
 
 StackStep runA{"run A", [](DirectorTest& d) { d.t.director().start(d.t.makeScene("A")); }, {"A"}, "A"};
-StackStep pushB{
-    "push B", [](DirectorTest& d) { d.t.director().push(d.t.makeScene("B")); }, {"A", "B"}, "B"};
+StackStep pushB{"push B", [](DirectorTest& d) { d.t.director().push(d.t.makeScene("B")); }, {"A", "B"}, "B"};
 
 INSTANTIATE_TEST_SUITE_P(
     Director, SceneStack,

@@ -55,7 +55,7 @@ protected:
         o.sets = std::move(sets);
         session = std::make_unique<qa::Session>(o);
         session->engine().director().replace(makeScreen<ShopLayer>(session->engine(), "ShopLayer"),
-                                                  eng::Transition::none());
+                                             eng::Transition::none());
         session->frames(1);
         shop = storetest::topLayer<ShopLayer>(*session);
         ASSERT_NE(shop, nullptr);

@@ -85,8 +85,8 @@ void CoinStore::buildCounter() {
         setup_.labelSpot, kLabelZ);
     flyingCoin_ = addSprite(level_, "c_coin.png", kScreenCentre, kFlyingCoinZ);
     flyingCoin_->setVisible(false);
-    coinParticles_ =
-        addTo(level_, eng::ParticleSystem::fromDefinition(engine_, "p_coin.plist"), kScreenCentre, kCoinParticlesZ);
+    coinParticles_ = addTo(level_, eng::ParticleSystem::fromDefinition(engine_, "p_coin.plist"),
+                           kScreenCentre, kCoinParticlesZ);
     coinParticles_->stop();
 }
 
