@@ -17,17 +17,17 @@
 #include "engine/platform/headless/RecordingHost.h"
 #include "game/common/Animations.h"
 #include "game/common/PrivateMessage.h"
-#include "tests/game/MenuTestSupport.h"
+#include "tests/game/support/GameHarness.h"
 
 namespace {
 
-using menutest::countSince;
-using menutest::eventsStartingWith;
+using harness::countSince;
+using harness::eventsStartingWith;
 
 class EffectBench : public ::testing::Test {
 protected:
     void SetUp() override {
-        session = std::make_unique<qa::Session>(menutest::options(folder.path(), "Scene_Splash"));
+        session = std::make_unique<qa::Session>(harness::options(folder.path(), "Scene_Splash"));
         auto bare = std::make_unique<eng::Scene>(session->engine(), "EffectBench");
         scene = bare.get();
         session->engine().director().replace(std::move(bare), eng::Transition::none());
@@ -51,7 +51,7 @@ protected:
     // Advances to `seconds` after the effect was started.
     void at(double seconds) { session->until(start + seconds); }
 
-    menutest::TempFolder folder;
+    harness::TempFolder folder;
     std::unique_ptr<qa::Session> session;
     eng::Scene* scene = nullptr;
     double start = 0;

@@ -16,11 +16,11 @@
 #include "engine/nodes/Sprite.h"
 #include "engine/services/SettingsStore.h"
 #include "game/common/GameLayer.h"
-#include "tests/game/CoinStoreTestSupport.h"
+#include "tests/game/levels/CoinStoreTestSupport.h"
 
 namespace {
 
-using menutest::countSince;
+using harness::countSince;
 using storetest::kBuy;
 using storetest::kCancel;
 using storetest::kPopupIn;
@@ -51,7 +51,7 @@ public:
 class Shop : public ::testing::Test {
 protected:
     void open(std::vector<std::pair<std::string, int>> sets) {
-        auto o = menutest::options(folder.path(), "Scene_Splash");
+        auto o = harness::options(folder.path(), "Scene_Splash");
         o.sets = std::move(sets);
         session = std::make_unique<qa::Session>(o);
         session->engine().director().replace(makeScreen<ShopLayer>(session->engine(), "ShopLayer"),
@@ -68,7 +68,7 @@ protected:
     }
     int saved(const std::string& key) { return savedOnDisk(folder.path(), key); }
 
-    menutest::TempFolder folder;
+    harness::TempFolder folder;
     std::unique_ptr<qa::Session> session;
     ShopLayer* shop = nullptr;
 };
@@ -225,7 +225,7 @@ TEST_F(MiniStore, EveryRewardVideoAddsAHundredEvenWhenWatchedBackToBack) {
         session->tap(kStoreVideo);
         EXPECT_EQ(countSince(*session, pressed, "scene Reward_Video"), 1);
         EXPECT_EQ(countSince(*session, pressed, "host showSlot1"), 2);
-        ASSERT_TRUE(menutest::waitForScene(*session, "ShopLayer", 1.0));
+        ASSERT_TRUE(harness::waitForScene(*session, "ShopLayer", 1.0));
         // Straight back to the video, before the refresh had a chance to fold the credit in.
         if (round < 3) continue;
         session->wait(0.2);
@@ -237,7 +237,7 @@ TEST_F(MiniStore, EveryRewardVideoAddsAHundredEvenWhenWatchedBackToBack) {
 
 TEST_F(MiniStore, ACreditShowsWithinAFifthOfASecondOfComingBack) {
     session->tap(kStoreVideo);
-    ASSERT_TRUE(menutest::waitForScene(*session, "ShopLayer", 1.0));
+    ASSERT_TRUE(harness::waitForScene(*session, "ShopLayer", 1.0));
     double back = session->time();
     while (store().coinLabel()->text() != "120" && session->time() < back + 1) session->frames(1);
     EXPECT_LE(session->time() - back, 0.2 + 1e-6);
