@@ -22,7 +22,7 @@ bool TaskLevel::init() {
     buildCompletionPanel();
     buildFinishButton();
     if (!buildLevel()) return false;
-    if (!story_.card.empty()) storyCard_.emplace(*this, story_.card);
+    if (!story_.card.empty()) storyCard_.emplace(*this, story_.card, story_.caption, story_.captionSpot);
     run(seq(eng::wait(1_s), eng::call([this] { story(); })));
     buildEndingParticles();
     listenForBackKey();

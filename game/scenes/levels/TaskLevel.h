@@ -93,6 +93,8 @@ protected:
         std::string narration;               // played when the card has landed
         eng::Duration hold = 5_s;            // how long the card stays
         std::vector<StoryCard::Beat> chain;  // after the card has left
+        std::string caption;                 // a caption picture inside the card (optional)
+        eng::Vec2 captionSpot;               // where it sits in the card
     };
     // The chain most levels use: 1.4 s, beat 2, 1.6 s, beat 3, 1.6 s, beat 4, 1.6 s, the tool bar entry.
     std::vector<StoryCard::Beat> usualStoryChain(std::function<void()> second = {},
