@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cctype>
 #include <functional>
 #include <memory>
@@ -64,6 +66,9 @@ struct SparkCase {
     int highestVoice;
     bool everyCallSpeaks;
 };
+void PrintTo(const SparkCase& c, std::ostream* os) {
+    *os << "n " << c.n;
+}
 
 class Sparking : public EffectBench, public ::testing::WithParamInterface<SparkCase> {};
 
@@ -151,6 +156,10 @@ struct Entrance {
     double restAt, bounceAt, settledAt;
     float bounceY;
 };
+// Cases print by what they are, not as raw bytes.
+void PrintTo(const Entrance& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PopupEntrance : public EffectBench, public ::testing::WithParamInterface<Entrance> {};
 
@@ -321,6 +330,9 @@ struct HostCase {
     std::vector<eng::RecordingHost::Call> calls;
     std::vector<std::string> links;
 };
+void PrintTo(const HostCase& c, std::ostream* os) {
+    *os << '"' << c.text << '"';
+}
 
 class HostMessage : public EffectBench, public ::testing::WithParamInterface<HostCase> {};
 

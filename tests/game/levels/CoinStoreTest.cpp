@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <climits>
 #include <memory>
 #include <optional>
@@ -81,6 +83,9 @@ struct PurchaseCase {
     bool bought;
     int balanceAfter;
 };
+void PrintTo(const PurchaseCase& c, std::ostream* os) {
+    *os << c.key << " at " << c.balance << " coins";
+}
 
 class Purchase : public Shop, public ::testing::WithParamInterface<PurchaseCase> {};
 
@@ -261,6 +266,10 @@ struct FoldCase {
     int balance, pending;
     int balanceAfter;
 };
+// Cases print by what they are, not as raw bytes.
+void PrintTo(const FoldCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Fold : public Shop, public ::testing::WithParamInterface<FoldCase> {};
 

@@ -2,6 +2,8 @@
 // panel's buttons lead from there.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -63,6 +65,10 @@ struct Leave {
     eng::Vec2 button;
     const char* scene;
 };
+// Cases print by what they are, not as raw bytes.
+void PrintTo(const Leave& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Level1PanelButtons : public ::testing::TestWithParam<Leave> {};
 

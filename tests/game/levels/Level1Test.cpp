@@ -2,6 +2,8 @@
 // the closing scene, checked on the running game.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <fstream>
 #include <string>
@@ -68,6 +70,10 @@ struct TooEarly {
     int tasksDone;       // tasks played before the attempt (1 nut, 2 note board, 3 bomb, 4 cup)
     eng::Vec2 from, to;  // a tap when equal
 };
+// Cases print by what they are, not as raw bytes.
+void PrintTo(const TooEarly& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Level1Order : public ::testing::TestWithParam<TooEarly> {};
 

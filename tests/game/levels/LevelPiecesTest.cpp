@@ -2,6 +2,8 @@
 // timeline gives.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <functional>
 #include <string>
@@ -50,6 +52,10 @@ struct MoveCase {
     std::vector<Look> looks;
     std::vector<double> callsAt;  // when its callback ran, after the start
 };
+// Cases print by what they are, not as raw bytes.
+void PrintTo(const MoveCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LevelMovesTimeline : public ::testing::TestWithParam<MoveCase> {};
 

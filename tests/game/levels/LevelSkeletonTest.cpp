@@ -143,6 +143,10 @@ struct StoreButton {
     eng::Vec2 at;
     const char* message;
 };
+// Cases print by what they are, not as raw bytes.
+void PrintTo(const StoreButton& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SkeletonPanelMessages : public ::testing::TestWithParam<StoreButton> {};
 

@@ -2,6 +2,8 @@
 // bought through the coin store, the return button, the back key, and touches at any moment.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <fstream>
 #include <memory>
 #include <random>
@@ -301,6 +303,10 @@ struct FuzzCase {
     unsigned seed;
     int coins;
 };
+// Cases print by what they are, not as raw bytes.
+void PrintTo(const FuzzCase& c, std::ostream* os) {
+    *os << "seed " << c.seed << ", " << c.coins << " coins";
+}
 
 class Touches : public ::testing::TestWithParam<FuzzCase> {};
 

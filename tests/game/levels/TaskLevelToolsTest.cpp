@@ -3,6 +3,8 @@
 // target.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <string>
 
@@ -156,6 +158,10 @@ struct MissCase {
     bool wobblesAfter;    // its hint runs again
     bool nextTouchTakes;  // a touch anywhere takes it up again
 };
+// Cases print by what they are, not as raw bytes.
+void PrintTo(const MissCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TaskLevelMiss : public ::testing::TestWithParam<MissCase> {};
 

@@ -1,6 +1,8 @@
 // The daily bonus card: ticks of the days collected, one collection per visit, home after 1 s.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,6 +79,10 @@ struct DayReward {
     int day;  // days collected before
     int reward;
 };
+// Cases print by what they are, not as raw bytes.
+void PrintTo(const DayReward& c, std::ostream* os) {
+    *os << "day " << c.day << " pays " << c.reward;
+}
 
 class DailyBonusRewards : public DailyBonus, public ::testing::WithParamInterface<DayReward> {};
 

@@ -2,6 +2,8 @@
 // the sound switch and the one music loop.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -79,6 +81,10 @@ struct BonusCase {
     int arrval, dbcount;
     bool due;
 };
+// Cases print by what they are, not as raw bytes.
+void PrintTo(const BonusCase& c, std::ostream* os) {
+    *os << "ARRVAL " << c.arrval << " DBCOUNT " << c.dbcount;
+}
 
 class HomeBonusDue : public Home, public ::testing::WithParamInterface<BonusCase> {};
 
@@ -108,6 +114,9 @@ struct DayCase {
     int dbcountAfter;
     bool counted;  // LASTDAY is today afterwards
 };
+void PrintTo(const DayCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class HomeCountsDays : public Home, public ::testing::WithParamInterface<DayCase> {};
 

@@ -2,6 +2,8 @@
 // the daily bonus coming due again after three more days of play on the same settings.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <fstream>
 #include <memory>
 #include <string>
@@ -97,6 +99,10 @@ struct ShotScript {
     std::vector<std::pair<std::string, int>> sets;
     std::vector<std::string> shots;
 };
+// Cases print by what they are, not as raw bytes.
+void PrintTo(const ShotScript& c, std::ostream* os) {
+    *os << c.script;
+}
 
 class MenuShots : public ::testing::TestWithParam<ShotScript> {};
 

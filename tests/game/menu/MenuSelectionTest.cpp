@@ -1,6 +1,8 @@
 // The level map: buttons pop in, the pointer appears, one touch chooses, the pointer walks there.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <memory>
 #include <string>
 
@@ -88,6 +90,10 @@ struct WalkCase {
     int index;
     double walk;  // seconds from the touch to the loading scene
 };
+// Cases print by what they are, not as raw bytes.
+void PrintTo(const WalkCase& c, std::ostream* os) {
+    *os << "level " << c.index;
+}
 
 class MapWalk : public Map, public ::testing::WithParamInterface<WalkCase> {};
 
