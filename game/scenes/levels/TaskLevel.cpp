@@ -208,13 +208,14 @@ bool TaskLevel::mayPick(const Tool& t) const {
 }
 
 void TaskLevel::takeUp(Tool& t) {
-    if (t.icon == 0 || !t.drag) return;
     if (t.miss == Miss::RestSmall) {
-        // Resting small, it keeps the wobble it carries into the finger.
-        t.drag->setScale(1.f);
-        t.drag->setVisible(true);
+        // Full size in the finger; a wobble it carries from resting small goes on.
+        eng::Node* picture = dragged(t);
+        picture->setScale(1.f);
+        picture->setVisible(true);
         return;
     }
+    if (t.icon == 0 || !t.drag) return;
     t.drag->stopAllActions();
     t.drag->setRotation(0);
     t.drag->setScale(1.f);

@@ -193,6 +193,7 @@ TEST_P(TaskLevelMiss, ALetGoToolDoesWhatItsStyleSays) {
     s.drag(icon->position(), kTarget, 10, 0.2);
     s.wait(0.4);
     EXPECT_EQ(l->toolState(2), State::Done);
+    EXPECT_FLOAT_EQ(icon->scaleX(), 1.f);  // full size again in the finger
 }
 
 INSTANTIATE_TEST_SUITE_P(
