@@ -145,7 +145,11 @@ std::string Engine::statsLine() const {
 
 void Engine::drawStatsOverlay() {
     std::string line = statsLine();
-    if (line != overlayLine_) {
+    // Figures that change every frame would cost a text rendering every frame, more than the frame they
+    // describe; a few times a second is as fast as anyone reads.
+    ++overlayAge_;
+    if (line != overlayLine_ && (!overlayText_ || overlayAge_ >= kOverlayRefreshFrames)) {
+        overlayAge_ = 0;
         overlayText_ =
             renderer_.renderText(assets_->resolve("f_MarkerFelt.ttf"), 22, line, {255, 255, 255, 255});
         overlayLine_ = std::move(line);

@@ -102,9 +102,12 @@ private:
     std::optional<int> exitCode_;
     RenderStats lastStats_;
     int lastNodes_ = 0;
-    // The overlay's text, made again only when the line changes, not every frame.
+    // The overlay's text, made again only when the line changes, and then at most every
+    // kOverlayRefreshFrames drawn frames.
+    static constexpr int kOverlayRefreshFrames = 15;
     std::string overlayLine_;
     std::shared_ptr<Texture> overlayText_;
+    int overlayAge_ = 0;
 };
 
 }  // namespace eng

@@ -252,8 +252,13 @@ void Node::visit(RenderContext& rc, const Affine& parentWorld, float parentOpaci
     float opacity = parentOpacity * (static_cast<float>(opacity_) / 255.f);
     std::size_t i = 0;
     for (; i < children_.size() && children_[i]->z_ < 0; ++i) children_[i]->visit(rc, world, opacity);
-    rc.countNode();
-    draw(rc, world, opacity);
+    // A node whose own box lies off screen (a card that has left, a bar parked outside) is neither
+    // drawn nor counted; its children may still be on screen.
+    Rect own{{0, 0}, size_};
+    if (own.empty() || rc.onScreen(world, own)) {
+        rc.countNode();
+        draw(rc, world, opacity);
+    }
     for (; i < children_.size(); ++i) children_[i]->visit(rc, world, opacity);
 }
 

@@ -4,9 +4,24 @@
 
 namespace eng {
 
+RenderContext::RenderContext(Renderer& renderer, const Affine& designToPixels)
+    : renderer_(renderer),
+      designToPixels_(designToPixels),
+      screen_{{0, 0},
+              {static_cast<float>(renderer.outputWidth()), static_cast<float>(renderer.outputHeight())}} {}
+
+bool RenderContext::onScreen(const Affine& world, const Rect& local) const {
+    Rect box = transformRect(designToPixels_ * world, local);
+    // Touching the edge is not on screen: such a box covers no pixel of it.
+    return box.minX() < screen_.maxX() && box.maxX() > screen_.minX() && box.minY() < screen_.maxY() &&
+           box.maxY() > screen_.minY();
+}
+
 void RenderContext::drawTexturedRect(const Texture* texture, const Affine& world, const Rect& local, float u0,
                                      float v0, float u1, float v1, Color color, Blend blend) {
     if (local.empty() || color.a == 0) return;
+    // What lies wholly off screen costs a draw and a batch break for nothing.
+    if (!onScreen(world, local)) return;
     Affine t = designToPixels_ * world;
     // v0 is the top edge of the texture (image rows run downwards), which is the rectangle's maxY.
     Vertex bl{t.apply({local.minX(), local.minY()}), color, u0, v1};

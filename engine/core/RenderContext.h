@@ -8,13 +8,14 @@ namespace eng {
 // pixels (y down), plus the frame's node count for the statistics.
 class RenderContext {
 public:
-    RenderContext(Renderer& renderer, const Affine& designToPixels)
-        : renderer_(renderer), designToPixels_(designToPixels) {}
+    RenderContext(Renderer& renderer, const Affine& designToPixels);
 
     Renderer& renderer() { return renderer_; }
     const Affine& designToPixels() const { return designToPixels_; }
     void countNode() { ++nodes_; }
     int nodes() const { return nodes_; }
+    // Whether the rectangle `local` of a node with transform `world` has any part on the screen.
+    bool onScreen(const Affine& world, const Rect& local) const;
 
     // Draws the part of a texture that lies in `local` (content coordinates, y up) of a node with
     // transform `world`, `uv` giving the texture coordinates of the rectangle's corners.
@@ -28,6 +29,7 @@ public:
 private:
     Renderer& renderer_;
     Affine designToPixels_;
+    Rect screen_;  // the output in pixels
     int nodes_ = 0;
 };
 

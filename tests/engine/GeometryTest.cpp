@@ -168,6 +168,8 @@ TEST(DrawOrder, VisibilityAndOpacityCascadeToChildren) {
     eng::Scene* scene = t.startScene();
     auto* parent = scene->addChild(eng::Sprite::fromPicture(t.engine(), "p.png"));
     auto* child = parent->addChild(eng::Sprite::fromPicture(t.engine(), "c.png"));
+    parent->setPosition({100, 100});  // on screen, child too (what lies off screen is not drawn)
+    child->setPosition({5, 5});
     parent->setOpacity(128);
     child->setOpacity(128);
     t.engine().render();

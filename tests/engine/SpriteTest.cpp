@@ -110,8 +110,9 @@ TEST_F(SpriteTest, TheStatisticsOverlayMakesItsTextOnlyWhenTheLineChanges) {
     eng::PlatformEvent f3;
     f3.kind = eng::PlatformEvent::Kind::ToggleStats;
     t.engine().handle(f3);
-    // The first frames settle the line (the overlay's own draws count from the second one on).
-    for (int i = 0; i < 3; ++i) t.engine().render();
+    // The first frames settle the line (the overlay's own draws count from the second one on, and a
+    // changed line shows within a quarter of a second).
+    for (int i = 0; i < 20; ++i) t.engine().render();
     int made = t.renderer().textRenders();
     for (int i = 0; i < 30; ++i) {
         t.frames(1);
@@ -121,9 +122,49 @@ TEST_F(SpriteTest, TheStatisticsOverlayMakesItsTextOnlyWhenTheLineChanges) {
     }
     EXPECT_EQ(t.renderer().textRenders(), made) << "an unchanged line is not made again every frame";
     scene->addChild(eng::Sprite::fromPicture(t.engine(), "other.png"));
+    for (int i = 0; i < 16; ++i) t.engine().render();
+    EXPECT_GT(t.renderer().textRenders(), made) << "a changed line is, within a quarter of a second";
+
+    // A line that changes every frame is made a few times a second, not sixty.
+    made = t.renderer().textRenders();
+    auto* mover = scene->addChild(eng::Sprite::fromPicture(t.engine(), "other.png"));
+    for (int i = 0; i < 60; ++i) {
+        mover->setPosition({static_cast<float>(i % 2) * 40.f, 0});  // fill alternates frame by frame
+        t.engine().render();
+    }
+    EXPECT_LE(t.renderer().textRenders() - made, 5);
+}
+
+TEST_F(SpriteTest, WhatLiesOffScreenIsNeitherDrawnNorCounted) {
+    // A card that has left the screen, a bar parked beside it, and one that peeks in by a point.
+    struct Case {
+        const char* name;
+        eng::Vec2 at;
+        bool drawn;
+    };
+    const Case cases[] = {{"left above", {320, 1096 + 41}, false},
+                          {"parked right", {640 + 60, 500}, false},
+                          {"peeks in", {-19, 500}, true},
+                          {"in the middle", {320, 548}, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* card = scene->addChild(eng::Sprite::fromPicture(t.engine(), "other.png"));
+        card->setPosition(c.at);
+        t.engine().render();
+        EXPECT_EQ(t.renderer().drawsOf("other.png").size(), c.drawn ? 1u : 0u);
+        EXPECT_EQ(t.engine().statsLine().find(c.drawn ? "nodes 2 " : "nodes 1 ") != std::string::npos, true)
+            << t.engine().statsLine();
+        card->detach();
+        t.frames(1);
+    }
+    // Children are placed on their own: a child on screen of a parent off screen is still drawn.
+    auto* parent = scene->addChild(eng::Sprite::fromPicture(t.engine(), "other.png"));
+    parent->setPosition({-100, 500});
+    auto* child = parent->addChild(eng::Sprite::fromPicture(t.engine(), "tool.png"));
+    child->setPosition({200, 20});
     t.engine().render();
-    t.engine().render();
-    EXPECT_GT(t.renderer().textRenders(), made) << "a changed line is";
+    EXPECT_TRUE(t.renderer().drawsOf("other.png").empty());
+    EXPECT_EQ(t.renderer().drawsOf("tool.png").size(), 1u);
 }
 
 TEST_F(SpriteTest, ALabelIsSizedByItsTextAndEmptyTextDrawsNothing) {

@@ -2,6 +2,7 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <system_error>
@@ -73,10 +74,46 @@ SDL_Vertex toSdl(const Vertex& v) {
     return {{v.pos.x, v.pos.y}, {v.color.r, v.color.g, v.color.b, v.color.a}, {v.u, v.v}};
 }
 
-double triangleArea(const Vertex& a, const Vertex& b, const Vertex& c) {
-    double cross = static_cast<double>(b.pos.x - a.pos.x) * (c.pos.y - a.pos.y) -
-                   static_cast<double>(b.pos.y - a.pos.y) * (c.pos.x - a.pos.x);
-    return std::fabs(cross) / 2;
+double polygonArea(const Vec2* p, int n) {
+    double twice = 0;
+    for (int i = 0; i < n; ++i) {
+        const Vec2& a = p[i];
+        const Vec2& b = p[(i + 1) % n];
+        twice += static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
+    }
+    return std::fabs(twice) / 2;
+}
+
+// Keeps the part of a convex polygon on the inner side of one screen edge (axis 0: x, 1: y).
+int clipEdge(const Vec2* in, int n, Vec2* out, int axis, float limit, bool keepBelow) {
+    auto coord = [axis](const Vec2& v) { return axis == 0 ? v.x : v.y; };
+    auto inside = [&](const Vec2& v) { return keepBelow ? coord(v) <= limit : coord(v) >= limit; };
+    int m = 0;
+    for (int i = 0; i < n; ++i) {
+        const Vec2& a = in[i];
+        const Vec2& b = in[(i + 1) % n];
+        bool ia = inside(a), ib = inside(b);
+        if (ia) out[m++] = a;
+        if (ia != ib) {
+            float k = (limit - coord(a)) / (coord(b) - coord(a));
+            out[m++] = {a.x + (b.x - a.x) * k, a.y + (b.y - a.y) * k};
+        }
+    }
+    return m;
+}
+
+// Pixels of the screen a triangle covers: the parts beyond its edges fill nothing.
+double areaOnScreen(const Vertex& a, const Vertex& b, const Vertex& c, float width, float height) {
+    Vec2 poly[2][8] = {{a.pos, b.pos, c.pos}};
+    float x0 = std::min({a.pos.x, b.pos.x, c.pos.x}), x1 = std::max({a.pos.x, b.pos.x, c.pos.x});
+    float y0 = std::min({a.pos.y, b.pos.y, c.pos.y}), y1 = std::max({a.pos.y, b.pos.y, c.pos.y});
+    if (x0 >= 0 && y0 >= 0 && x1 <= width && y1 <= height) return polygonArea(poly[0], 3);
+    int n = 3;
+    n = clipEdge(poly[0], n, poly[1], 0, 0, false);
+    n = clipEdge(poly[1], n, poly[0], 0, width, true);
+    n = clipEdge(poly[0], n, poly[1], 1, 0, false);
+    n = clipEdge(poly[1], n, poly[0], 1, height, true);
+    return n >= 3 ? polygonArea(poly[0], n) : 0;
 }
 
 }  // namespace
@@ -87,6 +124,8 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, bool presents)
     SDL_RendererInfo info;
     software_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     batch_.reserve(6 * 256);
+    frameW_ = static_cast<float>(outputWidth());
+    frameH_ = static_cast<float>(outputHeight());
 }
 
 SdlRenderer::~SdlRenderer() {
@@ -159,6 +198,8 @@ int SdlRenderer::outputHeight() const {
 void SdlRenderer::beginFrame(Color clear) {
     batch_.clear();
     frameStats_ = {};
+    frameW_ = static_cast<float>(outputWidth());
+    frameH_ = static_cast<float>(outputHeight());
     SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
     SDL_RenderClear(renderer_);
 }
@@ -177,7 +218,8 @@ void SdlRenderer::drawTriangles(const Texture* texture, Blend blend, const Verte
     batchTexture_ = sdl;
     batchBlend_ = blend;
     for (int i = 0; i < count; i += 3) {
-        frameStats_.fillPixels += triangleArea(vertices[i], vertices[i + 1], vertices[i + 2]);
+        frameStats_.fillPixels +=
+            areaOnScreen(vertices[i], vertices[i + 1], vertices[i + 2], frameW_, frameH_);
         batch_.push_back(toSdl(vertices[i]));
         batch_.push_back(toSdl(vertices[i + 1]));
         batch_.push_back(toSdl(vertices[i + 2]));

@@ -57,6 +57,7 @@ private:
     SDL_Texture* batchTexture_ = nullptr;
     Blend batchBlend_ = Blend::Alpha;
 
+    float frameW_ = 0, frameH_ = 0;  // output size of the frame being drawn
     RenderStats frameStats_;
     RenderStats lastStats_;
 };

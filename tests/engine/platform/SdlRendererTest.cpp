@@ -309,6 +309,26 @@ TEST_F(SdlRendererTest, FillCountsCoveredPixelsPerFrame) {
     EXPECT_DOUBLE_EQ(renderer().lastFrameStats().fillPixels, 0);
 }
 
+TEST_F(SdlRendererTest, FillCountsOnlyWhatLiesOnTheScreen) {
+    int w = renderer().outputWidth(), h = renderer().outputHeight();
+    auto fill = [&](const std::vector<Vertex>& v) {
+        renderer().beginFrame(kBlack);
+        draw(renderer(), nullptr, v);
+        renderer().endFrame();
+        return renderer().lastFrameStats().fillPixels;
+    };
+    auto fw = static_cast<float>(w), fh = static_cast<float>(h);
+    EXPECT_DOUBLE_EQ(fill(quad(-50, -50, 100, 100)), 2500);                 // a corner peeking in
+    EXPECT_DOUBLE_EQ(fill(quad(-fw, -fh, 3 * fw, 3 * fh)), double(w) * h);  // larger than the screen
+    EXPECT_DOUBLE_EQ(fill(quad(fw + 10, 0, 100, 100)), 0);                  // beside it
+    // A triangle cut by the left edge: only its corner right of x = 0 is on screen.
+    Vertex tri[3] = {{{-10, 0}, kRed, 0, 0}, {{-10, 20}, kRed, 0, 0}, {{10, 20}, kRed, 0, 0}};
+    renderer().beginFrame(kBlack);
+    renderer().drawTriangles(nullptr, Blend::Alpha, tri, 3);
+    renderer().endFrame();
+    EXPECT_NEAR(renderer().lastFrameStats().fillPixels, 50, 1e-3);
+}
+
 TEST_F(SdlRendererTest, ScreenshotIsAnOpaquePngOfTheFrame) {
     renderer().beginFrame(kBlack);
     draw(renderer(), nullptr, quad(20, 30, 40, 40, kRed));
