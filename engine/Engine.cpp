@@ -25,7 +25,7 @@ Engine::Engine(EngineConfig config, Renderer& renderer, AudioBackend& audio, Hos
     : config_(std::move(config)), renderer_(renderer), host_(host) {
     trace_ = std::make_unique<Trace>([this] { return director_ ? director_->time() : Duration::zero(); });
     random_ = std::make_unique<Random>(config_.seed);
-    assets_ = std::make_unique<Assets>(renderer_, config_.assetFolder);
+    assets_ = std::make_unique<Assets>(renderer_, config_.assetFolder, config_.atlases);
     audio_ = std::make_unique<Audio>(audio, *assets_, *trace_);
     settings_ = std::make_unique<SettingsStore>(config_.settingsFolder);
     settings_->setChangeObserver([this](const std::string& key, int value) {

@@ -32,6 +32,7 @@ struct EngineConfig {
     std::filesystem::path settingsFolder = "settings";
     std::uint64_t seed = 1;
     std::function<Date()> today;  // empty: the local calendar date
+    bool atlases = true;          // false: every picture from its own file (benchmark baseline)
 };
 
 // The application the engine runs: told when launching has finished and when it goes to the

@@ -6,6 +6,7 @@
 #include "engine/core/Graveyard.h"
 #include "engine/core/RenderContext.h"
 #include "engine/render/Renderer.h"
+#include "engine/services/Assets.h"
 #include "engine/services/Trace.h"
 
 namespace eng {
@@ -44,6 +45,7 @@ void Director::bury(std::unique_ptr<Scene> scene) {
     if (!scene) return;
     scene->cleanup();
     engine_.graveyard().bury(std::unique_ptr<Node>(std::move(scene)));
+    sceneBuried_ = true;
 }
 
 void Director::start(std::unique_ptr<Scene> scene) {
@@ -154,6 +156,12 @@ void Director::step() {
         if (transition_.elapsed >= transition_.spec.duration) finishTransition();
     }
     engine_.graveyard().flush();
+    // Once a scene is gone for good, the pictures only it showed leave memory; the next screen visited
+    // does not pile up on every one before it.
+    if (sceneBuried_) {
+        sceneBuried_ = false;
+        engine_.assets().releaseUnused();
+    }
 }
 
 void Director::setOutputSize(int width, int height) {

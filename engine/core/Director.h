@@ -121,6 +121,7 @@ private:
     bool framesRunning_ = true;
     bool ended_ = false;
     bool statsShown_ = false;
+    bool sceneBuried_ = false;  // textures may have lost their last user
     Size design_{640, 1096};
     int outputW_ = 640, outputH_ = 1096;
 

@@ -22,6 +22,18 @@ void RenderContext::drawTexturedRect(const Texture* texture, const Affine& world
     if (local.empty() || color.a == 0) return;
     // What lies wholly off screen costs a draw and a batch break for nothing.
     if (!onScreen(world, local)) return;
+    const Texture* pixels = nullptr;
+    if (texture) {
+        // A packed picture is drawn from its atlas page: map its own 0..1 into its part of the page.
+        Texture::Source from = texture->source();
+        if (!from.texture) return;
+        pixels = from.texture;
+        auto lerp = [](float a, float b, float k) { return a + (b - a) * k; };
+        u0 = lerp(from.u0, from.u1, u0);
+        u1 = lerp(from.u0, from.u1, u1);
+        v0 = lerp(from.v0, from.v1, v0);
+        v1 = lerp(from.v0, from.v1, v1);
+    }
     Affine t = designToPixels_ * world;
     // v0 is the top edge of the texture (image rows run downwards), which is the rectangle's maxY.
     Vertex bl{t.apply({local.minX(), local.minY()}), color, u0, v1};
@@ -29,7 +41,7 @@ void RenderContext::drawTexturedRect(const Texture* texture, const Affine& world
     Vertex tl{t.apply({local.minX(), local.maxY()}), color, u0, v0};
     Vertex tr{t.apply({local.maxX(), local.maxY()}), color, u1, v0};
     Vertex v[6] = {tl, bl, br, tl, br, tr};
-    renderer_.drawTriangles(texture, blend, v, 6);
+    renderer_.drawTriangles(pixels, blend, v, 6);
 }
 
 void RenderContext::drawPicture(const Texture* texture, const Affine& world, Color color, bool mirrored,

@@ -31,6 +31,8 @@ public:
     // Picture file -> texture with transparent borders trimmed (unless trimming is off).
     // nullptr when the file is missing or cannot be decoded.
     virtual std::shared_ptr<Texture> loadPicture(const std::filesystem::path& file) = 0;
+    // A page of packed pictures, stored whole (its pictures are already cut to their ink).
+    virtual std::shared_ptr<Texture> loadPage(const std::filesystem::path& file) = 0;
     // Text rendered with a font file; nullptr when the font is missing or the text is empty.
     virtual std::shared_ptr<Texture> renderText(const std::filesystem::path& font, int pointSize,
                                                 const std::string& text, Color color) = 0;

@@ -6,8 +6,14 @@
 
 namespace eng {
 
-Assets::Assets(Renderer& renderer, std::filesystem::path folder)
-    : renderer_(renderer), folder_(std::move(folder)) {}
+Assets::Assets(Renderer& renderer, std::filesystem::path folder, bool atlases)
+    : renderer_(renderer), folder_(std::move(folder)), atlases_(atlases) {}
+
+void Assets::readAtlases() {
+    atlasesRead_ = true;
+    if (atlases_)
+        atlasIndex_.read(renderer_, folder_, [this](const std::string& file) { recordMissing(file); });
+}
 
 bool Assets::exists(const std::string& name) const {
     std::error_code ec;
@@ -16,7 +22,13 @@ bool Assets::exists(const std::string& name) const {
 
 std::shared_ptr<Texture> Assets::picture(const std::string& name) {
     if (auto it = pictures_.find(name); it != pictures_.end()) return it->second;
-    std::shared_ptr<Texture> tex = name.empty() ? nullptr : renderer_.loadPicture(resolve(name));
+    if (!atlasesRead_) readAtlases();
+    std::shared_ptr<Texture> tex;
+    if (const AtlasIndex::Placement* packed = atlasIndex_.find(name))
+        tex = std::make_shared<AtlasPicture>(atlasIndex_.page(packed->page), packed->info, packed->x,
+                                             packed->y);
+    else if (!name.empty())
+        tex = renderer_.loadPicture(resolve(name));
     if (!tex) recordMissing(name);
     pictures_[name] = tex;  // a miss is remembered too, so a missing file is not probed every frame
     return tex;
@@ -25,7 +37,9 @@ std::shared_ptr<Texture> Assets::picture(const std::string& name) {
 std::size_t Assets::textureCount() const {
     std::size_t n = 0;
     for (auto& [name, tex] : pictures_)
-        if (tex) ++n;
+        if (tex && !dynamic_cast<const AtlasPicture*>(tex.get())) ++n;
+    for (auto& page : atlasIndex_.pages())
+        if (page->decoded()) ++n;
     return n;
 }
 
@@ -33,7 +47,15 @@ std::size_t Assets::textureBytes() const {
     std::size_t n = 0;
     for (auto& [name, tex] : pictures_)
         if (tex) n += tex->info().bytes;
+    for (auto& page : atlasIndex_.pages()) n += page->bytes();
     return n;
+}
+
+void Assets::releaseUnused() {
+    // Only the cache holds it: no node shows it. Misses stay remembered.
+    std::erase_if(pictures_, [](const auto& entry) { return entry.second && entry.second.use_count() == 1; });
+    for (auto& page : atlasIndex_.pages())
+        if (page.use_count() == 1) page->release();
 }
 
 }  // namespace eng

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -338,3 +339,120 @@ TEST_F(AssetBuildTest, StampRecordsOutputsAndDroppedGroupsDisappear) {
     EXPECT_EQ(listed, "keep.png\n");
 }
 }  // namespace
+
+namespace {
+
+// One "picture" line of an atlas description.
+struct Packed {
+    std::string name;
+    int page = 0, x = 0, y = 0, w = 0, h = 0, trimX = 0, trimY = 0, width = 0, height = 0;
+};
+
+struct Atlas {
+    std::vector<std::string> pages;
+    std::vector<Size> pageSizes;
+    std::vector<Packed> pictures;
+};
+
+Atlas readAtlas(const fs::path& file) {
+    Atlas atlas;
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "chalkstorm-atlas 1");
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string kind;
+        fields >> kind;
+        if (kind == "page") {
+            std::string name;
+            Size size;
+            fields >> name >> size.width >> size.height;
+            atlas.pages.push_back(name);
+            atlas.pageSizes.push_back(size);
+        } else if (kind == "picture") {
+            Packed p;
+            fields >> p.name >> p.page >> p.x >> p.y >> p.w >> p.h >> p.trimX >> p.trimY >> p.width >>
+                p.height;
+            atlas.pictures.push_back(p);
+        }
+    }
+    return atlas;
+}
+
+}  // namespace
+
+// Whatever a source holds, its pictures are packed without per-file settings: every picture's ink sits in
+// a page exactly as in its own file, and its place in the picture and the picture's size are recorded.
+TEST_F(AssetBuildTest, AtlasPagesHoldEveryPictureExactlyAsItsOwnFile) {
+    std::string many;
+    // Eight opaque full-screen cards (more than one page holds), a layer with ink in one corner, items
+    // and an empty layer.
+    for (int i = 0; i < 8; ++i)
+        many += "  <g id=\"t_card_" + std::to_string(i) +
+                "\" class=\"layer jpg\"><rect width=\"640\" height=\"1096\" " + "fill=\"#" +
+                std::string(1, static_cast<char>('1' + i)) + "0a0c0\"/></g>\n";
+    many += R"(  <g id="t_corner" class="layer"><circle cx="600" cy="1050" r="30" fill="#e04080"/></g>
+  <g id="t_dot" class="item"><circle cx="100" cy="100" r="12" fill="#3080e0" opacity="0.5"/></g>
+  <g id="t_bar" class="item"><rect x="10" y="400" width="300" height="24" fill="#40c080"/></g>
+  <g id="t_empty" class="layer"><rect x="10" y="10" width="30" height="30" fill="none"/></g>)";
+    fs::path source = writeSource("screen.svg", svgWith(many));
+    fs::path stamp = scratch / "screen.svg.outputs";
+    RendererRun run = render(source, {"--atlas", "--stamp", stamp.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+
+    Atlas atlas = readAtlas(out / "screen.atlas");
+    ASSERT_GE(atlas.pages.size(), 2u) << "eight screens do not fit one page";
+    for (size_t i = 0; i < atlas.pages.size(); ++i) {
+        EXPECT_EQ(atlas.pages[i], "screen.atlas." + std::to_string(i) + ".png");
+        Png page(out / atlas.pages[i]);
+        ASSERT_TRUE(page.ok());
+        EXPECT_EQ(page.size(), atlas.pageSizes[i]);
+        EXPECT_LE(page.size().width, 2048);
+        EXPECT_LE(page.size().height, 2048);
+    }
+    ASSERT_EQ(atlas.pictures.size(), 12u);
+    for (const Packed& p : atlas.pictures) {
+        SCOPED_TRACE(p.name);
+        if (p.name == "t_empty.png") {
+            EXPECT_EQ(p.w * p.h, 0) << "nothing to store";
+            continue;
+        }
+        if (p.name == "t_corner.png") {
+            EXPECT_EQ((Size{p.width, p.height}), (Size{640, 1096})) << "a layer keeps its size";
+            EXPECT_NEAR(p.w, 60, 2) << "only its ink is stored";
+            EXPECT_NEAR(p.trimX, 570, 2);
+        }
+        ASSERT_LT(static_cast<size_t>(p.page), atlas.pages.size());
+        Png page(out / atlas.pages[static_cast<size_t>(p.page)]);
+        if (p.name.ends_with(".jpg")) {
+            EXPECT_EQ((Size{p.w, p.h}), (Size{640, 1096}));
+            EXPECT_EQ(page.alpha(p.x + 320, p.y + 548), 255);
+            continue;
+        }
+        Png own(out / p.name);
+        ASSERT_TRUE(own.ok());
+        EXPECT_EQ((Size{p.width, p.height}), own.size());
+        int differing = 0;
+        for (int y = 0; y < p.h; ++y)
+            for (int x = 0; x < p.w; ++x)
+                if (page.argb(p.x + x, p.y + y) != own.argb(p.trimX + x, p.trimY + y)) ++differing;
+        EXPECT_EQ(differing, 0);
+        Covered ink = coveredBox(own);
+        EXPECT_EQ((Size{p.w, p.h}), ink.size) << "exactly the ink";
+    }
+    // Pictures never overlap, gutter included.
+    for (size_t i = 0; i < atlas.pictures.size(); ++i)
+        for (size_t j = i + 1; j < atlas.pictures.size(); ++j) {
+            const Packed &a = atlas.pictures[i], &b = atlas.pictures[j];
+            if (a.page != b.page || a.w * a.h == 0 || b.w * b.h == 0) continue;
+            bool apart =
+                a.x + a.w + 2 <= b.x || b.x + b.w + 2 <= a.x || a.y + a.h + 2 <= b.y || b.y + b.h + 2 <= a.y;
+            EXPECT_TRUE(apart) << a.name << " and " << b.name;
+        }
+    std::set<std::string> listed;
+    std::ifstream stampFile(stamp);
+    for (std::string name; std::getline(stampFile, name);) listed.insert(name);
+    EXPECT_TRUE(listed.count("screen.atlas"));
+    EXPECT_TRUE(listed.count("screen.atlas.1.png"));
+}

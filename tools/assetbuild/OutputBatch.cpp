@@ -49,7 +49,7 @@ void OutputBatch::removeOnSignal(int signal) {
     std::raise(signal);
 }
 
-void OutputBatch::stage(const std::string& fileName, cairo_surface_t* picture, bool jpg) {
+FILE* OutputBatch::openStaged(const std::string& fileName) {
     if (staged_.size() >= staged_.capacity()) throw BuildError("more pictures than announced");
     std::string temp = folder_ + "/.chalk-" + fileName + ".XXXXXX";
     std::vector<char> pattern(temp.begin(), temp.end());
@@ -67,6 +67,11 @@ void OutputBatch::stage(const std::string& fileName, cairo_surface_t* picture, b
         close(fd);
         throw BuildError(systemError("cannot write " + fileName));
     }
+    return out;
+}
+
+void OutputBatch::stage(const std::string& fileName, cairo_surface_t* picture, bool jpg) {
+    FILE* out = openStaged(fileName);
     try {
         if (jpg)
             ImageWriter::writeJpg(picture, out);
@@ -77,6 +82,12 @@ void OutputBatch::stage(const std::string& fileName, cairo_surface_t* picture, b
         throw BuildError(fileName + ": " + e.what());
     }
     if (std::fclose(out) != 0) throw BuildError(systemError("cannot write " + fileName));
+}
+
+void OutputBatch::stageText(const std::string& fileName, const std::string& text) {
+    FILE* out = openStaged(fileName);
+    bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    if (std::fclose(out) != 0 || !written) throw BuildError(systemError("cannot write " + fileName));
 }
 
 void OutputBatch::commit() {

@@ -17,6 +17,7 @@ public:
 
     // Throws BuildError when the file cannot be written.
     void stage(const std::string& fileName, cairo_surface_t* picture, bool jpg);
+    void stageText(const std::string& fileName, const std::string& text);
     void commit();
 
 private:
@@ -26,6 +27,8 @@ private:
     };
 
     static void removeOnSignal(int signal);
+    // A new hidden temporary file for `fileName`, to be moved into place by commit().
+    FILE* openStaged(const std::string& fileName);
     void discard();
 
     std::string folder_;

@@ -14,7 +14,7 @@ namespace {
 // Only plain names the renderer itself could have written; a hand-edited stamp cannot delete elsewhere.
 bool isPlainPictureName(const std::string& name) {
     if (name.empty() || name[0] == '.' || name.find('/') != std::string::npos) return false;
-    return name.ends_with(".png") || name.ends_with(".jpg");
+    return name.ends_with(".png") || name.ends_with(".jpg") || name.ends_with(".atlas");
 }
 }  // namespace
 

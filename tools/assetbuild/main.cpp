@@ -1,10 +1,12 @@
 // chalk_svg_render: turns one picture source (SVG) into the pictures the game loads.
 //
-//   chalk_svg_render [--emoji ICONS.json] [--stamp FILE] SOURCE.svg OUTPUT_DIR
+//   chalk_svg_render [--emoji ICONS.json] [--stamp FILE] [--atlas] SOURCE.svg OUTPUT_DIR
 //   chalk_svg_render --list SOURCE.svg
 //
 // Every top-level group with class "layer" or "item" becomes OUTPUT_DIR/<id>.png (or .jpg with class
-// "jpg"). On any problem it prints "<source>[:<line>]: <reason>" to stderr, exits 1 and writes nothing.
+// "jpg"). --atlas also packs all of them into the pages OUTPUT_DIR/<source>.atlas.N.png described by
+// OUTPUT_DIR/<source>.atlas, which the game draws from. On any problem it prints "<source>[:<line>]:
+// <reason>" to stderr, exits 1 and writes nothing.
 // --list prints the output file names, one per line, without rendering.
 #include <cstdio>
 #include <cstring>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "AtlasPacker.h"
 #include "BuildError.h"
 #include "EmojiExpander.h"
 #include "EmojiSet.h"
@@ -24,6 +27,7 @@
 namespace {
 struct Options {
     bool list = false;
+    bool atlas = false;
     std::string emojiPath;
     std::string stampPath;
     std::string source;
@@ -31,7 +35,7 @@ struct Options {
 };
 
 constexpr const char* kUsage =
-    "usage: chalk_svg_render [--emoji ICONS.json] [--stamp FILE] SOURCE.svg OUTPUT_DIR\n"
+    "usage: chalk_svg_render [--emoji ICONS.json] [--stamp FILE] [--atlas] SOURCE.svg OUTPUT_DIR\n"
     "       chalk_svg_render --list SOURCE.svg\n";
 
 std::optional<Options> parseOptions(int argc, char** argv) {
@@ -41,6 +45,8 @@ std::optional<Options> parseOptions(int argc, char** argv) {
         std::string arg = argv[i];
         if (arg == "--list") {
             options.list = true;
+        } else if (arg == "--atlas") {
+            options.atlas = true;
         } else if ((arg == "--emoji" || arg == "--stamp") && i + 1 < argc) {
             (arg == "--emoji" ? options.emojiPath : options.stampPath) = argv[++i];
         } else if (arg.rfind("--", 0) == 0) {
@@ -66,19 +72,37 @@ void expandIcons(SvgDocument& source, const std::string& emojiPath) {
     EmojiExpander(icons).expand(source);
 }
 
+// The source's file name without folder and extension: "pictures/level1.svg" -> "level1".
+std::string sourceStem(const std::string& source) {
+    std::string name = source.substr(source.find_last_of('/') + 1);
+    return name.substr(0, name.rfind('.'));
+}
+
 void renderAll(SvgDocument& source, const std::vector<PictureJob>& pictures, const Options& options) {
     expandIcons(source, options.emojiPath);
     PictureRenderer renderer(source.serialize(), options.source);
-    OutputBatch batch(options.outputDir, pictures.size());
+    std::vector<std::string> names;
+    for (const PictureJob& picture : pictures) names.push_back(picture.fileName);
+    AtlasPacker atlas(sourceStem(options.source));
+    // Pages are not known before packing; a source never needs more pages than pictures.
+    OutputBatch batch(options.outputDir, options.atlas ? 2 * pictures.size() + 1 : pictures.size());
     for (const PictureJob& picture : pictures) {
         CairoSurface surface = renderer.render(picture);
         batch.stage(picture.fileName, surface.get(), picture.jpg);
+        if (options.atlas) atlas.add(picture.fileName, surface.get());
+    }
+    if (options.atlas) {
+        atlas.pack();
+        for (size_t i = 0; i < atlas.pageCount(); ++i) {
+            batch.stage(atlas.pageName(i), atlas.page(i), false);
+            names.push_back(atlas.pageName(i));
+        }
+        batch.stageText(atlas.descriptionName(), atlas.description());
+        names.push_back(atlas.descriptionName());
     }
     batch.commit();
 
     if (options.stampPath.empty()) return;
-    std::vector<std::string> names;
-    for (const PictureJob& picture : pictures) names.push_back(picture.fileName);
     OutputStamp::removeDropped(options.outputDir, OutputStamp::read(options.stampPath), names);
     OutputStamp::write(options.stampPath, names);
 }

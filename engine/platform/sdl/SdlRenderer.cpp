@@ -141,6 +141,14 @@ std::shared_ptr<Texture> SdlRenderer::loadPicture(const std::filesystem::path& f
     return upload(picture.get(), part);
 }
 
+std::shared_ptr<Texture> SdlRenderer::loadPage(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return nullptr;
+    SurfacePtr page = toArgb(IMG_Load(file.c_str()));
+    if (!page) return nullptr;
+    return upload(page.get(), {0, 0, page->w, page->h});
+}
+
 std::shared_ptr<Texture> SdlRenderer::renderText(const std::filesystem::path& font, int pointSize,
                                                  const std::string& text, Color color) {
     if (text.empty()) return nullptr;

@@ -22,6 +22,7 @@ public:
     SdlRenderer& operator=(const SdlRenderer&) = delete;
 
     std::shared_ptr<Texture> loadPicture(const std::filesystem::path& file) override;
+    std::shared_ptr<Texture> loadPage(const std::filesystem::path& file) override;
     std::shared_ptr<Texture> renderText(const std::filesystem::path& font, int pointSize,
                                         const std::string& text, Color color) override;
 

@@ -50,6 +50,14 @@ std::shared_ptr<eng::Texture> FakeRenderer::loadPicture(const std::filesystem::p
     return std::make_shared<FakeTexture>(info, name);
 }
 
+std::shared_ptr<eng::Texture> FakeRenderer::loadPage(const std::filesystem::path& file) {
+    bool trimming = trimming_;
+    trimming_ = false;
+    auto page = loadPicture(file);
+    trimming_ = trimming;
+    return page;
+}
+
 std::shared_ptr<eng::Texture> FakeRenderer::renderText(const std::filesystem::path& font, int pointSize,
                                                        const std::string& text, eng::Color) {
     if (text.empty() || pointSize <= 0) return nullptr;

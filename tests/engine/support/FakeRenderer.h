@@ -41,6 +41,8 @@ public:
     bool batching() const { return batching_; }
 
     std::shared_ptr<eng::Texture> loadPicture(const std::filesystem::path& file) override;
+    // Pages are registered like pictures and always stored whole.
+    std::shared_ptr<eng::Texture> loadPage(const std::filesystem::path& file) override;
     // Each character is half the point size wide; the line is one point size high.
     std::shared_ptr<eng::Texture> renderText(const std::filesystem::path& font, int pointSize,
                                              const std::string& text, eng::Color color) override;

@@ -1,0 +1,153 @@
+// Pictures packed into atlas pages: placed and hit by their description alone, decoded only when drawn,
+// drawn from their part of the page (one draw for a page), let go with the last scene that showed them,
+// and a damaged description or page leaves the pictures to their own files or absent.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/services/Assets.h"
+#include "support/TestEngine.h"
+
+namespace {
+
+using chalk::test::TestEngine;
+
+// A 200 x 100 page with a full-screen layer's ink (a 100 x 50 box at (40, 30) of the 640 x 1096 picture)
+// at (0, 0) and a 60 x 40 item at (120, 10).
+const char* kAtlas =
+    "chalkstorm-atlas 1\n"
+    "page screen.atlas.0.png 200 100\n"
+    "picture s_layer.png 0 0 0 100 50 40 30 640 1096\n"
+    "picture s_item.png 0 120 10 60 40 0 0 60 40\n"
+    "picture s_empty.png 0 0 0 0 0 0 0 30 30\n";
+
+class AtlasTest : public ::testing::Test {
+protected:
+    AtlasTest() {
+        t.writeAsset("screen.atlas", kAtlas);
+        t.renderer().addPicture("screen.atlas.0.png", 200, 100);
+        scene = t.startScene();
+    }
+    eng::Sprite* add(const std::string& picture, eng::Vec2 at) {
+        auto* s = scene->addChild(eng::Sprite::fromPicture(t.engine(), picture));
+        s->setPosition(at);
+        return s;
+    }
+    TestEngine t;
+    eng::Scene* scene;
+};
+
+TEST_F(AtlasTest, SizesComeFromTheDescriptionAndPixelsOnlyWhenDrawn) {
+    auto* layer = add("s_layer.png", {320, 548});
+    auto* item = add("s_item.png", {100, 100});
+    auto* empty = add("s_empty.png", {300, 300});
+    EXPECT_EQ(layer->contentSize(), (eng::Size{640, 1096}));
+    EXPECT_EQ(item->contentSize(), (eng::Size{60, 40}));
+    EXPECT_EQ(empty->contentSize(), (eng::Size{30, 30})) << "a picture without ink still has its size";
+    EXPECT_EQ(t.renderer().loadsOf("screen.atlas.0.png"), 0) << "nothing decoded before a frame is drawn";
+    EXPECT_EQ(t.renderer().loadsOf("s_item.png"), 0) << "packed pictures never open their own files";
+
+    t.engine().render();
+    EXPECT_EQ(t.renderer().loadsOf("screen.atlas.0.png"), 1);
+    EXPECT_EQ(t.renderer().lastFrameStats().draws, 1) << "pictures of one page are one draw";
+    EXPECT_EQ(t.engine().statsLine().substr(t.engine().statsLine().find("textures")),
+              "textures 1 texmem 0.1");
+
+    // The layer's ink is drawn where it sits in the picture, from its part of the page.
+    auto draws = t.renderer().drawsOf("screen.atlas.0.png");
+    ASSERT_EQ(draws.size(), 2u);
+    const auto& v = draws[0].vertices;  // tl, bl, br, tl, br, tr
+    EXPECT_EQ(v[0].pos, (eng::Vec2{40, 30}));
+    EXPECT_EQ(v[2].pos, (eng::Vec2{140, 80}));
+    EXPECT_FLOAT_EQ(v[0].u, 0);
+    EXPECT_FLOAT_EQ(v[0].v, 0);
+    EXPECT_FLOAT_EQ(v[2].u, 0.5f);
+    EXPECT_FLOAT_EQ(v[2].v, 0.5f);
+    const auto& w = draws[1].vertices;
+    EXPECT_FLOAT_EQ(w[0].u, 0.6f);
+    EXPECT_FLOAT_EQ(w[0].v, 0.1f);
+    EXPECT_FLOAT_EQ(w[2].u, 0.9f);
+    EXPECT_FLOAT_EQ(w[2].v, 0.5f);
+}
+
+TEST_F(AtlasTest, PicturesNoLiveNodeShowsAreLetGoWhenTheSceneChangeEnds) {
+    t.renderer().addPicture("own.png", 20, 20);
+    add("s_item.png", {100, 100});
+    add("own.png", {200, 200});
+    t.engine().render();
+    EXPECT_EQ(t.engine().assets().textureCount(), 2u);
+
+    // The next scene shows only its own picture: through the cross-fade both stay, after it only one.
+    auto next = t.makeScene("Scene_Next");
+    auto* kept = next->addChild(eng::Sprite::fromPicture(t.engine(), "own.png"));
+    kept->setPosition({100, 100});
+    t.director().replace(std::move(next), eng::Transition::crossFade(eng::Duration::ticks(30000)));
+    t.frames(10);
+    t.engine().render();
+    EXPECT_EQ(t.engine().assets().textureCount(), 2u);
+    t.frames(30);
+    EXPECT_EQ(t.engine().assets().textureCount(), 1u) << "the page only the old scene used is gone";
+    EXPECT_EQ(t.renderer().loadsOf("own.png"), 1) << "what the new scene shows stays loaded";
+
+    // Coming back decodes the page again.
+    t.director().replace(t.makeScene("Scene_Back"), eng::Transition::none());
+    scene = t.director().top();
+    add("s_item.png", {100, 100});
+    t.engine().render();
+    EXPECT_EQ(t.renderer().loadsOf("screen.atlas.0.png"), 2);
+}
+
+TEST(AtlasDamage, BadLinesAndPagesLeaveOwnFilesOrNothing) {
+    struct Case {
+        const char* name;
+        const char* atlas;
+        bool fromOwnFile;  // s_item.png comes from its own file
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"intact",
+         "chalkstorm-atlas 1\npage p.atlas.0.png 200 100\npicture s_item.png 0 120 10 60 40 0 0 60 40\n",
+         false, true},
+        {"unknown version",
+         "chalkstorm-atlas 9\npage p.atlas.0.png 200 100\npicture s_item.png 0 120 10 60 40 0 0 60 40\n",
+         true, true},
+        {"part outside its page",
+         "chalkstorm-atlas 1\npage p.atlas.0.png 200 100\npicture s_item.png 0 150 10 60 40 0 0 60 40\n",
+         true, true},
+        {"ink outside its picture",
+         "chalkstorm-atlas 1\npage p.atlas.0.png 200 100\npicture s_item.png 0 120 10 60 40 5 0 60 40\n",
+         true, true},
+        {"cut short", "chalkstorm-atlas 1\npage p.atlas.0.png 200 100\npicture s_item.png 0 120 10 60\n",
+         true, true},
+        {"page elsewhere",
+         "chalkstorm-atlas 1\npage ../p.atlas.0.png 200 100\npicture s_item.png 0 120 10 60 40 0 0 60 40\n",
+         true, true},
+        {"page of another size",
+         "chalkstorm-atlas 1\npage p.atlas.0.png 300 100\npicture s_item.png 0 120 10 60 40 0 0 60 40\n",
+         false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEngine t;
+        t.writeAsset("p.atlas", c.atlas);
+        t.renderer().addPicture("p.atlas.0.png", 200, 100);
+        t.renderer().addPicture("s_item.png", 60, 40);
+        eng::Scene* scene = t.startScene();
+        auto* s = scene->addChild(eng::Sprite::fromPicture(t.engine(), "s_item.png"));
+        s->setPosition({100, 100});
+        EXPECT_EQ(s->contentSize(), (eng::Size{60, 40}));
+        t.engine().render();
+        t.engine().render();
+        EXPECT_EQ(t.renderer().loadsOf("s_item.png"), c.fromOwnFile ? 1 : 0);
+        EXPECT_LE(t.renderer().loadsOf("p.atlas.0.png"), 1) << "a page is decoded once, even a bad one";
+        EXPECT_EQ(t.renderer().draws().size(), c.drawn ? 1u : 0u);
+        bool named = t.engine().assets().missing().count("p.atlas") ||
+                     t.engine().assets().missing().count("p.atlas.0.png");
+        EXPECT_EQ(named, std::string(c.name) != "intact") << "a damaged description or page is named";
+    }
+}
+
+}  // namespace

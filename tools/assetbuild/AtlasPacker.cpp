@@ -1,0 +1,214 @@
+#include "AtlasPacker.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+#include "BuildError.h"
+
+AtlasPacker::AtlasPacker(std::string stem) : stem_(std::move(stem)) {}
+
+PixelBox AtlasPacker::inkBox(cairo_surface_t* picture) {
+    cairo_surface_flush(picture);
+    int width = cairo_image_surface_get_width(picture);
+    int height = cairo_image_surface_get_height(picture);
+    if (cairo_image_surface_get_format(picture) != CAIRO_FORMAT_ARGB32) return PixelBox{0, 0, width, height};
+    const unsigned char* data = cairo_image_surface_get_data(picture);
+    int stride = cairo_image_surface_get_stride(picture);
+    int left = width, right = -1, top = -1, bottom = -1;
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<size_t>(y) * stride);
+        int first = 0;
+        while (first < width && (row[first] >> 24) == 0) ++first;
+        if (first == width) continue;
+        int last = width - 1;
+        while ((row[last] >> 24) == 0) --last;
+        left = std::min(left, first);
+        right = std::max(right, last);
+        if (top < 0) top = y;
+        bottom = y;
+    }
+    if (right < 0) return PixelBox{};
+    return PixelBox{left, top, right - left + 1, bottom - top + 1};
+}
+
+void AtlasPacker::add(const std::string& fileName, cairo_surface_t* picture) {
+    Entry entry;
+    entry.name = fileName;
+    entry.width = cairo_image_surface_get_width(picture);
+    entry.height = cairo_image_surface_get_height(picture);
+    entry.ink = inkBox(picture);
+    if (entry.ink.width > 0) {
+        entry.pixels.reset(
+            cairo_image_surface_create(CAIRO_FORMAT_ARGB32, entry.ink.width, entry.ink.height));
+        cairo_t* cr = cairo_create(entry.pixels.get());
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(cr, picture, -entry.ink.left, -entry.ink.top);
+        cairo_paint(cr);
+        cairo_status_t status = cairo_status(cr);
+        cairo_destroy(cr);
+        if (status != CAIRO_STATUS_SUCCESS)
+            throw BuildError("cairo failed packing " + fileName + ": " + cairo_status_to_string(status));
+        cairo_surface_flush(entry.pixels.get());
+    }
+    entries_.push_back(std::move(entry));
+}
+
+namespace {
+
+// Bottom-left skyline packing into pages of a given width: each picture goes where its top ends lowest.
+struct Skyline {
+    struct Span {
+        int x, y, width;
+    };
+    int pageWidth;
+    std::vector<Span> spans;
+
+    explicit Skyline(int width) : pageWidth(width), spans{{0, 0, width}} {}
+
+    // The lowest place for a w x h box: {x, y}; y < 0 when it does not fit across.
+    std::pair<int, int> find(int w, int h) const {
+        int bestX = 0, bestY = -1, bestTop = 0;
+        for (size_t i = 0; i < spans.size(); ++i) {
+            int x = spans[i].x;
+            if (x + w > pageWidth) break;
+            int y = 0;
+            for (size_t j = i; j < spans.size() && spans[j].x < x + w; ++j) y = std::max(y, spans[j].y);
+            if (bestY < 0 || y + h < bestTop) {
+                bestX = x;
+                bestY = y;
+                bestTop = y + h;
+            }
+        }
+        return {bestX, bestY};
+    }
+
+    void add(int x, int y, int w, int h) {
+        std::vector<Span> next;
+        for (const Span& s : spans) {
+            int end = s.x + s.width;
+            if (end <= x || s.x >= x + w) {
+                next.push_back(s);
+                continue;
+            }
+            if (s.x < x) next.push_back({s.x, s.y, x - s.x});
+            if (end > x + w) next.push_back({x + w, s.y, end - (x + w)});
+        }
+        next.push_back({x, y + h, w});
+        std::sort(next.begin(), next.end(), [](const Span& a, const Span& b) { return a.x < b.x; });
+        spans = std::move(next);
+    }
+};
+
+}  // namespace
+
+// Pictures go onto pages of one width, the tallest first; of the widths tried, the one that needs the
+// least page area wins. A picture larger than a page gets a page of its own size.
+void AtlasPacker::place() {
+    std::vector<size_t> order;
+    int widest = 0;
+    for (size_t i = 0; i < entries_.size(); ++i)
+        if (entries_[i].ink.width > 0) {
+            order.push_back(i);
+            widest = std::max(widest, entries_[i].ink.width + 2 * kGutter);
+        }
+    std::stable_sort(order.begin(), order.end(),
+                     [this](size_t a, size_t b) { return entries_[a].ink.height > entries_[b].ink.height; });
+    struct Placed {
+        int page, x, y;
+    };
+    auto attempt = [&](int pageWidth, std::vector<Placed>& placed, std::vector<PageSize>& sizes) {
+        placed.assign(entries_.size(), {0, 0, 0});
+        sizes.clear();
+        std::vector<Skyline> lines;
+        for (size_t index : order) {
+            const PixelBox& ink = entries_[index].ink;
+            int w = ink.width + 2 * kGutter, h = ink.height + 2 * kGutter;
+            std::pair<int, int> at{0, -1};
+            if (!lines.empty()) at = lines.back().find(w, h);
+            if (lines.empty() || at.second < 0 || (at.second + h > kMaxPageSide && at.second > 0)) {
+                lines.emplace_back(std::max(pageWidth, w));
+                sizes.push_back({});
+                at = {0, 0};
+            }
+            lines.back().add(at.first, at.second, w, h);
+            placed[index] = {static_cast<int>(sizes.size()) - 1, at.first, at.second};
+            sizes.back().width = std::max(sizes.back().width, at.first + w);
+            sizes.back().height = std::max(sizes.back().height, at.second + h);
+        }
+    };
+    auto area = [](const std::vector<PageSize>& sizes) {
+        long long sum = 0;
+        for (const PageSize& s : sizes) sum += static_cast<long long>(s.width) * s.height;
+        return sum;
+    };
+    std::vector<Placed> best, placed;
+    std::vector<PageSize> bestSizes, sizes;
+    for (int width = std::min(widest, kMaxPageSide); width <= kMaxPageSide; width += 32) {
+        attempt(width, placed, sizes);
+        if (best.empty() || sizes.size() < bestSizes.size() ||
+            (sizes.size() == bestSizes.size() && area(sizes) < area(bestSizes))) {
+            best = placed;
+            bestSizes = sizes;
+        }
+    }
+    if (best.empty()) attempt(kMaxPageSide, best, bestSizes);
+    sizes_ = bestSizes;
+    for (size_t index : order) {
+        entries_[index].page = best[index].page;
+        entries_[index].x = best[index].x + kGutter;
+        entries_[index].y = best[index].y + kGutter;
+    }
+}
+
+void AtlasPacker::draw() {
+    pages_.clear();
+    for (const PageSize& size : sizes_) {
+        CairoSurface page(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.width, size.height));
+        if (cairo_surface_status(page.get()) != CAIRO_STATUS_SUCCESS)
+            throw BuildError("cannot allocate a " + std::to_string(size.width) + " x " +
+                             std::to_string(size.height) + " atlas page");
+        pages_.push_back(std::move(page));
+    }
+    for (const Entry& e : entries_) {
+        if (e.ink.width <= 0) continue;
+        cairo_t* cr = cairo_create(pages_[static_cast<size_t>(e.page)].get());
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        // The picture, and one ring of its own edge pixels around it.
+        cairo_set_source_surface(cr, e.pixels.get(), e.x, e.y);
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+        cairo_rectangle(cr, e.x - 1, e.y - 1, e.ink.width + 2, e.ink.height + 2);
+        cairo_fill(cr);
+        cairo_status_t status = cairo_status(cr);
+        cairo_destroy(cr);
+        if (status != CAIRO_STATUS_SUCCESS)
+            throw BuildError("cairo failed drawing an atlas page: " +
+                             std::string(cairo_status_to_string(status)));
+    }
+    for (const CairoSurface& page : pages_) cairo_surface_flush(page.get());
+}
+
+void AtlasPacker::pack() {
+    place();
+    draw();
+}
+
+std::string AtlasPacker::pageName(size_t page) const {
+    return stem_ + ".atlas." + std::to_string(page) + ".png";
+}
+
+std::string AtlasPacker::description() const {
+    std::string text = "chalkstorm-atlas 1\n";
+    for (size_t i = 0; i < sizes_.size(); ++i)
+        text += "page " + pageName(i) + " " + std::to_string(sizes_[i].width) + " " +
+                std::to_string(sizes_[i].height) + "\n";
+    for (const Entry& e : entries_) {
+        bool ink = e.ink.width > 0;
+        text += "picture " + e.name + " " + std::to_string(ink ? e.page : 0) + " " +
+                std::to_string(ink ? e.x : 0) + " " + std::to_string(ink ? e.y : 0) + " " +
+                std::to_string(e.ink.width) + " " + std::to_string(e.ink.height) + " " +
+                std::to_string(e.ink.left) + " " + std::to_string(e.ink.top) + " " + std::to_string(e.width) +
+                " " + std::to_string(e.height) + "\n";
+    }
+    return text;
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cairo.h>
+
+#include <string>
+#include <vector>
+
+#include "CairoSurface.h"
+#include "PixelBox.h"
+
+// Packs the pictures of one source into a few large pages, so a screen draws from a handful of
+// textures instead of one per picture. Only each picture's ink is stored (its fully transparent border
+// is cut away); the description keeps where the ink sat in the picture and the picture's own size, so
+// the game places and hits a packed picture exactly as it would the file.
+//
+// Description (text, one record a line):
+//   chalkstorm-atlas 1
+//   page FILE WIDTH HEIGHT
+//   picture NAME PAGE X Y W H TRIM_X TRIM_Y WIDTH HEIGHT
+// X Y W H is the ink's place in the page (top-left origin), TRIM_X TRIM_Y its place in the picture,
+// WIDTH HEIGHT the picture's size. A picture without ink has W = H = 0.
+class AtlasPacker {
+public:
+    static constexpr int kMaxPageSide = 2048;
+    // Free pixels around each picture; the innermost ring repeats the picture's edge, so a scaled or
+    // turned picture never blends in its neighbour.
+    static constexpr int kGutter = 2;
+
+    // Pages are named STEM.atlas.N.png and the description STEM.atlas.
+    explicit AtlasPacker(std::string stem);
+
+    // Keeps a copy of the ink of `picture` (ARGB32 or opaque RGB24).
+    void add(const std::string& fileName, cairo_surface_t* picture);
+    // Places every picture and draws the pages. Throws BuildError when cairo fails.
+    void pack();
+
+    std::string descriptionName() const { return stem_ + ".atlas"; }
+    std::string description() const;
+    size_t pageCount() const { return pages_.size(); }
+    std::string pageName(size_t page) const;
+    cairo_surface_t* page(size_t page) const { return pages_[page].get(); }
+
+    // The box of pixels with any coverage; everything for an opaque picture; width 0 when empty.
+    static PixelBox inkBox(cairo_surface_t* picture);
+
+private:
+    struct Entry {
+        std::string name;
+        int width = 0, height = 0;  // the picture's size
+        PixelBox ink;               // in the picture
+        CairoSurface pixels;        // the ink only
+        int page = 0, x = 0, y = 0;
+    };
+    struct PageSize {
+        int width = 0, height = 0;
+    };
+    void place();
+    void draw();
+
+    std::string stem_;
+    std::vector<Entry> entries_;
+    std::vector<PageSize> sizes_;
+    std::vector<CairoSurface> pages_;
+};
