@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <system_error>
 
+#include "engine/platform/sdl/FastPng.h"
+
 namespace eng {
 
 namespace {
@@ -286,7 +288,7 @@ bool SdlRenderer::saveScreenshot(const std::filesystem::path& file) {
     std::filesystem::path temp = file;
     temp += ".part";
     std::error_code ec;
-    if (IMG_SavePNG(shot.get(), temp.c_str()) != 0) {
+    if (!writeFastPng(shot.get(), temp)) {
         std::filesystem::remove(temp, ec);
         return false;
     }
