@@ -63,6 +63,7 @@ void Director::beginTransition(Scene* arriving, std::unique_ptr<Scene> leaving, 
         bury(std::move(leaving));
         return;
     }
+    veil_.active = false;
     transition_.active = true;
     transition_.spec = t;
     transition_.startedAt = time_;
@@ -114,8 +115,22 @@ void Director::push(std::unique_ptr<Scene> scene, Transition t) {
     beginTransition(arriving, nullptr, below, t);
 }
 
+float Director::fadeBlack() const {
+    if (!transition_.active || transition_.spec.kind != Transition::Kind::Fade) return 0;
+    double t = static_cast<double>((time_ - transition_.startedAt).count()) /
+               static_cast<double>(std::max<std::int64_t>(transition_.spec.duration.count(), 1));
+    t = std::clamp(t, 0.0, 1.0);
+    return static_cast<float>(t < 0.5 ? t * 2 : (1 - t) * 2);
+}
+
 void Director::pop() {
-    // A pop during a transition first lets that transition end cleanly.
+    // A pop during a transition first lets that transition end cleanly. When it ends the fade that was
+    // bringing the popped scene in, the screen lifts from the black the fade had reached instead of
+    // jumping to full brightness.
+    bool cutsItsFade = transition_.active && transition_.spec.kind == Transition::Kind::Fade &&
+                       transition_.arriving == top() && !transition_.leaving;
+    float black = cutsItsFade ? fadeBlack() : 0.f;
+    Duration halfFade = Duration::ticks(transition_.spec.duration.count() / 2);
     finishTransition();
     if (stack_.size() <= 1) {
         if (stack_.size() == 1) end();
@@ -124,6 +139,10 @@ void Director::pop() {
     bury(std::move(stack_.back()));
     stack_.pop_back();
     topChanged();
+    if (black > 0)
+        veil_ = {
+            true, black, time_,
+            Duration::ticks(static_cast<std::int64_t>(static_cast<double>(halfFade.count()) * black + 0.5))};
 }
 
 void Director::end() {
@@ -158,6 +177,7 @@ void Director::step() {
     engine_.graveyard().flush();
     // Once a scene is gone for good, the pictures only it showed leave memory; the next screen visited
     // does not pile up on every one before it.
+    if (veil_.active && time_ - veil_.startedAt >= veil_.length) veil_.active = false;
     if (sceneBuried_) {
         sceneBuried_ = false;
         engine_.assets().releaseUnused();
@@ -202,12 +222,32 @@ int Director::draw(Renderer& renderer) {
             }
         } else {
             if (from) from->visit(rc, identity, 1.f);
-            if (current) current->visit(rc, identity, static_cast<float>(t));
+            if (current) crossFadeIn(rc, *current, static_cast<float>(t));
         }
     } else if (current) {
         current->visit(rc, identity, 1.f);
+        if (veil_.active) {
+            double lifted = static_cast<double>((time_ - veil_.startedAt).count()) /
+                            static_cast<double>(std::max<std::int64_t>(veil_.length.count(), 1));
+            blackOver(veil_.black * static_cast<float>(1 - std::clamp(lifted, 0.0, 1.0)));
+        }
     }
     return rc.nodes();
+}
+
+void Director::crossFadeIn(RenderContext& rc, Scene& arriving, float alpha) {
+    // The arriving scene is blended as the picture it makes, so its hidden layers never show through
+    // the ones in front of them.
+    Affine identity;
+    Renderer& renderer = rc.renderer();
+    if (!renderer.beginOffscreen()) {
+        arriving.visit(rc, identity, alpha);
+        return;
+    }
+    arriving.visit(rc, identity, 1.f);
+    const Texture* picture = renderer.finishOffscreen();
+    auto a = static_cast<std::uint8_t>(std::clamp(alpha, 0.f, 1.f) * 255.f + 0.5f);
+    rc.drawTexturedRect(picture, identity, {{0, 0}, design_}, 0, 0, 1, 1, {255, 255, 255, a});
 }
 
 // --- input -------------------------------------------------------------------------------------------

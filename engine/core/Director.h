@@ -12,6 +12,7 @@ namespace eng {
 
 class Engine;
 class Renderer;
+class RenderContext;
 
 struct Transition {
     enum class Kind { None, Fade, CrossFade };
@@ -105,7 +106,18 @@ private:
         Scene* below = nullptr;          // pushed-over scene, paused at the end
         Scene* arriving = nullptr;
     };
+    // A pop that cut a fade short: the black the fade stood at lifts at the fade's own pace. It only
+    // darkens what is drawn; input and time run as without it.
+    struct Veil {
+        bool active = false;
+        float black = 0;  // 0..1 at the moment of the pop
+        Duration startedAt;
+        Duration length;
+    };
     void beginTransition(Scene* arriving, std::unique_ptr<Scene> leaving, Scene* below, Transition t);
+    // How dark a running fade has the screen now (0..1), and whether it brings `arriving` in.
+    float fadeBlack() const;
+    void crossFadeIn(RenderContext& rc, Scene& arriving, float alpha);
     void finishTransition();
     void topChanged();
     void bury(std::unique_ptr<Scene> scene);
@@ -114,6 +126,7 @@ private:
     Engine& engine_;
     std::vector<std::unique_ptr<Scene>> stack_;
     TransitionState transition_;
+    Veil veil_;
     Duration interval_ = Duration::ticks(Duration::kTicksPerSecond / 60);
     Duration time_;
     std::uint64_t frameNumber_ = 0;

@@ -44,6 +44,11 @@ public:
     // `texture` may be null for untextured (solid colour) triangles. `count` is a multiple of 3.
     virtual void drawTriangles(const Texture* texture, Blend blend, const Vertex* vertices, int count) = 0;
     virtual void endFrame() = 0;  // flushes and presents
+    // Draws what follows into an off-screen picture of the output's size, cleared to opaque black, until
+    // finishOffscreen() hands it back to be drawn like any texture (valid until the next beginOffscreen).
+    // False when the renderer cannot draw off screen; then nothing changes.
+    virtual bool beginOffscreen() = 0;
+    virtual const Texture* finishOffscreen() = 0;
     virtual RenderStats lastFrameStats() const = 0;
 
     // Writes the last finished frame as PNG; false on failure.

@@ -170,9 +170,11 @@ protected:
         t.director().replace(std::move(s), how);
         return raw;
     }
-    // The opacity the frame drawn now gives each picture, and of the black cover (-1: not drawn).
+    // The opacity the frame drawn now gives each picture, of the black cover and of the off-screen
+    // picture of a scene (-1: not drawn), and whether the new scene was drawn off screen.
     struct Frame {
-        int oldAlpha = -1, newAlpha = -1, blackAlpha = -1;
+        int oldAlpha = -1, newAlpha = -1, blackAlpha = -1, pictureAlpha = -1;
+        bool newOffscreen = false;
     };
     Frame render() {
         t.engine().render();
@@ -180,7 +182,8 @@ protected:
         for (const auto& d : t.renderer().draws()) {
             int alpha = d.vertices.at(0).color.a;
             if (d.picture == "old.png") f.oldAlpha = alpha;
-            if (d.picture == "new.png") f.newAlpha = alpha;
+            if (d.picture == "new.png") f.newAlpha = alpha, f.newOffscreen = d.offscreen;
+            if (d.picture == "offscreen") f.pictureAlpha = alpha;
             if (!d.texture) f.blackAlpha = alpha;
         }
         return f;
@@ -221,12 +224,24 @@ TEST_F(FadeAndCrossFade, FadeGoesOutThroughBlackAndInAgainWhileTheOldSceneKeepsA
 }
 
 TEST_F(FadeAndCrossFade, CrossFadeBlendsTheTwoScenesDirectly) {
-    arrive(Transition::crossFade(1_s));
+    ProbeScene* next = arrive(Transition::crossFade(1_s));
+    // A hidden layer under a front one: blended as one finished picture, it never shows through.
+    auto* hidden = next->addChild(eng::Sprite::fromPicture(t.engine(), "old.png"), -1);
+    hidden->setPosition({320, 548});
     t.runFor(0.5_s);
     Frame half = render();
-    EXPECT_EQ(half.oldAlpha, 255);
-    EXPECT_NEAR(half.newAlpha, 128, 1);
+    EXPECT_EQ(half.newAlpha, 255) << "the new scene is drawn whole";
+    EXPECT_TRUE(half.newOffscreen) << "into a picture of its own";
+    EXPECT_NEAR(half.pictureAlpha, 128, 1) << "which is blended over the old one";
     EXPECT_EQ(half.blackAlpha, -1);
+    int oldOnScreen = 0;
+    for (const auto& d : t.renderer().draws())
+        if (d.picture == "old.png" && !d.offscreen) {
+            ++oldOnScreen;
+            EXPECT_EQ(d.vertices.at(0).color.a, 255);
+        }
+    EXPECT_EQ(oldOnScreen, 1) << "only the old scene's own picture is on the screen itself";
+    hidden->detach();
     EXPECT_FALSE(oldGone);
     float x = oldSprite->position().x;
     t.frames(1);
@@ -295,8 +310,37 @@ TEST_F(DirectorTest, ARewardSceneThatPopsItselfHalfwayIntoItsPushFade) {
     EXPECT_EQ(level->framesRun, frames + 3) << "the scene below runs again";
     t.tap({10, 10});
     EXPECT_EQ(level->touches, 1) << "and hears touches again";
+
+    // The fade stood at full black: the screen lifts from there over the half second the fade had
+    // left, instead of jumping to full brightness.
+    auto black = [this] {
+        t.engine().render();
+        for (const auto& d : t.renderer().draws())
+            if (!d.texture) return static_cast<int>(d.vertices.at(0).color.a);
+        return 0;
+    };
+    int early = black();
+    EXPECT_GT(early, 200);
+    t.runFor(0.25_s - kFrame * 4);
+    EXPECT_NEAR(black(), 128, 3);
+    t.runFor(0.25_s);
+    EXPECT_EQ(black(), 0) << "no black cover is left";
+}
+
+TEST_F(DirectorTest, APopBeforeItsFadeGotDarkLiftsOnlyThatMuch) {
+    start(scene("Scene_Level"));
+    t.director().push(scene("Scene_Pushed"), Transition::fade(1_s));
+    t.runFor(0.2_s);  // 40 % black
+    t.director().pop();
     t.engine().render();
-    for (const auto& d : t.renderer().draws()) EXPECT_NE(d.texture, nullptr) << "no black cover is left";
+    int cover = -1;
+    for (const auto& d : t.renderer().draws())
+        if (!d.texture) cover = d.vertices.at(0).color.a;
+    EXPECT_NEAR(cover, 102, 2);
+    t.runFor(0.2_s);
+    t.engine().render();
+    for (const auto& d : t.renderer().draws()) EXPECT_NE(d.texture, nullptr) << "lifted at the fade's pace";
+    EXPECT_FALSE(t.director().inTransition());
 }
 
 TEST_F(DirectorTest, APushedOverSceneGetsNoTimeAndNoInput) {

@@ -264,6 +264,38 @@ void SdlRenderer::endFrame() {
     frameStats_ = {};
 }
 
+bool SdlRenderer::beginOffscreen() {
+    if (drawingOffscreen_) return false;
+    int w = outputWidth(), h = outputHeight();
+    auto* current = offscreen_ ? static_cast<SdlTexture*>(offscreen_.get()) : nullptr;
+    if (!current || current->info().width != w || current->info().height != h) {
+        offscreen_.reset();
+        SDL_Texture* target = SDL_CreateTexture(renderer_, kPixelFormat, SDL_TEXTUREACCESS_TARGET, w, h);
+        if (!target) return false;
+        SDL_SetTextureBlendMode(target, SDL_BLENDMODE_BLEND);
+        Texture::Info info;
+        info.width = info.trimW = w;
+        info.height = info.trimH = h;
+        info.bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+        offscreen_ = std::make_shared<SdlTexture>(owner_, target, info);
+    }
+    flush();
+    if (SDL_SetRenderTarget(renderer_, static_cast<SdlTexture*>(offscreen_.get())->sdlTexture()) != 0)
+        return false;
+    drawingOffscreen_ = true;
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    return true;
+}
+
+const Texture* SdlRenderer::finishOffscreen() {
+    if (!drawingOffscreen_) return nullptr;
+    flush();
+    SDL_SetRenderTarget(renderer_, nullptr);
+    drawingOffscreen_ = false;
+    return offscreen_.get();
+}
+
 void SdlRenderer::forgetTexture(SDL_Texture* texture) {
     if (texture && texture == batchTexture_) {
         flush();

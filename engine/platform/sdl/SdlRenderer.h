@@ -32,6 +32,8 @@ public:
     void beginFrame(Color clear) override;
     void drawTriangles(const Texture* texture, Blend blend, const Vertex* vertices, int count) override;
     void endFrame() override;
+    bool beginOffscreen() override;
+    const Texture* finishOffscreen() override;
     RenderStats lastFrameStats() const override { return lastStats_; }
 
     bool saveScreenshot(const std::filesystem::path& file) override;
@@ -58,7 +60,9 @@ private:
     SDL_Texture* batchTexture_ = nullptr;
     Blend batchBlend_ = Blend::Alpha;
 
-    float frameW_ = 0, frameH_ = 0;  // output size of the frame being drawn
+    float frameW_ = 0, frameH_ = 0;       // output size of the frame being drawn
+    std::shared_ptr<Texture> offscreen_;  // kept from frame to frame while the output size stays
+    bool drawingOffscreen_ = false;
     RenderStats frameStats_;
     RenderStats lastStats_;
 };

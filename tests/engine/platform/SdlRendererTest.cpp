@@ -329,6 +329,25 @@ TEST_F(SdlRendererTest, FillCountsOnlyWhatLiesOnTheScreen) {
     EXPECT_NEAR(renderer().lastFrameStats().fillPixels, 50, 1e-3);
 }
 
+TEST_F(SdlRendererTest, AnOffscreenPictureIsBlendedAsOneWhole) {
+    renderer().beginFrame(kBlue);
+    ASSERT_TRUE(renderer().beginOffscreen());
+    EXPECT_FALSE(renderer().beginOffscreen()) << "one at a time";
+    // A red back layer wholly covered by a white front one: the picture is white only.
+    draw(renderer(), nullptr, quad(0, 0, 64, 48, kRed));
+    draw(renderer(), nullptr, quad(0, 0, 64, 48, kWhite));
+    const Texture* picture = renderer().finishOffscreen();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->info().width, renderer().outputWidth());
+    EXPECT_TRUE(near(pixel(32, 24), kBlue)) << "nothing reached the screen yet";
+    Color half{255, 255, 255, 128};
+    int w = renderer().outputWidth(), h = renderer().outputHeight();
+    draw(renderer(), picture, quad(0, 0, static_cast<float>(w), static_cast<float>(h), half));
+    renderer().endFrame();
+    EXPECT_TRUE(near(pixel(32, 24), Color{128, 128, 255, 255}, 3)) << "white over blue, no red";
+    EXPECT_TRUE(near(pixel(w - 2, h - 2), Color{0, 0, 128, 255}, 3)) << "the picture is black elsewhere";
+}
+
 TEST_F(SdlRendererTest, ScreenshotIsAnOpaquePngOfTheFrame) {
     renderer().beginFrame(kBlack);
     draw(renderer(), nullptr, quad(20, 30, 40, 40, kRed));

@@ -81,6 +81,7 @@ void FakeRenderer::drawTriangles(const eng::Texture* texture, eng::Blend blend, 
     d.texture = texture;
     if (auto* fake = dynamic_cast<const FakeTexture*>(texture)) d.picture = fake->name();
     d.blend = blend;
+    d.offscreen = offscreen_;
     d.vertices.assign(vertices, vertices + count);
     draws_.push_back(std::move(d));
 
@@ -93,6 +94,24 @@ void FakeRenderer::drawTriangles(const eng::Texture* texture, eng::Blend blend, 
         const eng::Vec2 a = vertices[i].pos, b = vertices[i + 1].pos, c = vertices[i + 2].pos;
         current_.fillPixels += std::fabs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) / 2.0;
     }
+}
+
+bool FakeRenderer::beginOffscreen() {
+    if (offscreen_) return false;
+    offscreen_ = true;
+    batchOpen_ = false;
+    return true;
+}
+
+const eng::Texture* FakeRenderer::finishOffscreen() {
+    if (!offscreen_) return nullptr;
+    offscreen_ = false;
+    batchOpen_ = false;
+    eng::Texture::Info info;
+    info.width = info.trimW = width_;
+    info.height = info.trimH = height_;
+    offscreenPicture_ = std::make_shared<FakeTexture>(info, "offscreen");
+    return offscreenPicture_.get();
 }
 
 void FakeRenderer::endFrame() {

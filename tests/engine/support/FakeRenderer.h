@@ -22,6 +22,7 @@ public:
         std::string picture;  // file name of the texture, "" for solid colour
         eng::Blend blend = eng::Blend::Alpha;
         std::vector<eng::Vertex> vertices;
+        bool offscreen = false;  // drawn into the off-screen picture
     };
 
     explicit FakeRenderer(int width = 640, int height = 1096) : width_(width), height_(height) {}
@@ -52,6 +53,9 @@ public:
     void drawTriangles(const eng::Texture* texture, eng::Blend blend, const eng::Vertex* vertices,
                        int count) override;
     void endFrame() override;
+    // The off-screen picture is a texture named "offscreen".
+    bool beginOffscreen() override;
+    const eng::Texture* finishOffscreen() override;
     eng::RenderStats lastFrameStats() const override { return last_; }
     bool saveScreenshot(const std::filesystem::path&) override { return false; }
     void setBatching(bool on) override { batching_ = on; }
@@ -73,6 +77,8 @@ private:
     bool batchOpen_ = false;
     bool batching_ = true;
     bool trimming_ = true;
+    bool offscreen_ = false;
+    std::shared_ptr<eng::Texture> offscreenPicture_;
     int width_, height_;
 };
 
