@@ -214,18 +214,18 @@ int Director::draw(Renderer& renderer) {
         Scene* from = transition_.leaving ? transition_.leaving.get() : transition_.below;
         if (transition_.spec.kind == Transition::Kind::Fade) {
             if (t < 0.5) {
-                if (from) from->visit(rc, identity, 1.f);
+                if (from) drawScene(rc, *from, 1.f);
                 blackOver(static_cast<float>(t * 2));
             } else {
-                if (current) current->visit(rc, identity, 1.f);
+                if (current) drawScene(rc, *current, 1.f);
                 blackOver(static_cast<float>((1 - t) * 2));
             }
         } else {
-            if (from) from->visit(rc, identity, 1.f);
+            if (from) drawScene(rc, *from, 1.f);
             if (current) crossFadeIn(rc, *current, static_cast<float>(t));
         }
     } else if (current) {
-        current->visit(rc, identity, 1.f);
+        drawScene(rc, *current, 1.f);
         if (veil_.active) {
             double lifted = static_cast<double>((time_ - veil_.startedAt).count()) /
                             static_cast<double>(std::max<std::int64_t>(veil_.length.count(), 1));
@@ -235,16 +235,24 @@ int Director::draw(Renderer& renderer) {
     return rc.nodes();
 }
 
+void Director::drawScene(RenderContext& rc, Scene& scene, float opacity) {
+    Affine identity;
+    rc.beginCoverSearch();
+    scene.visit(rc, identity, opacity);
+    rc.beginDrawing();
+    scene.visit(rc, identity, opacity);
+}
+
 void Director::crossFadeIn(RenderContext& rc, Scene& arriving, float alpha) {
     // The arriving scene is blended as the picture it makes, so its hidden layers never show through
     // the ones in front of them.
     Affine identity;
     Renderer& renderer = rc.renderer();
     if (!renderer.beginOffscreen()) {
-        arriving.visit(rc, identity, alpha);
+        drawScene(rc, arriving, alpha);
         return;
     }
-    arriving.visit(rc, identity, 1.f);
+    drawScene(rc, arriving, 1.f);
     const Texture* picture = renderer.finishOffscreen();
     auto a = static_cast<std::uint8_t>(std::clamp(alpha, 0.f, 1.f) * 255.f + 0.5f);
     rc.drawTexturedRect(picture, identity, {{0, 0}, design_}, 0, 0, 1, 1, {255, 255, 255, a});

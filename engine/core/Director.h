@@ -118,6 +118,8 @@ private:
     // How dark a running fade has the screen now (0..1), and whether it brings `arriving` in.
     float fadeBlack() const;
     void crossFadeIn(RenderContext& rc, Scene& arriving, float alpha);
+    // Draws a scene, leaving out whatever an opaque full-screen picture in it hides.
+    void drawScene(RenderContext& rc, Scene& scene, float opacity);
     void finishTransition();
     void topChanged();
     void bury(std::unique_ptr<Scene> scene);

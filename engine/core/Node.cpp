@@ -256,8 +256,13 @@ void Node::visit(RenderContext& rc, const Affine& parentWorld, float parentOpaci
     // drawn nor counted; its children may still be on screen.
     Rect own{{0, 0}, size_};
     if (own.empty() || rc.onScreen(world, own)) {
-        rc.countNode();
-        draw(rc, world, opacity);
+        int node = rc.nextNode();
+        if (rc.searchingCover()) {
+            if (drawsOpaqueBox(opacity) && rc.coversScreen(world, size_)) rc.foundCover(node);
+        } else if (!rc.hidden(node)) {
+            rc.countNode();
+            draw(rc, world, opacity);
+        }
     }
     for (; i < children_.size(); ++i) children_[i]->visit(rc, world, opacity);
 }

@@ -102,6 +102,8 @@ protected:
     // Per-frame work of special nodes (particles); called before the node's actions.
     virtual void tick(Duration) {}
     virtual void draw(RenderContext&, const Affine&, float) {}
+    // Whether what draw() would show covers its whole content rectangle with opaque pixels.
+    virtual bool drawsOpaqueBox(float /*opacity*/) const { return false; }
     virtual void onChildrenReordered() {}
 
 private:

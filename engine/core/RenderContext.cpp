@@ -17,6 +17,31 @@ bool RenderContext::onScreen(const Affine& world, const Rect& local) const {
            box.maxY() > screen_.minY();
 }
 
+void RenderContext::beginCoverSearch() {
+    searching_ = true;
+    ordinal_ = 0;
+    firstSeen_ = 0;
+}
+
+void RenderContext::beginDrawing() {
+    searching_ = false;
+    ordinal_ = 0;
+}
+
+bool RenderContext::coversScreen(const Affine& world, Size size) const {
+    if (size.width <= 0 || size.height <= 0) return false;
+    Affine toContent = (designToPixels_ * world).inverse();
+    // Every corner of the screen inside the picture's rectangle (with a little slack for rounding).
+    const float slack = 1e-3f;
+    for (Vec2 corner : {Vec2{screen_.minX(), screen_.minY()}, Vec2{screen_.maxX(), screen_.minY()},
+                        Vec2{screen_.minX(), screen_.maxY()}, Vec2{screen_.maxX(), screen_.maxY()}}) {
+        Vec2 p = toContent.apply(corner);
+        if (p.x < -slack || p.y < -slack || p.x > size.width + slack || p.y > size.height + slack)
+            return false;
+    }
+    return toContent.invertible();
+}
+
 void RenderContext::drawTexturedRect(const Texture* texture, const Affine& world, const Rect& local, float u0,
                                      float v0, float u1, float v1, Color color, Blend blend) {
     if (local.empty() || color.a == 0) return;

@@ -14,6 +14,19 @@ public:
     const Affine& designToPixels() const { return designToPixels_; }
     void countNode() { ++nodes_; }
     int nodes() const { return nodes_; }
+
+    // A scene is drawn in two passes over the same tree. The first only looks for the last picture that
+    // covers the whole screen with opaque pixels; the second draws from that one on, since nothing
+    // drawn before it could be seen. Nodes are numbered in draw order in both passes alike.
+    void beginCoverSearch();
+    void beginDrawing();
+    bool searchingCover() const { return searching_; }
+    // The number of the next node in draw order; in the drawing pass, whether it is seen at all.
+    int nextNode() { return ordinal_++; }
+    bool hidden(int node) const { return node < firstSeen_; }
+    void foundCover(int node) { firstSeen_ = node; }
+    // Whether a picture of `size` (with every pixel opaque) under `world` covers the whole screen.
+    bool coversScreen(const Affine& world, Size size) const;
     // Whether the rectangle `local` of a node with transform `world` has any part on the screen.
     bool onScreen(const Affine& world, const Rect& local) const;
 
@@ -31,6 +44,9 @@ private:
     Affine designToPixels_;
     Rect screen_;  // the output in pixels
     int nodes_ = 0;
+    bool searching_ = false;
+    int ordinal_ = 0;
+    int firstSeen_ = 0;
 };
 
 }  // namespace eng

@@ -26,4 +26,11 @@ void Sprite::draw(RenderContext& rc, const Affine& world, float opacity) {
     rc.drawPicture(texture_.get(), world, c, mirrored());
 }
 
+bool Sprite::drawsOpaqueBox(float opacity) const {
+    if (!texture_ || tint_.a != 255 || opacity < 1.f) return false;
+    const auto& i = texture_->info();
+    // Opaque ink that fills the whole picture: a trimmed border would let the screen show through.
+    return i.opaque && i.trimX == 0 && i.trimY == 0 && i.trimW == i.width && i.trimH == i.height;
+}
+
 }  // namespace eng

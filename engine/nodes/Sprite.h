@@ -24,6 +24,7 @@ public:
 
 protected:
     void draw(RenderContext& rc, const Affine& world, float opacity) override;
+    bool drawsOpaqueBox(float opacity) const override;
 
 private:
     std::string name_;

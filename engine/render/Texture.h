@@ -12,6 +12,7 @@ public:
         int width = 0, height = 0;                       // logical picture size
         int trimX = 0, trimY = 0, trimW = 0, trimH = 0;  // stored part, top-left origin
         std::size_t bytes = 0;                           // memory the stored part takes
+        bool opaque = false;                             // the stored part has no see-through pixel
     };
     // Where the stored part's pixels are: in this texture, or in the page of an atlas the picture was
     // packed into, with the part's corners in that texture's 0..1 coordinates. A page is decoded the

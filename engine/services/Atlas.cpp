@@ -93,8 +93,10 @@ bool AtlasIndex::parse(Renderer& renderer, const std::filesystem::path& folder, 
         Texture::Info& i = p.info;
         bool read = kind == "picture" && !name.empty() &&
                     static_cast<bool>(fields >> page >> p.x >> p.y >> i.trimW >> i.trimH >> i.trimX >>
-                                      i.trimY >> i.width >> i.height) &&
-                    fields.eof();
+                                      i.trimY >> i.width >> i.height);
+        std::string flag;
+        if (read && fields >> flag) i.opaque = flag == "opaque";
+        read = read && (flag.empty() || flag == "opaque") && fields.eof();
         p.page = firstPage + page;
         bool fits = read && p.page < pages_.size() && i.trimW >= 0 && i.trimH >= 0 && i.trimX >= 0 &&
                     i.trimY >= 0 && i.width > 0 && i.height > 0 && i.trimX + i.trimW <= i.width &&

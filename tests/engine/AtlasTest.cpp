@@ -151,3 +151,50 @@ TEST(AtlasDamage, BadLinesAndPagesLeaveOwnFilesOrNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AtlasCover, WhatAnOpaqueFullScreenPictureHidesIsNotDrawn) {
+    struct Case {
+        const char* name;
+        const char* card;  // the picture drawn over the scene
+        float rotation;
+        int opacity;
+        bool behindDrawn;
+    };
+    const Case cases[] = {
+        {"an opaque story card", "s_card.jpg", 0, 255, false},
+        {"the card fading", "s_card.jpg", 0, 254, true},
+        {"the card turned", "s_card.jpg", 10, 255, true},
+        {"a card with see-through pixels", "s_glass.png", 0, 255, true},
+        {"a card with a trimmed border", "s_framed.png", 0, 255, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEngine t;
+        t.writeAsset("cover.atlas",
+                     "chalkstorm-atlas 1\npage cover.atlas.0.png 1300 1100\n"
+                     "picture s_back.png 0 0 0 10 10 0 0 10 10 opaque\n"
+                     "picture s_card.jpg 0 0 0 640 1096 0 0 640 1096 opaque\n"
+                     "picture s_glass.png 0 650 0 640 1096 0 0 640 1096\n"
+                     "picture s_framed.png 0 650 0 600 1000 20 40 640 1096 opaque\n");
+        t.renderer().addPicture("cover.atlas.0.png", 1300, 1100);
+        eng::Scene* scene = t.startScene();
+        auto* back = scene->addChild(eng::Sprite::fromPicture(t.engine(), "s_back.png"));
+        back->setPosition({100, 100});
+        auto* card = scene->addChild(eng::Sprite::fromPicture(t.engine(), c.card));
+        card->setPosition({320, 548});
+        card->setRotation(c.rotation);
+        card->setOpacity(c.opacity);
+        auto* front = scene->addChild(eng::Sprite::fromPicture(t.engine(), "s_back.png"));
+        front->setPosition({200, 200});
+        t.engine().render();
+        auto draws = t.renderer().drawsOf("cover.atlas.0.png");
+        EXPECT_EQ(draws.size(), c.behindDrawn ? 3u : 2u) << "what is in front is always drawn";
+        bool hasNodes =
+            t.engine().statsLine().find(c.behindDrawn ? "nodes 4" : "nodes 2") != std::string::npos;
+        EXPECT_TRUE(hasNodes) << t.engine().statsLine();
+    }
+}
+
+}  // namespace

@@ -346,6 +346,7 @@ namespace {
 struct Packed {
     std::string name;
     int page = 0, x = 0, y = 0, w = 0, h = 0, trimX = 0, trimY = 0, width = 0, height = 0;
+    bool opaque = false;
 };
 
 struct Atlas {
@@ -374,6 +375,8 @@ Atlas readAtlas(const fs::path& file) {
             Packed p;
             fields >> p.name >> p.page >> p.x >> p.y >> p.w >> p.h >> p.trimX >> p.trimY >> p.width >>
                 p.height;
+            std::string flag;
+            p.opaque = fields >> flag && flag == "opaque";
             atlas.pictures.push_back(p);
         }
     }
@@ -425,6 +428,8 @@ TEST_F(AssetBuildTest, AtlasPagesHoldEveryPictureExactlyAsItsOwnFile) {
         }
         ASSERT_LT(static_cast<size_t>(p.page), atlas.pages.size());
         Png page(out / atlas.pages[static_cast<size_t>(p.page)]);
+        EXPECT_EQ(p.opaque, p.name.ends_with(".jpg") || p.name == "t_bar.png")
+            << "opaque: every stored pixel hides what is behind it";
         if (p.name.ends_with(".jpg")) {
             EXPECT_EQ((Size{p.w, p.h}), (Size{640, 1096}));
             EXPECT_EQ(page.alpha(p.x + 320, p.y + 548), 255);

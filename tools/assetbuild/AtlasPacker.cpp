@@ -32,12 +32,26 @@ PixelBox AtlasPacker::inkBox(cairo_surface_t* picture) {
     return PixelBox{left, top, right - left + 1, bottom - top + 1};
 }
 
+bool AtlasPacker::opaqueInside(cairo_surface_t* picture, const PixelBox& box) {
+    if (box.width <= 0) return false;
+    if (cairo_image_surface_get_format(picture) != CAIRO_FORMAT_ARGB32) return true;
+    const unsigned char* data = cairo_image_surface_get_data(picture);
+    int stride = cairo_image_surface_get_stride(picture);
+    for (int y = box.top; y < box.top + box.height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<size_t>(y) * stride);
+        for (int x = box.left; x < box.left + box.width; ++x)
+            if ((row[x] >> 24) != 0xFF) return false;
+    }
+    return true;
+}
+
 void AtlasPacker::add(const std::string& fileName, cairo_surface_t* picture) {
     Entry entry;
     entry.name = fileName;
     entry.width = cairo_image_surface_get_width(picture);
     entry.height = cairo_image_surface_get_height(picture);
     entry.ink = inkBox(picture);
+    entry.opaque = opaqueInside(picture, entry.ink);
     if (entry.ink.width > 0) {
         entry.pixels.reset(
             cairo_image_surface_create(CAIRO_FORMAT_ARGB32, entry.ink.width, entry.ink.height));
@@ -208,7 +222,7 @@ std::string AtlasPacker::description() const {
                 std::to_string(ink ? e.x : 0) + " " + std::to_string(ink ? e.y : 0) + " " +
                 std::to_string(e.ink.width) + " " + std::to_string(e.ink.height) + " " +
                 std::to_string(e.ink.left) + " " + std::to_string(e.ink.top) + " " + std::to_string(e.width) +
-                " " + std::to_string(e.height) + "\n";
+                " " + std::to_string(e.height) + (e.opaque ? " opaque" : "") + "\n";
     }
     return text;
 }

@@ -16,9 +16,10 @@
 // Description (text, one record a line):
 //   chalkstorm-atlas 1
 //   page FILE WIDTH HEIGHT
-//   picture NAME PAGE X Y W H TRIM_X TRIM_Y WIDTH HEIGHT
+//   picture NAME PAGE X Y W H TRIM_X TRIM_Y WIDTH HEIGHT [opaque]
 // X Y W H is the ink's place in the page (top-left origin), TRIM_X TRIM_Y its place in the picture,
-// WIDTH HEIGHT the picture's size. A picture without ink has W = H = 0.
+// WIDTH HEIGHT the picture's size. A picture without ink has W = H = 0. "opaque": every pixel of the
+// ink is fully opaque (what lies behind it where it covers the screen need not be drawn).
 class AtlasPacker {
 public:
     static constexpr int kMaxPageSide = 2048;
@@ -42,12 +43,14 @@ public:
 
     // The box of pixels with any coverage; everything for an opaque picture; width 0 when empty.
     static PixelBox inkBox(cairo_surface_t* picture);
+    static bool opaqueInside(cairo_surface_t* picture, const PixelBox& box);
 
 private:
     struct Entry {
         std::string name;
         int width = 0, height = 0;  // the picture's size
         PixelBox ink;               // in the picture
+        bool opaque = false;        // no pixel of the ink lets anything through
         CairoSurface pixels;        // the ink only
         int page = 0, x = 0, y = 0;
     };
