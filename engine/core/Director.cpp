@@ -201,6 +201,7 @@ Vec2 Director::pixelToDesign(Vec2 pixel) const {
 
 int Director::draw(Renderer& renderer) {
     RenderContext rc(renderer, designToPixels());
+    rc.setCulling(culling_);
     Affine identity;
     auto blackOver = [&](float alpha) {
         if (alpha <= 0) return;

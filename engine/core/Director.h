@@ -84,6 +84,9 @@ public:
     Vec2 pixelToDesign(Vec2 pixel) const;
     void showStats(bool on) { statsShown_ = on; }
     bool statsShown() const { return statsShown_; }
+    // Off: every node is drawn, even off screen or hidden behind an opaque full-screen picture
+    // (benchmarks compare against that).
+    void setCulling(bool on) { culling_ = on; }
     // Draws the frame without presenting statistics; returns the number of nodes drawn.
     int draw(Renderer& renderer);
 
@@ -136,7 +139,8 @@ private:
     bool framesRunning_ = true;
     bool ended_ = false;
     bool statsShown_ = false;
-    bool sceneBuried_ = false;  // textures may have lost their last user
+    bool sceneBuried_ = false;
+    bool culling_ = true;  // textures may have lost their last user
     Size design_{640, 1096};
     int outputW_ = 640, outputH_ = 1096;
 

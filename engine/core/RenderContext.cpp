@@ -11,6 +11,7 @@ RenderContext::RenderContext(Renderer& renderer, const Affine& designToPixels)
               {static_cast<float>(renderer.outputWidth()), static_cast<float>(renderer.outputHeight())}} {}
 
 bool RenderContext::onScreen(const Affine& world, const Rect& local) const {
+    if (!culling_) return true;
     Rect box = transformRect(designToPixels_ * world, local);
     // Touching the edge is not on screen: such a box covers no pixel of it.
     return box.minX() < screen_.maxX() && box.maxX() > screen_.minX() && box.minY() < screen_.maxY() &&
@@ -29,7 +30,7 @@ void RenderContext::beginDrawing() {
 }
 
 bool RenderContext::coversScreen(const Affine& world, Size size) const {
-    if (size.width <= 0 || size.height <= 0) return false;
+    if (!culling_ || size.width <= 0 || size.height <= 0) return false;
     Affine toContent = (designToPixels_ * world).inverse();
     // Every corner of the screen inside the picture's rectangle (with a little slack for rounding).
     const float slack = 1e-3f;

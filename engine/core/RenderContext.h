@@ -27,6 +27,8 @@ public:
     void foundCover(int node) { firstSeen_ = node; }
     // Whether a picture of `size` (with every pixel opaque) under `world` covers the whole screen.
     bool coversScreen(const Affine& world, Size size) const;
+    // Off: everything is drawn, on screen or not, hidden or not (the naive baseline of the benchmarks).
+    void setCulling(bool on) { culling_ = on; }
     // Whether the rectangle `local` of a node with transform `world` has any part on the screen.
     bool onScreen(const Affine& world, const Rect& local) const;
 
@@ -44,6 +46,7 @@ private:
     Affine designToPixels_;
     Rect screen_;  // the output in pixels
     int nodes_ = 0;
+    bool culling_ = true;
     bool searching_ = false;
     int ordinal_ = 0;
     int firstSeen_ = 0;

@@ -23,7 +23,10 @@ void Sprite::setPicture(const std::string& picture) {
 void Sprite::draw(RenderContext& rc, const Affine& world, float opacity) {
     Color c = tint_;
     c.a = static_cast<std::uint8_t>(static_cast<float>(tint_.a) * opacity + 0.5f);
-    rc.drawPicture(texture_.get(), world, c, mirrored());
+    // Opaque pixels at full opacity need no blending, which is most of a software renderer's work for a
+    // background.
+    bool solid = c.a == 255 && texture_ && texture_->info().opaque;
+    rc.drawPicture(texture_.get(), world, c, mirrored(), solid ? Blend::Opaque : Blend::Alpha);
 }
 
 bool Sprite::drawsOpaqueBox(float opacity) const {

@@ -15,7 +15,9 @@ struct Vertex {
     float u = 0, v = 0;  // 0..1 over the stored (trimmed) part of the texture
 };
 
-enum class Blend { Alpha, Additive };
+// Opaque: the picture replaces what is below, no blending (only for pictures without see-through
+// pixels, drawn at full opacity).
+enum class Blend { Alpha, Additive, Opaque };
 
 struct RenderStats {
     int draws = 0;          // draw calls issued this frame

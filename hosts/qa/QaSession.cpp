@@ -38,11 +38,13 @@ Session::Session(Options options) : options_(std::move(options)) {
     config.assetFolder = options_.assets;
     config.settingsFolder = options_.settings;
     config.seed = options_.seed;
+    config.atlases = options_.atlases;
     if (options_.date) {
         eng::Date d = *options_.date;
         config.today = [d] { return d; };
     }
-    engine_ = std::make_unique<eng::Engine>(config, canvas_->renderer(), *audio_, *host_);
+    eng::Renderer& renderer = options_.renderer ? *options_.renderer : canvas_->renderer();
+    engine_ = std::make_unique<eng::Engine>(config, renderer, *audio_, *host_);
     for (auto& [key, value] : options_.sets) engine_->settings().setInt(key, value);
     engine_->trace().setSink([this](const std::string& line) {
         trace_.push_back(line);

@@ -33,6 +33,9 @@ struct Options {
     std::filesystem::path shots = ".";
     // Receives every trace line as it happens (the runner writes them out; tests may leave it empty).
     std::function<void(const std::string&)> traceSink;
+    // Benchmarks: draw with this renderer instead of the headless canvas, every picture from its own file.
+    eng::Renderer* renderer = nullptr;
+    bool atlases = true;
 };
 
 // The real game on the headless platform, driven frame by frame. The QA runner's script commands and

@@ -69,7 +69,15 @@ SDL_Rect inkBox(SDL_Surface* s) {
 }
 
 SDL_BlendMode sdlBlend(Blend blend) {
-    return blend == Blend::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+    switch (blend) {
+        case Blend::Additive:
+            return SDL_BLENDMODE_ADD;
+        case Blend::Opaque:
+            return SDL_BLENDMODE_NONE;
+        case Blend::Alpha:
+            break;
+    }
+    return SDL_BLENDMODE_BLEND;
 }
 
 SDL_Vertex toSdl(const Vertex& v) {

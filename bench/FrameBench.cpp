@@ -1,0 +1,158 @@
+// Frame CPU (update + draw) of the game against the naive baseline, measured side by side in one
+// process: at every moment a playthrough script measures (its `stats` lines), two copies of the game,
+// one on the engine's renderer and one on the naive one, are brought to the same moment and then run
+// frame for frame, alternating, so both see the same machine at the same time.
+//
+//   frame_bench [--pairs N] [--csv FILE] [SCRIPT.qa ...]   (default: every *_playthrough.qa)
+//
+// Prints one line per moment: median frame time of each (with min-max) and the ratio of the medians.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "NaiveRenderer.h"
+#include "engine/core/Director.h"
+#include "hosts/qa/QaScript.h"
+#include "hosts/qa/QaSession.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Spread {
+    double median = 0, min = 0, max = 0;
+};
+
+Spread spread(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    if (v.empty()) return {};
+    return {v[v.size() / 2], v.front(), v.back()};
+}
+
+struct Moment {
+    std::string script;
+    double time = 0;
+    Spread engine, naive;
+    int engineDraws = 0, naiveDraws = 0;
+};
+
+// The leading "# start:" and "# set:" comments of a script.
+qa::Options optionsFor(const fs::path& script, const fs::path& settings) {
+    qa::Options o;
+    o.assets = CHALK_BUILT_ASSETS;
+    o.settings = settings;
+    o.date = eng::Date{2024, 3, 1};
+    o.shots = settings / "shots";
+    std::ifstream head(script);
+    for (std::string line; std::getline(head, line) && line.rfind("#", 0) == 0;) {
+        if (line.rfind("# start: ", 0) == 0) o.start = line.substr(9);
+        if (auto eq = line.find('='); line.rfind("# set: ", 0) == 0 && eq != std::string::npos)
+            o.sets.emplace_back(line.substr(7, eq - 7), std::stoi(line.substr(eq + 1)));
+    }
+    return o;
+}
+
+double frameMicros(qa::Session& s) {
+    auto t0 = std::chrono::steady_clock::now();
+    s.frames(1);
+    s.engine().render();
+    auto t1 = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::micro>(t1 - t0).count();
+}
+
+// Both copies play the script up to its `stats` line number `upTo` (without its shots), then run `pairs`
+// frames each, alternating.
+Moment measure(const fs::path& file, const qa::Script& script, std::size_t upTo, int pairs) {
+    qa::Script prefix;
+    for (std::size_t i = 0; i < upTo; ++i)
+        if (script.commands[i].name != "shot" && script.commands[i].name != "stats")
+            prefix.commands.push_back(script.commands[i]);
+    fs::path root = fs::temp_directory_path() / ("chalk-frame-bench-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "engine");
+    fs::create_directories(root / "naive");
+    NaiveRenderer naiveRenderer(640, 1096);
+    qa::Options naiveOptions = optionsFor(file, root / "naive");
+    naiveOptions.renderer = &naiveRenderer;
+    naiveOptions.atlases = false;
+    qa::Session naive(naiveOptions);
+    naive.engine().director().setCulling(false);
+    qa::Session engine(optionsFor(file, root / "engine"));
+    std::string error;
+    qa::runScript(engine, prefix, file.filename().string(), error);
+    qa::runScript(naive, prefix, file.filename().string(), error);
+    Moment m;
+    m.script = file.filename().string();
+    m.time = engine.time();
+    // Warm up: pages and pictures decoded, caches filled.
+    for (int i = 0; i < 2; ++i) frameMicros(engine), frameMicros(naive);
+    std::vector<double> e, n;
+    for (int i = 0; i < pairs; ++i) {
+        e.push_back(frameMicros(engine));
+        n.push_back(frameMicros(naive));
+    }
+    m.engine = spread(e);
+    m.naive = spread(n);
+    m.engineDraws = engine.engine().renderer().lastFrameStats().draws;
+    m.naiveDraws = naive.engine().renderer().lastFrameStats().draws;
+    fs::remove_all(root);
+    return m;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int pairs = 40;
+    std::string csv;
+    std::vector<fs::path> scripts;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--pairs" && i + 1 < argc)
+            pairs = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--csv" && i + 1 < argc)
+            csv = argv[++i];
+        else
+            scripts.emplace_back(a);
+    }
+    if (scripts.empty()) {
+        for (auto& entry : fs::directory_iterator(CHALK_SCENARIOS))
+            if (entry.path().filename().string().ends_with("_playthrough.qa"))
+                scripts.push_back(entry.path());
+        std::sort(scripts.begin(), scripts.end());
+    }
+    std::FILE* out = csv.empty() ? nullptr : std::fopen(csv.c_str(), "w");
+    if (out) std::fprintf(out, "script,time,engine_us,engine_min,engine_max,naive_us,naive_min,naive_max\n");
+    std::printf("%-24s %8s  %28s  %28s  %7s  %s\n", "script", "time s", "engine us median [min-max]",
+                "naive us median [min-max]", "naive/x", "draws e/n");
+    for (const fs::path& file : scripts) {
+        std::ifstream in(file);
+        std::string error;
+        auto script = qa::parseScript(in, file.filename().string(), error);
+        if (!script) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 2;
+        }
+        for (std::size_t i = 0; i < script->commands.size(); ++i) {
+            if (script->commands[i].name != "stats") continue;
+            Moment m = measure(file, *script, i, pairs);
+            std::printf("%-24s %8.3f  %9.0f [%7.0f-%7.0f]  %9.0f [%7.0f-%7.0f]  %6.1fx  %d/%d\n",
+                        m.script.c_str(), m.time, m.engine.median, m.engine.min, m.engine.max, m.naive.median,
+                        m.naive.min, m.naive.max, m.naive.median / std::max(m.engine.median, 1e-9),
+                        m.engineDraws, m.naiveDraws);
+            std::fflush(stdout);
+            if (out)
+                std::fprintf(out, "%s,%.3f,%.1f,%.1f,%.1f,%.1f,%.1f,%.1f\n", m.script.c_str(), m.time,
+                             m.engine.median, m.engine.min, m.engine.max, m.naive.median, m.naive.min,
+                             m.naive.max);
+        }
+    }
+    if (out) std::fclose(out);
+    return 0;
+}
