@@ -54,7 +54,8 @@ void RenderContext::drawTexturedRect(const Texture* texture, const Affine& world
         Texture::Source from = texture->source();
         if (!from.texture) return;
         pixels = from.texture;
-        auto lerp = [](float a, float b, float k) { return a + (b - a) * k; };
+        // Exact at both ends: a part that maps one to one onto the screen must not come out a pixel larger.
+        auto lerp = [](float a, float b, float k) { return a * (1 - k) + b * k; };
         u0 = lerp(from.u0, from.u1, u0);
         u1 = lerp(from.u0, from.u1, u1);
         v0 = lerp(from.v0, from.v1, v0);

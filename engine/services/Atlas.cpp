@@ -43,8 +43,13 @@ Texture::Source AtlasPicture::source() const {
     const Texture* pixels = page_->pixels();
     if (!pixels) return {};
     auto w = static_cast<float>(page_->width()), h = static_cast<float>(page_->height());
-    return {pixels, static_cast<float>(pageX_) / w, static_cast<float>(pageY_) / h,
-            static_cast<float>(pageX_ + info_.trimW) / w, static_cast<float>(pageY_ + info_.trimH) / h};
+    // A sixty-fourth of a texel past each edge: a picture drawn one to one then still maps onto whole
+    // texels after float rounding, which keeps a software renderer on its plain copy instead of its
+    // ten times slower scaling path. The gutter repeats the edge, so nothing else is sampled.
+    constexpr float kBias = 1.f / 64;
+    auto x0 = static_cast<float>(pageX_) + kBias, y0 = static_cast<float>(pageY_) + kBias;
+    return {pixels, x0 / w, y0 / h, (x0 + static_cast<float>(info_.trimW)) / w,
+            (y0 + static_cast<float>(info_.trimH)) / h};
 }
 
 void AtlasIndex::read(Renderer& renderer, const std::filesystem::path& folder,

@@ -56,21 +56,22 @@ TEST_F(AtlasTest, SizesComeFromTheDescriptionAndPixelsOnlyWhenDrawn) {
     EXPECT_EQ(t.engine().statsLine().substr(t.engine().statsLine().find("textures")),
               "textures 1 texmem 0.1");
 
-    // The layer's ink is drawn where it sits in the picture, from its part of the page.
+    // The layer's ink is drawn where it sits in the picture, from its part of the page (to a fraction
+    // of a texel: see AtlasPicture::source).
     auto draws = t.renderer().drawsOf("screen.atlas.0.png");
     ASSERT_EQ(draws.size(), 2u);
     const auto& v = draws[0].vertices;  // tl, bl, br, tl, br, tr
     EXPECT_EQ(v[0].pos, (eng::Vec2{40, 30}));
     EXPECT_EQ(v[2].pos, (eng::Vec2{140, 80}));
-    EXPECT_FLOAT_EQ(v[0].u, 0);
-    EXPECT_FLOAT_EQ(v[0].v, 0);
-    EXPECT_FLOAT_EQ(v[2].u, 0.5f);
-    EXPECT_FLOAT_EQ(v[2].v, 0.5f);
+    EXPECT_NEAR(v[0].u, 0, 1e-3);
+    EXPECT_NEAR(v[0].v, 0, 1e-3);
+    EXPECT_NEAR(v[2].u, 0.5f, 1e-3);
+    EXPECT_NEAR(v[2].v, 0.5f, 1e-3);
     const auto& w = draws[1].vertices;
-    EXPECT_FLOAT_EQ(w[0].u, 0.6f);
-    EXPECT_FLOAT_EQ(w[0].v, 0.1f);
-    EXPECT_FLOAT_EQ(w[2].u, 0.9f);
-    EXPECT_FLOAT_EQ(w[2].v, 0.5f);
+    EXPECT_NEAR(w[0].u, 0.6f, 1e-3);
+    EXPECT_NEAR(w[0].v, 0.1f, 1e-3);
+    EXPECT_NEAR(w[2].u, 0.9f, 1e-3);
+    EXPECT_NEAR(w[2].v, 0.5f, 1e-3);
 }
 
 TEST_F(AtlasTest, PicturesNoLiveNodeShowsAreLetGoWhenTheSceneChangeEnds) {
