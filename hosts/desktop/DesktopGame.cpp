@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <thread>
 
@@ -87,7 +88,15 @@ int runDesktop(const CommandLine& cl) {
                 engine.render();
                 drawn = true;
             }
-            if (exitAfterFirstFrame) break;
+            if (exitAfterFirstFrame) {
+                // The benchmark's stopwatch ends here, at the first frame on the screen, not at exit.
+                timespec now{};
+                clock_gettime(CLOCK_REALTIME, &now);
+                std::printf("first frame %lld.%09ld %dx%d\n", static_cast<long long>(now.tv_sec), now.tv_nsec,
+                            window->renderer().outputWidth(), window->renderer().outputHeight());
+                std::fflush(stdout);
+                break;
+            }
             if (due == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         code = engine.exitCode().value_or(0);
