@@ -3,8 +3,10 @@
 // one on the engine's renderer and one on the naive one, are brought to the same moment and then run
 // frame for frame, alternating, so both see the same machine at the same time.
 //
-//   frame_bench [--pairs N] [--csv FILE] [SCRIPT.qa ...]   (default: every *_playthrough.qa)
+//   frame_bench [--pairs N] [--csv FILE] [--as-before] [SCRIPT.qa ...]   (default: every *_playthrough.qa)
 //
+// --as-before: the engine side runs without atlases and without culling, as the engine drew before
+// them (pictures trimmed one by one, one texture each, batched draws), for the before/after record.
 // Prints one line per moment: median frame time of each (with min-max) and the ratio of the medians.
 #include <algorithm>
 #include <chrono>
@@ -69,7 +71,7 @@ double frameMicros(qa::Session& s) {
 
 // Both copies play the script up to its `stats` line number `upTo` (without its shots), then run `pairs`
 // frames each, alternating.
-Moment measure(const fs::path& file, const qa::Script& script, std::size_t upTo, int pairs) {
+Moment measure(const fs::path& file, const qa::Script& script, std::size_t upTo, int pairs, bool asBefore) {
     qa::Script prefix;
     for (std::size_t i = 0; i < upTo; ++i)
         if (script.commands[i].name != "shot" && script.commands[i].name != "stats")
@@ -84,7 +86,10 @@ Moment measure(const fs::path& file, const qa::Script& script, std::size_t upTo,
     naiveOptions.atlases = false;
     qa::Session naive(naiveOptions);
     naive.engine().director().setCulling(false);
-    qa::Session engine(optionsFor(file, root / "engine"));
+    qa::Options engineOptions = optionsFor(file, root / "engine");
+    engineOptions.atlases = !asBefore;
+    qa::Session engine(engineOptions);
+    engine.engine().director().setCulling(!asBefore);
     std::string error;
     qa::runScript(engine, prefix, file.filename().string(), error);
     qa::runScript(naive, prefix, file.filename().string(), error);
@@ -110,12 +115,15 @@ Moment measure(const fs::path& file, const qa::Script& script, std::size_t upTo,
 
 int main(int argc, char** argv) {
     int pairs = 40;
+    bool asBefore = false;
     std::string csv;
     std::vector<fs::path> scripts;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--pairs" && i + 1 < argc)
             pairs = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--as-before")
+            asBefore = true;
         else if (a == "--csv" && i + 1 < argc)
             csv = argv[++i];
         else
@@ -141,7 +149,7 @@ int main(int argc, char** argv) {
         }
         for (std::size_t i = 0; i < script->commands.size(); ++i) {
             if (script->commands[i].name != "stats") continue;
-            Moment m = measure(file, *script, i, pairs);
+            Moment m = measure(file, *script, i, pairs, asBefore);
             std::printf("%-24s %8.3f  %9.0f [%7.0f-%7.0f]  %9.0f [%7.0f-%7.0f]  %6.1fx  %d/%d\n",
                         m.script.c_str(), m.time, m.engine.median, m.engine.min, m.engine.max, m.naive.median,
                         m.naive.min, m.naive.max, m.naive.median / std::max(m.engine.median, 1e-9),
