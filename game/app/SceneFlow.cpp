@@ -11,6 +11,8 @@
 #include "game/scenes/ScreenPlaceholder.h"
 #include "game/scenes/levels/Scene_Disturb_Teacher.h"
 #include "game/scenes/levels/Scene_Disturb_Teacher_Pop.h"
+#include "game/scenes/levels/Scene_Doctor.h"
+#include "game/scenes/levels/Scene_Experiment_5_MiniGame.h"
 #include "game/scenes/menu/Reward_Video.h"
 #include "game/scenes/menu/Scene_DailyBonus.h"
 #include "game/scenes/menu/Scene_Home.h"
@@ -42,8 +44,8 @@ const std::map<std::string, Factory, std::less<>>& registry() {
         {kNoteBoard.text, Scene_Disturb_Teacher_Pop::createScene},
         {kGirlCleanUp.text, placeholder(kGirlCleanUp)},
         {kOutSideClass.text, placeholder(kOutSideClass)},
-        {kDoctor.text, placeholder(kDoctor)},
-        {kMiniGame.text, placeholder(kMiniGame)},
+        {kDoctor.text, Scene_Doctor::createScene},
+        {kMiniGame.text, Scene_Experiment_5_MiniGame::createScene},
         {kCarCleanup.text, placeholder(kCarCleanup)},
         {kBouquet.text, placeholder(kBouquet)},
         {kRoomCleanUp.text, placeholder(kRoomCleanUp)},

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
 #include "engine/services/SettingsStore.h"
+#include "hosts/qa/QaScript.h"
 #include "hosts/qa/QaSession.h"
 
 using namespace eng::literals;
@@ -89,10 +92,11 @@ inline std::vector<Event> eventsStartingWith(const qa::Session& s, std::string_v
     return out;
 }
 
+// Trace times are rounded to the millisecond, so an event of the very moment `from` counts.
 inline int countSince(const qa::Session& s, double from, std::string_view event) {
     int n = 0;
     for (auto& e : events(s))
-        if (e.time >= from - 1e-9 && e.text == event) ++n;
+        if (e.time >= from - 0.0005 && e.text == event) ++n;
     return n;
 }
 
@@ -136,6 +140,42 @@ bool waitUntil(qa::Session& s, Pred done, double limit) {
 inline bool waitUntilIdle(qa::Session& s, double limit = 5) {
     return waitUntil(
         s, [&s] { return !s.engine().director().inTransition(); }, limit);
+}
+
+// ---- playthrough scripts (tests/scenarios) --------------------------------------------------------------
+
+inline std::string scenario(const std::string& name) {
+    return std::string(CHALK_SCENARIOS) + "/" + name;
+}
+
+inline std::optional<qa::Script> loadScenario(const std::string& name, std::string& error) {
+    std::ifstream in(scenario(name));
+    if (!in) {
+        error = "cannot open " + scenario(name);
+        return std::nullopt;
+    }
+    return qa::parseScript(in, name, error);
+}
+
+// Runs a script in the session; false (with the reason) when it fails.
+inline bool runScenario(qa::Session& s, const std::string& name, std::string& error) {
+    auto script = loadScenario(name, error);
+    return script && qa::runScript(s, *script, name, error) == 0;
+}
+
+// Plays a script up to `at` seconds: a wait or until that would pass it stops there; shots are skipped.
+inline void playScenarioUntil(qa::Session& s, const std::string& name, double at) {
+    std::string error;
+    auto script = loadScenario(name, error);
+    ASSERT_TRUE(script) << error;
+    for (const qa::Command& c : script->commands) {
+        if (s.time() >= at - 1e-9) break;
+        double end = c.name == "until" ? c.numbers.at(0) : c.name == "wait" ? s.time() + c.numbers.at(0) : 0;
+        if (end > at) break;
+        if (c.name == "shot") continue;
+        ASSERT_EQ(qa::runScript(s, qa::Script{{c}}, name, error), 0) << error;
+    }
+    s.until(at);
 }
 
 }  // namespace harness
