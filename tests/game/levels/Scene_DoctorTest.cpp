@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -96,7 +97,7 @@ std::vector<std::string> scenes(const qa::Session& s) {
     return out;
 }
 
-// ---- the whole level ------------------------------------------------------------------------------------
+// ---- the whole level ----------------------------------------------------------------------------
 
 TEST(DoctorPlaythrough, TheScriptTreatsHerAndFadesIntoTheMiniGame) {
     harness::TempFolder folder;
@@ -140,7 +141,7 @@ TEST(DoctorStory, NoIconWobblesWhenTheBarHasArrivedAndATapStartsTheGlasses) {
     EXPECT_TRUE(wobbles(s, s.find("sdoc_tool_2.png")));
 }
 
-// ---- each tool in its turn --------------------------------------------------------------------------------
+// ---- each tool in its turn ----------------------------------------------------------------------
 
 struct TooEarly {
     const char* name;
@@ -184,8 +185,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DoctorOrder,
                                            TooEarly{"GlassesAgain", 0, 1, home(1), home(1)}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// ---- misses
-// -------------------------------------------------------------------------------------------------
+// ---- misses -------------------------------------------------------------------------------------
 
 TEST(DoctorMisses, AMissedIceBagRestsSmallOnItsIconAndWobblesThenWorksAgain) {
     harness::TempFolder folder;
@@ -241,7 +241,7 @@ TEST(DoctorMisses, TweezersLetGoStayWhereTheyAreAndTheNextTouchCarriesThemOn) {
     EXPECT_TRUE(doctor(s)->toolDone(3));
 }
 
-// ---- the splinters and the bandages ---------------------------------------------------------------------
+// ---- the splinters and the bandages -------------------------------------------------------------
 
 TEST(DoctorTweezers, StartOnlyOnTheFirstSplinterAndThenPullOutBoth) {
     harness::TempFolder folder;
@@ -299,8 +299,7 @@ TEST_P(DoctorBandages, GoOnInEitherOrderAndOnlyTheSecondMakesHerHappy) {
 INSTANTIATE_TEST_SUITE_P(Orders, DoctorBandages, ::testing::Values(0, 1),
                          [](const auto& info) { return info.param == 0 ? "BlueFirst" : "PinkFirst"; });
 
-// ---- finish
-// -------------------------------------------------------------------------------------------------
+// ---- finish -------------------------------------------------------------------------------------
 
 TEST(DoctorFinish, TheStethoscopeShrinksAwayAndTheFinishFadesIntoTheMiniGame) {
     harness::TempFolder folder;
@@ -320,8 +319,48 @@ TEST(DoctorFinish, TheStethoscopeShrinksAwayAndTheFinishFadesIntoTheMiniGame) {
     EXPECT_EQ(s.engine().director().stackDepth(), 1u);
 }
 
-// ---- the back key
-// ------------------------------------------------------------------------------------------
+// ---- touches of every kind -----------------------------------------------------------------------
+
+// Whatever the tool still to be used: where its pick starts and where it goes (a tap when equal).
+struct Use {
+    eng::Vec2 from, to;
+};
+const Use kUses[] = {{home(1), home(1)},         {home(2), kInjury},         {home(3), kCut[0]},
+                     {kBandagePick[0], kCut[0]}, {kBandagePick[1], kCut[1]}, {home(5), kHeart}};
+
+// Random touches anywhere, of every length, from the story to well into the tasks: nothing crashes,
+// nothing stays stuck, and the tools still left can be used, in their order, to the end.
+TEST(DoctorTouches, AnywhereAtAnyMomentNeverStickIt) {
+    harness::TempFolder folder;
+    qa::Session s(options(folder));
+    std::uint32_t lcg = 4242;
+    auto next = [&lcg](int n) {
+        lcg = lcg * 1664525u + 1013904223u;
+        return static_cast<int>((lcg >> 8) % static_cast<std::uint32_t>(n));
+    };
+    while (s.time() < 30 && s.runningSceneName() == "Scene_Doctor") {
+        eng::Vec2 from{static_cast<float>(next(640)), static_cast<float>(next(1096))};
+        if (next(2) == 0) from = kUses[next(6)].from;
+        eng::Vec2 to{static_cast<float>(next(640)), static_cast<float>(next(1096))};
+        if (next(3) == 0) to = kUses[next(6)].to;
+        s.drag(from, to, 1 + next(20), next(8) * 0.1);
+        if (next(3) == 0) s.wait(next(20) * 0.1);
+    }
+    for (int n = 1; n <= 6 && s.runningSceneName() == "Scene_Doctor"; ++n) {
+        ASSERT_TRUE(idle(s, 12)) << n;
+        if (doctor(s)->toolDone(n)) continue;
+        if (kUses[n - 1].from == kUses[n - 1].to)
+            s.tap(kUses[n - 1].from);
+        else
+            drag(s, kUses[n - 1].from, kUses[n - 1].to);
+        ASSERT_TRUE(idle(s, 12)) << n;
+        EXPECT_TRUE(doctor(s)->toolDone(n)) << n;
+    }
+    if (s.runningSceneName() == "Scene_Doctor") s.tap(kFinish);
+    EXPECT_TRUE(harness::waitForScene(s, "Scene_Experiment_5_MiniGame", 7));
+}
+
+// ---- the back key -------------------------------------------------------------------------------
 
 TEST(DoctorBackKey, PressedTwiceQuicklyLeavesOnce) {
     harness::TempFolder folder;

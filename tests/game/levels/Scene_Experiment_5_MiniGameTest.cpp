@@ -84,7 +84,7 @@ void playThrough(qa::Session& s) {
     ASSERT_TRUE(harness::runScenario(s, "minigame_playthrough.qa", error)) << error;
 }
 
-// ---- the whole game ---------------------------------------------------------------------------------------
+// ---- the whole game -----------------------------------------------------------------------------
 
 TEST(MiniGamePlaythrough, TheScriptSortsElevenToolsAndEndsWithThePanelInTheMiddle) {
     harness::TempFolder folder;
@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(Buttons, MiniGamePanel,
                                            Leave{"Home", kPanelHome, "Scene_Home"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// ---- what a new game deals -----------------------------------------------------------------------------
+// ---- what a new game deals ----------------------------------------------------------------------
 
 class MiniGameDeal : public ::testing::TestWithParam<std::uint64_t> {};
 
@@ -182,8 +182,7 @@ TEST_P(MiniGameDeal, FourKindsOfBoxAndTheFirstEightToolsForTheLowerBoxes) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, MiniGameDeal, ::testing::Values(1u, 2u, 3u, 7u, 99u));
 
-// ---- swipes
-// ---------------------------------------------------------------------------------------------------
+// ---- swipes -------------------------------------------------------------------------------------
 
 TEST(MiniGameSwipes, TheUpperBoxesComeOutWithTheSixthRightSwipeAndNotBefore) {
     harness::TempFolder folder;
@@ -302,8 +301,7 @@ INSTANTIATE_TEST_SUITE_P(Sides, MiniGameRelease,
                                            Release{"Right", false, 0.1, 0.13}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// ---- the end
-// --------------------------------------------------------------------------------------------------
+// ---- the end ------------------------------------------------------------------------------------
 
 TEST(MiniGameEnd, TheTwentyEighthSecondEndsItWhateverThePlayerDoes) {
     harness::TempFolder folder;
@@ -381,8 +379,7 @@ TEST(MiniGameTouches, AnywhereAtAnyMomentNeverStickIt) {
     EXPECT_EQ(eventsStartingWith(s, "scene ").size(), 1u);
 }
 
-// ---- the back key
-// ------------------------------------------------------------------------------------------
+// ---- the back key -------------------------------------------------------------------------------
 
 TEST(MiniGameBackKey, PressedTwiceQuicklyLeavesOnce) {
     harness::TempFolder folder;
