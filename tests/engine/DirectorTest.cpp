@@ -29,7 +29,8 @@ public:
     ProbeScene(eng::Engine& engine, std::string name, bool* destroyed = nullptr)
         : Scene(engine, std::move(name)), destroyed_(destroyed) {
         if (destroyed_) *destroyed_ = false;
-        run(eng::forever(eng::call([this] { ++framesRun; })));
+        // A timer of no interval fires once in every frame the scene is given, and not before.
+        schedule([this] { ++framesRun; }, Duration::zero());
         eng::TouchListener l;
         l.began = [this](const eng::Touch&) {
             ++touches;
