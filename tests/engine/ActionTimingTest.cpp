@@ -236,7 +236,7 @@ TEST_P(StartedInAFrame, CountsItsTimeFromTheCallbackWhereverTheNodesSitInTheTree
         eng::seq(eng::wait(0.2_s), eng::call([&, target = target] {
                      target->run(eng::seq(eng::moveBy(0.6_s, {60, 0}), eng::call([&] { moveDone = frame; })));
                      target->schedule(
-                         [&, target] {
+                         [&] {
                              if (timerFired < 0) timerFired = frame;
                          },
                          0.3_s);

@@ -19,8 +19,6 @@ using eng::Duration;
 using eng::ParticleDefinition;
 using namespace eng::literals;
 
-constexpr Duration kFrame = Duration::ticks(Duration::kTicksPerSecond / 60);
-
 std::string plist(const std::string& entries) {
     return R"(<?xml version="1.0" encoding="UTF-8"?>
 <!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
