@@ -85,7 +85,7 @@ void Scene_Doctor::buildTeacher() {
 }
 
 void Scene_Doctor::buildTools() {
-    newGlasses_ = addSprite("sdoc_glasses.png", home(kGlasses), 1);
+    newGlasses_ = addSprite("sdoc_glasses.png", home(1), 1);
     newGlasses_->setScale(0);
     auto hidden = [this](const std::string& picture, eng::Vec2 at, int z) {
         auto* s = addSprite(picture, at, z);

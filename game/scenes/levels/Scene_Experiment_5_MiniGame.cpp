@@ -154,15 +154,15 @@ void Scene_Experiment_5_MiniGame::claimedTouchMoved(eng::Vec2 p) {
     eng::Sprite* tool = currentTool();
     tool->setScale(kCurrentToolScale);
     bool left = leftBox(tool->tag());
-    eng::Sprite* rightSide = left ? leftZone_ : rightZone_;
-    eng::Sprite* wrongSide = left ? rightZone_ : leftZone_;
-    if (rectOf(rightSide).contains(p)) {
+    eng::Sprite* itsSide = left ? leftZone_ : rightZone_;
+    eng::Sprite* otherSide = left ? rightZone_ : leftZone_;
+    if (rectOf(itsSide).contains(p)) {
         busy_ = true;
         // On the layer, so that the next-tool step may stop the tool's flight.
         run(seq(eng::call([this, tool] { intoTheBox(tool); }), eng::wait(0.1_s),
                 eng::call([this] { nextTool(); }), eng::wait(left ? kLeftRelease : kRightRelease),
                 eng::call([this] { release(); })));
-    } else if (rectOf(wrongSide).contains(p)) {
+    } else if (rectOf(otherSide).contains(p)) {
         busy_ = true;
         tool->run(seq(eng::blink(0.2_s, 6), eng::call([this] { release(); })));
     }
