@@ -3,6 +3,7 @@
 // second, and touches of every kind at every moment.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <ostream>
@@ -197,6 +198,26 @@ TEST(MiniGameSwipes, TheUpperBoxesComeOutWithTheSixthRightSwipeAndNotBefore) {
     s.wait(0.2);
     EXPECT_FLOAT_EQ(game(s)->box(2)->scaleX(), 1.f);
     EXPECT_FLOAT_EQ(game(s)->box(3)->scaleX(), 1.f);
+}
+
+TEST(MiniGameSwipes, TheUsedToolComesBackUprightAtTheTopAsANewToolAndTheColumnMovesDown) {
+    harness::TempFolder folder;
+    qa::Session s(options(folder));
+    s.wait(0.5);
+    Game* g = game(s);
+    eng::Sprite* used = g->currentTool();
+    auto before = columnPositions(s);
+    swipeRight(s);
+    s.wait(0.4);
+    EXPECT_EQ(used->position(), (eng::Vec2{320, 378 + 120 * 9}));
+    EXPECT_FLOAT_EQ(used->rotation(), 0.f);
+    EXPECT_EQ(used->pictureName(), "se5_mg_tool_" + std::to_string(g->toolKind(used->tag())) + ".png");
+    EXPECT_EQ(g->currentTool()->position(), kStage);
+    // Every slot still holds one tool.
+    auto after = columnPositions(s);
+    std::sort(before.begin(), before.end(), [](auto a, auto b) { return a.y < b.y; });
+    std::sort(after.begin(), after.end(), [](auto a, auto b) { return a.y < b.y; });
+    EXPECT_EQ(after, before);
 }
 
 TEST(MiniGameSwipes, AWrongSwipeBlinksAndLeavesScoreColumnAndToolAsTheyWere) {
