@@ -11,6 +11,8 @@
 #include "game/scenes/ScreenPlaceholder.h"
 #include "game/scenes/levels/Scene_Disturb_Teacher.h"
 #include "game/scenes/levels/Scene_Disturb_Teacher_Pop.h"
+#include "game/scenes/levels/Scene_GirlCleanUp.h"
+#include "game/scenes/levels/Scene_RoomCleanUp.h"
 #include "game/scenes/menu/Reward_Video.h"
 #include "game/scenes/menu/Scene_DailyBonus.h"
 #include "game/scenes/menu/Scene_Home.h"
@@ -40,13 +42,13 @@ const std::map<std::string, Factory, std::less<>>& registry() {
         {kRewardVideo.text, Reward_Video::createScene},
         {kDisturbTeacher.text, Scene_Disturb_Teacher::createScene},
         {kNoteBoard.text, Scene_Disturb_Teacher_Pop::createScene},
-        {kGirlCleanUp.text, placeholder(kGirlCleanUp)},
+        {kGirlCleanUp.text, Scene_GirlCleanUp::createScene},
         {kOutSideClass.text, placeholder(kOutSideClass)},
         {kDoctor.text, placeholder(kDoctor)},
         {kMiniGame.text, placeholder(kMiniGame)},
         {kCarCleanup.text, placeholder(kCarCleanup)},
         {kBouquet.text, placeholder(kBouquet)},
-        {kRoomCleanUp.text, placeholder(kRoomCleanUp)},
+        {kRoomCleanUp.text, Scene_RoomCleanUp::createScene},
         {kDinner.text, placeholder(kDinner)},
     };
     return registered;
