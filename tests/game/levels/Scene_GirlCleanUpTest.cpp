@@ -398,6 +398,63 @@ TEST(GirlCleanUpDresses, TheFinishButtonLeadsToThePanel) {
     EXPECT_EQ(level(s)->completionPanel()->position(), (eng::Vec2{320, 548}));
 }
 
+// ---- touches anywhere, at any moment ------------------------------------------------------------------
+
+// Plays whatever task is next, until the finish button has been pressed; false if the level got
+// stuck on the way.
+bool finishFromHere(qa::Session& s) {
+    for (int round = 0; round < 40; ++round) {
+        if (!idle(s, 15)) return false;
+        Level* l = level(s);
+        int next = 0;
+        for (int n = 1; n <= kDressTool && next == 0; ++n)
+            if (l->toolState(n) == State::Ready) next = n;
+        if (next == kHair) s.tap(home(1));
+        if (next == kBrush || next == kShower) {
+            strokeFace(s, home(next), kMovesToFill);
+            s.up(kCheekLeft);
+        }
+        if (next == kBag) s.tap(home(4));
+        if (next >= kItem1 && next < kDustbinTool) s.drag(kItemStart[next - kItem1], kSlot[next - kItem1]);
+        if (next == kDustbinTool) s.tap(home(5));
+        if (next >= kTrash1 && next < kDressTool) s.drag(kFloor[next - kTrash1], kDropZone);
+        if (next == kDressTool) s.tap(home(6));
+        if (next == 0 && l->dressesUnlocked()) {
+            s.tap(home(2));
+            s.wait(0.2);
+            s.tap(kFinish);
+            return true;
+        }
+        s.wait(next == 0 ? 1.0 : 0.2);
+    }
+    return false;
+}
+
+class GirlCleanUpTouches : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(GirlCleanUpTouches, AnywhereAtAnyMomentNeverStopTheLevelFromBeingFinished) {
+    harness::TempFolder folder;
+    qa::Session s(options(folder));
+    std::vector<eng::Vec2> spots(std::begin(kHome), std::end(kHome));
+    spots.insert(spots.end(), std::begin(kFloor), std::end(kFloor));
+    spots.insert(spots.end(), std::begin(kItemStart), std::end(kItemStart));
+    spots.insert(spots.end(), std::begin(kSlot), std::end(kSlot));
+    spots.insert(spots.end(), {kCheekLeft, kCheekRight, kDropZone, {320, 678}});
+    // Everything but the finish button, which would end the level.
+    eng::Rect finish{{0, 40}, {200, 160}};
+    // Through the story and the first tasks, then on whatever is next, twice.
+    scripted::touchesAnywhere(s, GetParam(), spots, finish, 250);
+    ASSERT_EQ(s.runningSceneName(), "Scene_GirlCleanUp");
+    ASSERT_TRUE(finishFromHere(s));
+    s.wait(10);
+    EXPECT_TRUE(level(s)->completionPanel()->visible());
+    EXPECT_EQ(level(s)->completionPanel()->position(), (eng::Vec2{320, 548}));
+    EXPECT_EQ(s.count("host showSlotBT"), 1);
+    EXPECT_EQ(s.count("sound m_scene_done.mp3"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, GirlCleanUpTouches, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u));
+
 // ---- the back key at any moment ----------------------------------------------------------------------
 
 class GirlCleanUpBackAtAnyMoment : public ::testing::TestWithParam<double> {};

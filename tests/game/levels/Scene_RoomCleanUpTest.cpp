@@ -281,6 +281,58 @@ TEST(RoomCleanUpObjects, AMissGoesBackAndTheFinishButtonComesOnlyAfterTheThird) 
     EXPECT_EQ(level(s)->completionPanel()->position(), (eng::Vec2{320, 548}));
 }
 
+// ---- touches anywhere, at any moment ------------------------------------------------------------------
+
+// Plays whatever task is next, until the finish button has been pressed; false if the level got
+// stuck on the way.
+bool finishFromHere(qa::Session& s) {
+    for (int round = 0; round < 30; ++round) {
+        if (!idle(s, 10)) return false;
+        Level* l = level(s);
+        int next = 0;
+        for (int n = 1; n <= kObject1 + 2 && next == 0; ++n)
+            if (l->toolState(n) == State::Ready) next = n;
+        if (next == kBasket) s.tap(home(1));
+        if (next >= kRubbish1 && next < kDuster) s.drag(kRubbishSpot[next - kRubbish1], kDropZone);
+        if (next == kDuster) {
+            s.down(home(2));
+            for (int k = 0; k < 4; ++k) rubSpot(s, k, kStepsToClean);
+            s.up(kBareWall);
+        }
+        if (next >= kObject1) s.drag(home(next - kObject1 + 3), kObjectPlace[next - kObject1]);
+        if (next == 0 && harness::pressable(s.find("c_btn_next.png"))) {
+            s.tap(kFinish);
+            return true;
+        }
+        s.wait(next == 0 ? 1.0 : 0.2);
+    }
+    return false;
+}
+
+class RoomCleanUpTouches : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(RoomCleanUpTouches, AnywhereAtAnyMomentNeverStopTheLevelFromBeingFinished) {
+    harness::TempFolder folder;
+    qa::Session s(options(folder));
+    std::vector<eng::Vec2> spots(std::begin(kToolHome), std::end(kToolHome));
+    spots.insert(spots.end(), std::begin(kDirtySpot), std::end(kDirtySpot));
+    spots.insert(spots.end(), std::begin(kRubbishSpot), std::end(kRubbishSpot));
+    spots.insert(spots.end(), std::begin(kObjectPlace), std::end(kObjectPlace));
+    spots.push_back(kDropZone);
+    // Everything but the finish button, which would end the level.
+    eng::Rect finish{{440, 60}, {200, 140}};
+    scripted::touchesAnywhere(s, GetParam(), spots, finish, 250);
+    ASSERT_EQ(s.runningSceneName(), "Scene_RoomCleanUp");
+    ASSERT_TRUE(finishFromHere(s));
+    s.wait(5);
+    EXPECT_TRUE(level(s)->completionPanel()->visible());
+    EXPECT_EQ(level(s)->completionPanel()->position(), (eng::Vec2{320, 548}));
+    EXPECT_EQ(s.count("host showSlotBT"), 1);
+    EXPECT_EQ(s.count("sound m_scene_done.mp3"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RoomCleanUpTouches, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u));
+
 // ---- the back key at any moment ----------------------------------------------------------------------
 
 class RoomCleanUpBackAtAnyMoment : public ::testing::TestWithParam<double> {};

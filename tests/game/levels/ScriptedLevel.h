@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "engine/core/Director.h"
 #include "hosts/qa/QaScript.h"
@@ -65,6 +67,55 @@ inline void backLeadsHomeOnce(qa::Session& s) {
     ASSERT_FALSE(changes.empty());
     EXPECT_EQ(changes.back().text, "scene Scene_Home");
     EXPECT_LE(changes.back().time, pressed + 0.02);
+}
+
+// A child's fingers: `steps` taps, drags, long presses, a second finger while one is down, and now and
+// then the app in the background, mostly where something is (`spots`), sometimes anywhere, never
+// inside `avoid` (a button that would end the level). Stops early if the screen changes.
+inline void touchesAnywhere(qa::Session& s, unsigned seed, const std::vector<eng::Vec2>& spots,
+                            eng::Rect avoid, int steps) {
+    std::mt19937 rng(seed);
+    auto pick = [&] {
+        for (;;) {
+            eng::Vec2 p = rng() % 4 == 0 ? eng::Vec2{static_cast<float>(rng() % 700) - 30.f,
+                                                     static_cast<float>(rng() % 1160) - 30.f}
+                                         : spots[rng() % spots.size()];
+            if (!avoid.contains(p)) return p;
+        }
+    };
+    std::string level = s.runningSceneName();
+    for (int step = 0; step < steps && !s.ended() && s.runningSceneName() == level; ++step) {
+        switch (rng() % 8) {
+            case 0:
+            case 1:
+                s.drag(pick(), pick(), 1 + static_cast<int>(rng() % 12), 0.05 * (rng() % 8));
+                break;
+            case 2:
+                s.down(pick());
+                s.frames(static_cast<int>(rng() % 30));
+                s.up(pick());
+                break;
+            case 3: {
+                eng::Vec2 first = pick();
+                s.down(first);
+                s.move(pick());
+                s.tap(pick());  // a second finger
+                s.up(first);
+                break;
+            }
+            case 4:
+                if (rng() % 4 == 0) {
+                    s.down(pick());
+                    s.background();
+                    s.foreground();
+                    break;
+                }
+                [[fallthrough]];
+            default:
+                s.tap(pick());
+        }
+        s.frames(static_cast<int>(rng() % 40));
+    }
 }
 
 }  // namespace scripted
