@@ -28,10 +28,6 @@ constexpr eng::Vec2 kBarLeaving{320, 1644};
 constexpr eng::Vec2 kBasketSpot = kHome[0] + eng::Vec2{650, 0};
 constexpr eng::Vec2 kBasketGone = kHome[0] + eng::Vec2{700, 0};
 constexpr eng::Vec2 kRubbishAway{0, -1096};
-constexpr eng::Vec2 kDropZoneSpot{460, 248};
-constexpr eng::Vec2 kDustbin{500, 128};
-constexpr eng::Vec2 kHandOff{500, 268};
-constexpr eng::Vec2 kDustbinGone{1120, 348};
 constexpr eng::Vec2 kBagSpot{320, 678};
 constexpr eng::Vec2 kHopLift{-30, 150};
 
@@ -137,13 +133,7 @@ void Scene_GirlCleanUp::buildRubbish() {
         piece->setScale(kRubbishScale);
         trash_.push_back(piece);
     }
-    auto* zone = addSprite("sc_rect.jpg", kDropZoneSpot, 1);
-    zone->setOpacity(0);
-    dropZone_ = zone->boundingBox();
-    dustbinBack_ = addSprite("src_dustbin_1.png", kDustbin, 6);
-    dustbinFront_ = addSprite("src_dustbin_2.png", kDustbin, 8);
-    dustbinBack_->setVisible(false);
-    dustbinFront_->setVisible(false);
+    bin_.emplace(*this);
 }
 
 void Scene_GirlCleanUp::buildBag() {
@@ -191,7 +181,7 @@ void Scene_GirlCleanUp::buildTools() {
         addTool({.drag = trash_[static_cast<std::size_t>(k)],
                  .home = kFloor[k],
                  .offset = {0, 20},
-                 .target = [this] { return dropZone_; },
+                 .target = [this] { return bin_->dropZone(); },
                  .effect = [this, k] { throwAway(k); }});
     // The last tool shows itself with a stronger, quicker wobble than the others.
     addTool({.icon = 6,
@@ -310,35 +300,25 @@ void Scene_GirlCleanUp::closeBag() {
 // ---- 6, 7. the dustbin, and the rubbish thrown into it --------------------------------------------------
 
 void Scene_GirlCleanUp::bringDustbin() {
-    dustbinBack_->setVisible(true);
-    dustbinFront_->setVisible(true);
-    sparkleAt(kDustbin, 6);
-    basket_->run(seq(eng::wait(0.7_s), eng::moveTo(0.3_s, kBasketGone), eng::call([this] {
-                         finishTool(kDustbinTool);
-                         playSound("m_btn.mp3");
-                         for (int k = 0; k < kRubbish; ++k) unlockWithHint(kTrash1 + k);
-                     })));
+    sparkleAt(RubbishBin::kSpot, 6);
+    bin_->comeWith(basket_, kBasketGone, [this] {
+        finishTool(kDustbinTool);
+        playSound("m_btn.mp3");
+        for (int k = 0; k < kRubbish; ++k) unlockWithHint(kTrash1 + k);
+    });
 }
 
 void Scene_GirlCleanUp::throwAway(int k) {
-    eng::Sprite* piece = trash_[static_cast<std::size_t>(k)];
-    piece->run(seq(moves::throwIntoBin(kHandOff, kDustbin, [this] { playSound("m_trash.mp3"); }),
-                   eng::call([this, k, piece] {
-                       finishTool(kTrash1 + k);
-                       piece->setVisible(false);
-                       MyClass::Sparking(doneSparkle_, 5);
-                       if (++trashBinned_ == kRubbish) dustbinLeaves();
-                   })));
-}
-
-void Scene_GirlCleanUp::dustbinLeaves() {
-    for (eng::Sprite* part : {dustbinBack_, dustbinFront_})
-        part->run(seq(eng::wait(1_s), eng::moveTo(0.3_s, kDustbinGone), eng::call([this] {
-                          setBusy(false);
-                          if (dressToolWobbles_) return;
-                          dressToolWobbles_ = true;
-                          unlockWithHint(kDress);
-                      })));
+    bin_->throwIn(trash_[static_cast<std::size_t>(k)], [this, k] {
+        finishTool(kTrash1 + k);
+        MyClass::Sparking(doneSparkle_, 5);
+        if (++trashBinned_ < kRubbish) return;
+        // The bin goes, and the dress tool shows it is next.
+        bin_->leave([this] {
+            setBusy(false);
+            unlockWithHint(kDress);
+        });
+    });
 }
 
 // ---- 8. the dresses: the tools fly out, the dress buttons drop in ------------------------------------

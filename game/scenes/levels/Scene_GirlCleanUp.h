@@ -4,6 +4,7 @@
 
 #include "game/scenes/levels/TaskLevel.h"
 #include "game/scenes/levels/pieces/ProgressMeter.h"
+#include "game/scenes/levels/pieces/RubbishBin.h"
 
 // Level 2: the girl gets ready for school. New hair, a face mask painted on with a brush and washed
 // off with the shower, her school bag packed, the rubbish thrown into the dustbin, and a dress of
@@ -41,7 +42,6 @@ private:
     void closeBag();
     void bringDustbin();
     void throwAway(int k);
-    void dustbinLeaves();
     void swapBarForDresses();
     void dressesComeIn();
     void chooseDress(int n);
@@ -58,8 +58,6 @@ private:
     eng::Sprite* brush_ = nullptr;
     eng::Sprite* shower_ = nullptr;
     eng::Sprite* basket_ = nullptr;
-    eng::Sprite* dustbinBack_ = nullptr;
-    eng::Sprite* dustbinFront_ = nullptr;
     eng::Sprite* popup_ = nullptr;
     eng::Sprite* bagBack_ = nullptr;
     eng::Sprite* bagFront_ = nullptr;
@@ -68,13 +66,12 @@ private:
     std::vector<eng::Sprite*> items_;
     std::vector<eng::Sprite*> slots_;
     std::optional<ProgressMeter> meter_;
+    std::optional<RubbishBin> bin_;
 
-    eng::Rect dropZone_;  // taken once, where the invisible drop zone lies
     float paintOpacity_ = 0;
     float washOpacity_ = 255;
     int itemsPacked_ = 0;
     int trashBinned_ = 0;
-    bool dressToolWobbles_ = false;
     bool dressesUnlocked_ = false;
     int trashIn_ = -1;
     int iconsOut_ = -1;

@@ -14,10 +14,6 @@ constexpr eng::Vec2 kRubbishSpot[] = {{140, 378}, {340, 378}, {130, 168}, {280, 
 constexpr eng::Vec2 kObjectPlace[] = {{140, 388}, {240, 388}, {340, 388}};
 
 constexpr eng::Vec2 kFullScreen{320, 548};
-constexpr eng::Vec2 kDustbin{500, 128};
-constexpr eng::Vec2 kHandOff{500, 268};
-constexpr eng::Vec2 kDustbinGone{1120, 348};
-constexpr eng::Vec2 kDropZoneSpot{460, 248};
 constexpr eng::Vec2 kBarAway{960, 548};
 constexpr eng::Vec2 kBarLeaving{1188, 548};
 constexpr eng::Vec2 kToolsAway{650, 0};
@@ -48,7 +44,7 @@ Scene_RoomCleanUp::Scene_RoomCleanUp(eng::Engine& engine) : TaskLevel(engine) {
               usualStoryChain([this] { message("showSlot1"); }, [this] { dirtAppears(); },
                               [this] { rubbishComesIn(); })};
     finishSpot_ = {540, 128};
-    sparkleSpot_ = kDustbin;
+    sparkleSpot_ = RubbishBin::kSpot;
     bar_.onScreen = kFullScreen;
     bannerOnFirstTouch_ = true;
 }
@@ -102,13 +98,7 @@ void Scene_RoomCleanUp::buildDirt() {
 void Scene_RoomCleanUp::buildRubbish() {
     for (int k = 0; k < kRubbish; ++k)
         rubbish_.push_back(addSprite(numbered("src_trash_", k + 1), kRubbishSpot[k] + kRubbishAway, 7));
-    auto* target = addSprite("sc_rect.jpg", kDropZoneSpot, 1);
-    target->setOpacity(0);
-    rubbishTarget_ = target->boundingBox();
-    dustbinBack_ = addSprite("src_dustbin_1.png", kDustbin, 6);
-    dustbinFront_ = addSprite("src_dustbin_2.png", kDustbin, 8);
-    dustbinBack_->setVisible(false);
-    dustbinFront_->setVisible(false);
+    bin_.emplace(*this);
 }
 
 void Scene_RoomCleanUp::buildTools() {
@@ -128,7 +118,7 @@ void Scene_RoomCleanUp::buildTools() {
         addTool({.drag = rubbish_[static_cast<std::size_t>(k)],
                  .home = kRubbishSpot[k],
                  .offset = {0, 20},
-                 .target = [this] { return rubbishTarget_; },
+                 .target = [this] { return bin_->dropZone(); },
                  .effect = [this, k] { throwAway(k); },
                  .ready = [this] { return !dusterUnlocked_; }});
     // Full size in the hand; a miss leaves it small at home, wobbling as any tool does.
@@ -174,34 +164,23 @@ void Scene_RoomCleanUp::rubbishComesIn() {
 // ---- 1. the basket brings the dustbin -----------------------------------------------------------------
 
 void Scene_RoomCleanUp::bringDustbin() {
-    dustbinBack_->setVisible(true);
-    dustbinFront_->setVisible(true);
-    doneSparkle_->setPosition(kDustbin);
+    doneSparkle_->setPosition(RubbishBin::kSpot);
     MyClass::Sparking(doneSparkle_, 6);
-    basket_->run(seq(eng::wait(0.7_s), eng::moveTo(0.3_s, kBasketGone), eng::call([this] {
-                         finishTool(kBasket);
-                         playSound("m_btn.mp3");
-                         for (int k = 0; k < kRubbish; ++k) unlockWithHint(kRubbish1 + k);
-                     })));
+    bin_->comeWith(basket_, kBasketGone, [this] {
+        finishTool(kBasket);
+        playSound("m_btn.mp3");
+        for (int k = 0; k < kRubbish; ++k) unlockWithHint(kRubbish1 + k);
+    });
 }
 
 // ---- 2. the rubbish into the dustbin --------------------------------------------------------------------
 
 void Scene_RoomCleanUp::throwAway(int k) {
-    eng::Sprite* piece = rubbish_[static_cast<std::size_t>(k)];
-    piece->run(seq(moves::throwIntoBin(kHandOff, kDustbin, [this] { playSound("m_trash.mp3"); }),
-                   eng::call([this, k, piece] {
-                       piece->setVisible(false);
-                       finishTool(kRubbish1 + k);
-                       MyClass::Sparking(doneSparkle_, 5);
-                       if (++thrown_ == kRubbish) dustbinLeaves();
-                   })));
-}
-
-void Scene_RoomCleanUp::dustbinLeaves() {
-    dustbinBack_->run(seq(eng::wait(1_s), eng::moveTo(0.3_s, kDustbinGone)));
-    dustbinFront_->run(
-        seq(eng::wait(1_s), eng::moveTo(0.3_s, kDustbinGone), eng::call([this] { dusterReady(); })));
+    bin_->throwIn(rubbish_[static_cast<std::size_t>(k)], [this, k] {
+        finishTool(kRubbish1 + k);
+        MyClass::Sparking(doneSparkle_, 5);
+        if (++thrown_ == kRubbish) bin_->leave([this] { dusterReady(); });
+    });
 }
 
 // The duster shows itself with its own wobble, and the hands point at the dust.

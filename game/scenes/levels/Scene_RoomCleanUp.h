@@ -4,6 +4,7 @@
 
 #include "game/scenes/levels/TaskLevel.h"
 #include "game/scenes/levels/pieces/RubbedStains.h"
+#include "game/scenes/levels/pieces/RubbishBin.h"
 
 // Level 7: a messy room tidied up. Tapping the basket brings the dustbin, four pieces of rubbish go
 // into it, the duster rubs four dusty spots away, and three school things go back onto the shelf.
@@ -30,23 +31,20 @@ private:
     void rubbishComesIn();
     void bringDustbin();
     void throwAway(int k);
-    void dustbinLeaves();
     void dusterReady();
     void dustingDone();
     void putBack(int k);
 
     eng::Sprite* basket_ = nullptr;
     eng::Sprite* duster_ = nullptr;
-    eng::Sprite* dustbinBack_ = nullptr;
-    eng::Sprite* dustbinFront_ = nullptr;
     std::vector<eng::Sprite*> dirt_;
     std::vector<eng::Sprite*> hands_;
     std::vector<eng::Sprite*> rubbish_;
     std::vector<eng::Sprite*> objects_;
     std::vector<eng::Sprite*> outlines_;
     std::optional<RubbedStains> stains_;
+    std::optional<RubbishBin> bin_;
 
-    eng::Rect rubbishTarget_;  // taken once, where the invisible drop zone lies
     int thrown_ = 0;
     int placed_ = 0;
     bool dusterUnlocked_ = false;
