@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -351,6 +352,64 @@ TEST(DinnerTrail, FollowsEveryFingerAndStopsWhenItLifts) {
         s.wait(0.6);
     }
 }
+
+// ---- fingers anywhere, at any moment ----------------------------------------------------------------------
+
+class DinnerFingers : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(DinnerFingers, NeverBreakTheTableAndAlwaysLetItFinish) {
+    TempFolder folder;
+    qa::Session s(options(folder));
+    std::mt19937 rng(GetParam());
+    std::vector<eng::Vec2> spots = {Dinner::kVaseBarSpot, Dinner::kVaseTarget, Dinner::kFinishSpot,
+                                    kBesideTheTable};
+    for (int n = 1; n <= Dinner::kTableTools; ++n) spots.insert(spots.end(), {home(n), target(n)});
+    for (int j = 1; j <= Dinner::kSalads; ++j) spots.push_back(slot(j));
+    auto pick = [&] {
+        if (rng() % 4 == 0)
+            return eng::Vec2{static_cast<float>(rng() % 700) - 30.f, static_cast<float>(rng() % 1160) - 30.f};
+        return spots[rng() % spots.size()];
+    };
+    for (int step = 0; step < 500 && s.runningSceneName() == "Scene_Dinner"; ++step) {
+        switch (rng() % 4) {
+            case 0:
+                s.drag(pick(), pick(), 1 + static_cast<int>(rng() % 8), 0.05 * (rng() % 8));
+                break;
+            case 1:
+                s.down(pick());
+                s.frames(static_cast<int>(rng() % 20));
+                s.up(pick());
+                break;
+            default:
+                s.tap(pick());
+        }
+        s.frames(static_cast<int>(rng() % 30));
+    }
+    ASSERT_FALSE(s.ended());
+    if (s.runningSceneName() != "Scene_Dinner") return;  // the vase found its outline: the bouquet opened
+    // Whatever the fingers did, the table can still be finished the usual way.
+    Dinner* d = dinner(s);
+    s.wait(1.0);
+    for (int n = 1; n <= Dinner::kTableTools; ++n) {
+        if (d->toolDone(n)) {
+            EXPECT_EQ(d->tablePiece(n)->position(), target(n)) << n;
+            continue;
+        }
+        place(s, n);
+    }
+    s.wait(kSaladsIn);
+    if (!d->finishButton(1)->visible() && d->saladsCanBeTapped()) {
+        s.tap(slot(1));
+        s.wait(0.5);
+    }
+    if (d->finishButton(1)->visible()) s.tap(Dinner::kFinishSpot);
+    s.wait(kVaseIn);
+    drag(s, {60, 300}, Dinner::kVaseTarget);  // in hand or in the tray: a drag from anywhere or from it
+    if (s.runningSceneName() == "Scene_Dinner") drag(s, Dinner::kVaseBarSpot, Dinner::kVaseTarget);
+    EXPECT_TRUE(harness::waitForScene(s, "Scene_Bouquet", 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, DinnerFingers, ::testing::Range(1u, 7u));
 
 // ---- the back key at any moment --------------------------------------------------------------------------
 
