@@ -295,6 +295,22 @@ TEST(GirlCleanUpMask, WashingStartsFromZeroAndTheStrokeSoundRunsOnFromPainting) 
     EXPECT_EQ(level(s)->toolState(kBag), State::Ready);
 }
 
+TEST(GirlCleanUpMask, TheShowerPickedRightAwayKeepsTheProgressFrameInView) {
+    harness::TempFolder folder;
+    qa::Session s(options(folder));
+    upToPainting(s);
+    paintMask(s);
+    eng::Node* frame = s.find("sdt_bar_bg_1.png");
+    ASSERT_NE(frame, nullptr);
+    // The frame is about to slide away (1 s wait, 1 s move) when the shower is taken.
+    s.wait(0.5);
+    s.down(home(3));
+    s.move(kCheekLeft);
+    s.wait(2.5);
+    EXPECT_EQ(frame->position(), (eng::Vec2{320, 548}));
+    s.up(kCheekLeft);
+}
+
 // ---- the bag --------------------------------------------------------------------------------------------
 
 TEST(GirlCleanUpBag, AThingOnAnotherThingsSlotIsRefusedAndTheBagShutsAfterTheThird) {
