@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -321,18 +322,8 @@ class Level1BackAtAnyMoment : public ::testing::TestWithParam<double> {};
 TEST_P(Level1BackAtAnyMoment, LeadsHomeOnceAndNothingOpensAfterwards) {
     harness::TempFolder folder;
     qa::Session s(options(folder));
-    harness::playScenarioUntil(s, "level1_playthrough.qa", GetParam());
-    // A scene change under way takes no key; the press comes right after it.
-    while (s.engine().director().inTransition()) s.frames(1);
-    double pressed = s.time();
-    s.backKey();
-    s.wait(2.5);
-    EXPECT_EQ(s.runningSceneName(), "Scene_Home");
-    EXPECT_EQ(s.engine().director().stackDepth(), 1u);
-    EXPECT_EQ(countSince(s, pressed, "scene Scene_Home"), 1);
-    auto changes = harness::eventsStartingWith(s, "scene ");
-    EXPECT_EQ(changes.back().text, "scene Scene_Home");
-    EXPECT_LE(changes.back().time, pressed + 0.02);
+    harness::playScriptUntil(s, "level1_playthrough.qa", GetParam());
+    harness::expectBackLeadsHomeOnce(s);
 }
 
 // The story, the bar, a drag, the screwdriver, 0.2 s and 0.4 s after the note-board tap (it opens

@@ -423,16 +423,14 @@ class MiniGameBackAtAnyMoment : public ::testing::TestWithParam<double> {};
 TEST_P(MiniGameBackAtAnyMoment, LeadsHomeOnceAndNothingFollows) {
     harness::TempFolder folder;
     qa::Session s(options(folder));
-    harness::playScenarioUntil(s, "minigame_playthrough.qa", GetParam());
-    double pressed = s.time();
-    bool panelCame = s.count("sound m_scene_done.mp3") > 0;
-    s.backKey();
-    s.wait(4);
+    harness::playScriptUntil(s, "minigame_playthrough.qa", GetParam());
+    double from = s.time();
+    bool completed = s.count("sound m_scene_done.mp3") > 0;
+    harness::expectBackLeadsHomeOnce(s);
+    s.wait(2);
     EXPECT_EQ(s.runningSceneName(), "Scene_Home");
-    EXPECT_EQ(s.engine().director().stackDepth(), 1u);
-    EXPECT_EQ(countSince(s, pressed, "scene Scene_Home"), 1);
-    if (!panelCame) {
-        EXPECT_EQ(countSince(s, pressed, "sound m_scene_done.mp3"), 0);
+    if (!completed) {
+        EXPECT_EQ(countSince(s, from, "sound m_scene_done.mp3"), 0);
     }
 }
 
