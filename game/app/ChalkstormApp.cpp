@@ -40,8 +40,9 @@ bool ChalkstormApp::launched() {
     director.setFrameInterval(eng::Duration::ticks(eng::Duration::kTicksPerSecond / 60));
     // The host attaches its view here; the design resolution is set again once it is attached.
     director.setDesignSize({640, 1096});
-    auto first = flow::create(engine_, firstScreen_);
-    if (!first) first = flow::create(engine_, "Scene_Splash");
+    auto start = flow::find(firstScreen_);
+    auto first = start ? flow::create(engine_, *start) : nullptr;
+    if (!first) first = flow::create(engine_, screens::kSplash);
     director.start(std::move(first));
     return true;
 }

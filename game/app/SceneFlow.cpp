@@ -1,9 +1,13 @@
 #include "game/app/SceneFlow.h"
 
+#include <cassert>
+#include <cstdio>
 #include <functional>
+#include <iterator>
 #include <map>
 
 #include "engine/Engine.h"
+#include "engine/services/Trace.h"
 #include "game/scenes/ScreenPlaceholder.h"
 #include "game/scenes/levels/Scene_Disturb_Teacher.h"
 #include "game/scenes/levels/Scene_Disturb_Teacher_Pop.h"
@@ -20,43 +24,49 @@ namespace {
 
 using Factory = std::function<std::unique_ptr<eng::Scene>(eng::Engine&)>;
 
-Factory placeholder(const char* name) {
-    return [name](eng::Engine& e) { return ScreenPlaceholder::createScene(e, name); };
+Factory placeholder(ScreenName name) {
+    return [name](eng::Engine& e) { return ScreenPlaceholder::createScene(e, name.text); };
 }
 
 // The one registry of screen classes. A screen not built yet is a placeholder under its own name.
 const std::map<std::string, Factory, std::less<>>& registry() {
-    static const std::map<std::string, Factory, std::less<>> screens = {
-        {"Scene_Splash", Scene_Splash::createScene},
-        {"Scene_Loading", Scene_Loading::createScene},
-        {"Scene_Home", Scene_Home::createScene},
-        {"Scene_Selection", Scene_Selection::createScene},
-        {"Scene_DailyBonus", Scene_DailyBonus::createScene},
-        {"Reward_Video", Reward_Video::createScene},
-        {"Scene_Disturb_Teacher", Scene_Disturb_Teacher::createScene},
-        {"Scene_Disturb_Teacher_Pop", Scene_Disturb_Teacher_Pop::createScene},
-        {"Scene_GirlCleanUp", placeholder("Scene_GirlCleanUp")},
-        {"Scene_OutSideClass", placeholder("Scene_OutSideClass")},
-        {"Scene_Doctor", placeholder("Scene_Doctor")},
-        {"Scene_Experiment_5_MiniGame", placeholder("Scene_Experiment_5_MiniGame")},
-        {"Scene_CarCleanup", placeholder("Scene_CarCleanup")},
-        {"Scene_Bouquet", placeholder("Scene_Bouquet")},
-        {"Scene_RoomCleanUp", placeholder("Scene_RoomCleanUp")},
-        {"Scene_Dinner", placeholder("Scene_Dinner")},
+    using namespace screens;
+    static const std::map<std::string, Factory, std::less<>> registered = {
+        {kSplash.text, Scene_Splash::createScene},
+        {kLoading.text, Scene_Loading::createScene},
+        {kHome.text, Scene_Home::createScene},
+        {kSelection.text, Scene_Selection::createScene},
+        {kDailyBonus.text, Scene_DailyBonus::createScene},
+        {kRewardVideo.text, Reward_Video::createScene},
+        {kDisturbTeacher.text, Scene_Disturb_Teacher::createScene},
+        {kNoteBoard.text, Scene_Disturb_Teacher_Pop::createScene},
+        {kGirlCleanUp.text, placeholder(kGirlCleanUp)},
+        {kOutSideClass.text, placeholder(kOutSideClass)},
+        {kDoctor.text, placeholder(kDoctor)},
+        {kMiniGame.text, placeholder(kMiniGame)},
+        {kCarCleanup.text, placeholder(kCarCleanup)},
+        {kBouquet.text, placeholder(kBouquet)},
+        {kRoomCleanUp.text, placeholder(kRoomCleanUp)},
+        {kDinner.text, placeholder(kDinner)},
     };
-    return screens;
+    return registered;
 }
-
-// Map index -> level class.
-constexpr const char* kLevels[] = {"Scene_Disturb_Teacher", "Scene_GirlCleanUp", "Scene_OutSideClass",
-                                   "Scene_Doctor",          "Scene_CarCleanup",  "Scene_Bouquet",
-                                   "Scene_RoomCleanUp"};
 
 }  // namespace
 
-std::unique_ptr<eng::Scene> create(eng::Engine& engine, std::string_view className) {
-    auto it = registry().find(className);
-    return it == registry().end() ? nullptr : it->second(engine);
+std::unique_ptr<eng::Scene> create(eng::Engine& engine, ScreenName screen) {
+    auto it = registry().find(screen.view());
+    if (it != registry().end()) return it->second(engine);
+    assert(!"a screen name without a registered class");
+    std::fprintf(stderr, "chalkstorm: no screen class registered for %s\n", screen.text);
+    engine.trace().event("error", std::string("no screen ") + screen.text);
+    return nullptr;
+}
+
+std::optional<ScreenName> find(std::string_view className) {
+    for (ScreenName s : screens::kAll)
+        if (s.view() == className) return s;
+    return std::nullopt;
 }
 
 const std::vector<std::string>& screenNames() {
@@ -68,13 +78,14 @@ const std::vector<std::string>& screenNames() {
     return names;
 }
 
-std::string levelClass(int index) {
-    return index >= 0 && index < 7 ? kLevels[index] : std::string();
+std::optional<ScreenName> levelScreen(int index) {
+    if (index < 0 || index >= static_cast<int>(std::size(screens::kLevels))) return std::nullopt;
+    return screens::kLevels[index];
 }
 
 std::unique_ptr<eng::Scene> createLevel(eng::Engine& engine, int index) {
-    std::string name = levelClass(index);
-    return name.empty() ? nullptr : create(engine, name);
+    auto screen = levelScreen(index);
+    return screen ? create(engine, *screen) : nullptr;
 }
 
 void replace(eng::Engine& engine, std::unique_ptr<eng::Scene> scene, eng::Duration fade) {
@@ -82,7 +93,7 @@ void replace(eng::Engine& engine, std::unique_ptr<eng::Scene> scene, eng::Durati
 }
 
 void goHome(eng::Engine& engine, eng::Duration fade) {
-    engine.director().replaceAll(create(engine, "Scene_Home"), eng::Transition::fade(fade));
+    engine.director().replaceAll(create(engine, screens::kHome), eng::Transition::fade(fade));
 }
 
 void push(eng::Engine& engine, std::unique_ptr<eng::Scene> scene, eng::Transition transition) {

@@ -12,6 +12,7 @@
 #include "engine/nodes/ParticleSystem.h"
 #include "engine/nodes/ProgressBar.h"
 #include "engine/nodes/Sprite.h"
+#include "game/app/ScreenNames.h"
 
 using namespace eng::literals;
 
@@ -23,7 +24,8 @@ public:
     // The screen's creation routine; false leaves the screen empty.
     virtual bool init() = 0;
 
-protected:
+    // Builders and services, public so the pieces a screen is made of (a coin store, a story card)
+    // can build on the screen's layer.
     eng::Sprite* addSprite(const std::string& picture, eng::Vec2 at, int z = 0, eng::Node* parent = nullptr);
     eng::Menu* addMenu(int z = 0, eng::Node* parent = nullptr);
     eng::ParticleSystem* addParticles(const std::string& definition, eng::Vec2 at, int z,
@@ -37,6 +39,7 @@ protected:
     int savedInt(const char* key, int defaultValue = 0);
     void saveInt(const char* key, int value);
 
+protected:
     // Binds the one-by-one touch listener (swallowing) to the three virtual handlers.
     void listenForTouches();
     virtual bool onTouchBegan(eng::Vec2) { return true; }
@@ -59,4 +62,8 @@ std::unique_ptr<eng::Scene> makeScreen(eng::Engine& engine, const char* name) {
     auto layer = std::make_unique<T>(engine);
     if (layer->init()) scene->addChild(std::move(layer));
     return scene;
+}
+template <class T>
+std::unique_ptr<eng::Scene> makeScreen(eng::Engine& engine, ScreenName screen) {
+    return makeScreen<T>(engine, screen.text);
 }

@@ -12,7 +12,7 @@
 #include "engine/services/Assets.h"
 #include "hosts/qa/QaScript.h"
 #include "hosts/qa/QaSession.h"
-#include "tests/game/MenuTestSupport.h"
+#include "tests/game/support/GameHarness.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ TEST(AssetCoverage, EveryFileNameInTheGameSourcesIsBuilt) {
     ASSERT_FALSE(names.empty());
     std::string missing;
     for (auto& n : names)
-        if (!fs::is_regular_file(menutest::assetFolder() / n)) missing += " " + n;
+        if (!fs::is_regular_file(harness::assetFolder() / n)) missing += " " + n;
     EXPECT_TRUE(missing.empty()) << "not in the built assets:" << missing;
 }
 
@@ -50,8 +50,8 @@ TEST(AssetCoverage, EveryScenarioPlaysWithoutAMissingAsset) {
     int played = 0;
     for (auto& entry : fs::directory_iterator(CHALK_TEST_SCENARIOS)) {
         if (entry.path().extension() != ".qa") continue;
-        menutest::TempFolder dir;
-        auto options = menutest::options(dir.path(), "Scene_Splash");
+        harness::TempFolder dir;
+        auto options = harness::options(dir.path(), "Scene_Splash");
         std::ifstream in(entry.path());
         std::string error;
         auto script = qa::parseScript(in, entry.path().filename().string(), error);

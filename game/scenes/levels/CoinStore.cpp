@@ -231,7 +231,7 @@ void CoinStore::watchRewardVideo() {
     // The reward scene sets the pending credit rather than adding to it: a credit not folded in yet
     // would be overwritten, so fold it first.
     coinCollect(0.f);
-    flow::push(engine_, flow::create(engine_, "Reward_Video"), eng::Transition::fade(1_s));
+    flow::push(engine_, flow::create(engine_, screens::kRewardVideo), eng::Transition::fade(1_s));
 }
 
 void CoinStore::coinCollect(float) {

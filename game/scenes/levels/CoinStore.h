@@ -21,11 +21,12 @@ class Sprite;
 //
 // A decoration level owns one, built in its creation routine on its own layer. The store adds its nodes
 // to that layer and schedules its refresh there, so the level's clean-up stops it like everything else.
-// The level keeps its category and item menus; it asks the store whether an item is locked, opens the
-// coin popup for a locked one with `offer`, and hides its own lock tag when told an item was bought.
-// The store's popup-open flag is the level's too: while it is set, the level's menus do not react.
+// The level's category and item menus (a DecorationPicker, pieces/DecorationPicker.h) ask the store
+// whether an item is locked, open the coin popup for a locked one with `offer`, and hide the lock tag
+// when told an item was bought. The store's popup-open flag is the level's too: while it is set, the
+// level's menus do not react.
 //
-// A decoration level (a LevelScene) is put together like this:
+// A decoration level (a LevelBase) is put together like this:
 //
 //   bool init() override {
 //       listenForTouches();
@@ -34,16 +35,12 @@ class Sprite;
 //       CoinStore::Setup setup;
 //       setup.keyRows = {{"blush1", ..., "blush6"}, ...};       // one row of six names per category
 //       setup.itemSpot = [](int n) { return kItemSpots[n]; };    // the coin of a purchase flies from there
-//       setup.itemBought = [this](int c, int n) { lockTag(c, n)->setVisible(false); };
+//       setup.itemBought = [this](int c, int n) { picker_->itemBought(c, n); };
 //       store_.emplace(*this, std::move(setup));      // std::optional<CoinStore> store_;
-//       ... done button, particles, story after 1 s ...
-//       listenForBackKey(BackExit::StandStill);       // decoration levels stand still while fading home
+//       ... the picker on the store (see the note board), done button, particles, story after 1 s ...
+//       listenForBackKey();           // backExit_ = BackExit::StandStill in its constructor
 //       return true;
 //   }
-//
-// and on a tap on item n of category c (when `!store_->popupOpen()`):
-//   store_->setPopupOpen(true);
-//   if (store_->isLocked(c, n)) store_->offer(c, n); else fly the item, apply it, setPopupOpen(false).
 class CoinStore {
 public:
     // Items 0 and 1 of a category are always free; items 2..5 are sold.

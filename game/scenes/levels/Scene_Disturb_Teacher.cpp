@@ -1,8 +1,5 @@
 #include "game/scenes/levels/Scene_Disturb_Teacher.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "game/app/SceneFlow.h"
 #include "game/common/Animations.h"
 #include "game/common/MyClass.h"
@@ -50,7 +47,7 @@ enum ToolId { kScrewdriver = 1, kNoteBoard, kBomb, kCup, kSalt, kCushionStep };
 
 }  // namespace
 
-Scene_Disturb_Teacher::Scene_Disturb_Teacher(eng::Engine& engine) : LevelScene(engine) {
+Scene_Disturb_Teacher::Scene_Disturb_Teacher(eng::Engine& engine) : TaskLevel(engine) {
     story_ = {"sdt_story.jpg", "m_sdt_story_1.mp3", 5_s, usualStoryChain()};
     finishSpot_ = {100, 118};
     finishScale_ = 1.25f;
@@ -59,7 +56,7 @@ Scene_Disturb_Teacher::Scene_Disturb_Teacher(eng::Engine& engine) : LevelScene(e
 }
 
 std::unique_ptr<eng::Scene> Scene_Disturb_Teacher::createScene(eng::Engine& engine) {
-    return makeScreen<Scene_Disturb_Teacher>(engine, "Scene_Disturb_Teacher");
+    return makeScreen<Scene_Disturb_Teacher>(engine, screens::kDisturbTeacher);
 }
 
 // ---- the classroom ------------------------------------------------------------------------------------
@@ -102,7 +99,7 @@ void Scene_Disturb_Teacher::buildTools() {
     fallingSalt_->setVisible(false);
     hand_ = addSprite("c_hand.png", kHandAtNut, 13);
     hand_->setVisible(false);
-    bob(hand_, kHandBob);
+    hand_->run(moves::bob(kHandBob));
 
     addToolBar("src_bar.png", kBarAway, true);
     for (int n = 1; n <= kIcons; ++n)
@@ -118,56 +115,36 @@ void Scene_Disturb_Teacher::buildTools() {
     cup_ = hidden("sdt_tea_cup.png", home(4), 7);
     salt_ = hidden("sdt_salt.png", home(4), 11);
 
-    Tool screwdriver;
-    screwdriver.icon = 1;
-    screwdriver.drag = screwdriver_;
-    screwdriver.home = home(1);
-    screwdriver.target = [this] { return nut_->boundingBox(); };
-    screwdriver.effect = [this] { loosenNut(); };
-    screwdriver.hint = hand_;
-    addTool(std::move(screwdriver));
-
-    Tool noteBoard;
-    noteBoard.icon = 2;
-    noteBoard.home = home(2);
-    noteBoard.tapOnly = true;
-    noteBoard.effect = [this] { openNoteBoard(); };
-    addTool(std::move(noteBoard));
-
-    Tool bomb;
-    bomb.icon = 3;
-    bomb.drag = bomb_;
-    bomb.home = home(3);
-    bomb.target = [this] { return bombTarget_; };
-    bomb.picked = [this] { bombMarker_->setOpacity(70); };
-    bomb.effect = [this] { hideBomb(); };
-    bomb.hint = hand_;
-    addTool(std::move(bomb));
-
-    Tool cup;
-    cup.icon = 4;
-    cup.drag = cup_;
-    cup.home = home(4);
-    cup.target = [this] { return cupMarker_->boundingBox(); };
-    cup.picked = [this] { cupMarker_->setOpacity(70); };
-    cup.effect = [this] { serveTea(); };
-    addTool(std::move(cup));
-
-    Tool salt;
-    salt.icon = 4;
-    salt.drag = salt_;
-    salt.home = home(4);
-    salt.target = [this] { return cupMarker_->boundingBox(); };
-    salt.effect = [this] { pourSalt(); };
-    addTool(std::move(salt));
-
-    Tool cushionStep;
-    cushionStep.icon = 5;
-    cushionStep.home = home(5);
-    cushionStep.tapOnly = true;
-    cushionStep.ready = [this] { return !cushionStepInProgress_ && !cushionsUnlocked_; };
-    cushionStep.effect = [this] { swapBarForCushions(); };
-    addTool(std::move(cushionStep));
+    addTool({.icon = 1,
+             .drag = screwdriver_,
+             .home = home(1),
+             .target = [this] { return nut_->boundingBox(); },
+             .effect = [this] { loosenNut(); },
+             .hint = hand_});
+    addTool({.icon = 2, .home = home(2), .effect = [this] { openNoteBoard(); }, .tapOnly = true});
+    addTool({.icon = 3,
+             .drag = bomb_,
+             .home = home(3),
+             .target = [this] { return bombTarget_; },
+             .effect = [this] { hideBomb(); },
+             .hint = hand_,
+             .picked = [this] { bombMarker_->setOpacity(70); }});
+    addTool({.icon = 4,
+             .drag = cup_,
+             .home = home(4),
+             .target = [this] { return cupMarker_->boundingBox(); },
+             .effect = [this] { serveTea(); },
+             .picked = [this] { cupMarker_->setOpacity(70); }});
+    addTool({.icon = 4,
+             .drag = salt_,
+             .home = home(4),
+             .target = [this] { return cupMarker_->boundingBox(); },
+             .effect = [this] { pourSalt(); }});
+    addTool({.icon = 5,
+             .home = home(5),
+             .effect = [this] { swapBarForCushions(); },
+             .tapOnly = true,
+             .ready = [this] { return !cushionStepInProgress_ && !cushionsUnlocked_; }});
 }
 
 void Scene_Disturb_Teacher::buildCushionBar() {
@@ -212,18 +189,18 @@ void Scene_Disturb_Teacher::loosenNut() {
                           turnScrewdriver(), eng::wait(2.5_s), eng::moveTo(0.6_s, home(1)), eng::call([this] {
                               taskDone(screwdriver_, kScrewdriver);
                               moveBobbing(hand_, kHandAtBomb, kHandBob);
-                              unlockTool(kNoteBoard);
+                              unlockWithHint(kNoteBoard);
                           })));
 }
 
 void Scene_Disturb_Teacher::openNoteBoard() {
     run(seq(eng::wait(0.45_s), eng::call([this] {
                 releaseTool(kNoteBoard);
-                unlockTool(kBomb);
+                unlockWithHint(kBomb);
                 // The back key may have sent the player home during the wait: this level is fading
                 // out then, and the board must not open over the home screen.
                 if (!onTop()) return;
-                if (auto board = flow::create(engine(), "Scene_Disturb_Teacher_Pop"))
+                if (auto board = flow::create(engine(), screens::kNoteBoard))
                     flow::push(engine(), std::move(board), eng::Transition::crossFade(1_s));
             })));
 }
@@ -231,7 +208,8 @@ void Scene_Disturb_Teacher::openNoteBoard() {
 void Scene_Disturb_Teacher::hideBomb() {
     doneSparkle_->setPosition(kBombSpot);
     bomb_->run(seq(eng::moveTo(0.2_s, kBombSpot), eng::moveBy(0.1_s, {0, 20}),
-                   eng::call([this] { unlockTool(kCup); }), eng::moveBy(0.1_s, {0, -20}), eng::call([this] {
+                   eng::call([this] { unlockWithHint(kCup); }), eng::moveBy(0.1_s, {0, -20}),
+                   eng::call([this] {
                        taskDone(bombMarker_, kBomb);
                        moveBobbing(hand_, kHandAtCup, kHandBob);
                    })));
@@ -242,7 +220,7 @@ void Scene_Disturb_Teacher::serveTea() {
     cup_->run(seq(eng::moveTo(0.2_s, kCupSpot), eng::moveBy(0.1_s, {0, 20}), eng::moveBy(0.1_s, {0, -20}),
                   eng::call([this] {
                       taskDone(cupMarker_, kCup);
-                      unlockTool(kSalt);
+                      unlockWithHint(kSalt);
                   })));
 }
 
@@ -259,7 +237,7 @@ void Scene_Disturb_Teacher::pourSalt() {
                    eng::wait(0.7_s), eng::rotateTo(0.5_s, 0.f), eng::moveTo(0.5_s, home(4)),
                    eng::call([this] {
                        taskDone(salt_, kSalt);
-                       unlockTool(kCushionStep);
+                       unlockWithHint(kCushionStep);
                    })));
 }
 
@@ -269,7 +247,7 @@ void Scene_Disturb_Teacher::swapBarForCushions() {
     std::vector<eng::Node*> buttons(cushionButtons_.begin(), cushionButtons_.end());
     std::vector<eng::Vec2> buttonHomes(std::begin(kToolHome), std::end(kToolHome));
     auto cushionsIn = eng::call([this, buttons, buttonHomes] {
-        cushionBar_->run(seq(eng::wait(1_s), eng::moveTo(0.4_s, kFullScreen), bounce(),
+        cushionBar_->run(seq(eng::wait(1_s), eng::moveTo(0.4_s, kFullScreen), moves::bounce(),
                              staggered(buttonsIn_, buttons, buttonHomes, "m_popUp.mp3"), eng::wait(0.8_s),
                              eng::wait(0.8_s), eng::call([this] {
                                  cushionsUnlocked_ = true;
@@ -312,30 +290,12 @@ void Scene_Disturb_Teacher::playEnding() {
                          eng::call([this] { teacherWalksIn(); })));
 }
 
-// She walks in from the right, bobbing with every step: 2 s across, five 0.6 s bobs of 10 points.
-// Both moves are written as one path, so neither overwrites the other.
+// She walks in from the right, bobbing with every step: 2 s across, five 0.6 s bobs of 10 points. The
+// two moves are relative, so they add up; she ends exactly on her spot.
 eng::ActionPtr Scene_Disturb_Teacher::teacherWalk() {
-    constexpr double kWalk = 2.0, kStep = 0.3, kBob = 10;
-    constexpr int kSteps = 10;  // 5 bobs, up and down
-    auto at = [&](double t) {
-        double k = std::min(t / kWalk, 1.0);
-        double x = kTeacherWaiting.x + (kFullScreen.x - kTeacherWaiting.x) * k;
-        double phase = std::fmod(t, 2 * kStep) / kStep;  // 0..2
-        double y = kFullScreen.y + kBob * (phase <= 1 ? phase : 2 - phase);
-        return eng::Vec2{static_cast<float>(x), static_cast<float>(y)};
-    };
-    std::vector<double> times;
-    for (int i = 1; i <= kSteps; ++i) times.push_back(i * kStep);
-    times.push_back(kWalk);
-    std::sort(times.begin(), times.end());
-    std::vector<eng::ActionPtr> steps;
-    double t0 = 0;
-    for (double t : times) {
-        eng::Vec2 to = t >= kSteps * kStep - 1e-9 ? kFullScreen : at(t);
-        steps.push_back(eng::moveTo(eng::Duration::seconds(t) - eng::Duration::seconds(t0), to));
-        t0 = t;
-    }
-    return eng::sequence(std::move(steps));
+    auto across = eng::moveBy(2_s, kFullScreen - kTeacherWaiting);
+    auto bobs = eng::repeat(seq(eng::moveBy(0.3_s, {0, 10}), eng::moveBy(0.3_s, {0, -10})), 5);
+    return seq(together(std::move(across), std::move(bobs)), eng::place(kFullScreen));
 }
 
 void Scene_Disturb_Teacher::teacherWalksIn() {

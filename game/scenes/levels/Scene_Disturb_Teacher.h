@@ -1,10 +1,10 @@
 #pragma once
-#include "game/scenes/levels/LevelScene.h"
+#include "game/scenes/levels/TaskLevel.h"
 
 // Level 1: a prank in the empty classroom. Loosen the chair's nut, write on the note board, hide a
 // bomb on the chair, put a cup of tea on the table and salt it, choose an air-bag cushion; then the
 // teacher comes in, sits down, and the chair breaks under her with a bang.
-class Scene_Disturb_Teacher : public LevelScene {
+class Scene_Disturb_Teacher : public TaskLevel {
 public:
     explicit Scene_Disturb_Teacher(eng::Engine& engine);
     static std::unique_ptr<eng::Scene> createScene(eng::Engine& engine);

@@ -6,6 +6,7 @@
 #include "game/app/SceneFlow.h"
 #include "game/common/Animations.h"
 #include "game/common/MyClass.h"
+#include "game/scenes/levels/pieces/LevelMoves.h"
 
 namespace {
 
@@ -23,14 +24,15 @@ constexpr const char* kAppliedPrefixes[Scene_Disturb_Teacher_Pop::kCategories] =
 constexpr eng::Vec2 kAboveScreen{0, 1096};
 constexpr float kLockTagScale = 0.7f;
 
-std::string pictureOf(int c, int n) {
-    return kAppliedPrefixes[c] + std::to_string(n + 1) + ".png";
-}
-
 }  // namespace
 
+Scene_Disturb_Teacher_Pop::Scene_Disturb_Teacher_Pop(eng::Engine& engine) : LevelBase(engine) {
+    // Nothing moves while it fades out on the back key.
+    backExit_ = BackExit::StandStill;
+}
+
 std::unique_ptr<eng::Scene> Scene_Disturb_Teacher_Pop::createScene(eng::Engine& engine) {
-    return makeScreen<Scene_Disturb_Teacher_Pop>(engine, "Scene_Disturb_Teacher_Pop");
+    return makeScreen<Scene_Disturb_Teacher_Pop>(engine, screens::kNoteBoard);
 }
 
 // ---- creation -------------------------------------------------------------------------------------------
@@ -41,13 +43,13 @@ bool Scene_Disturb_Teacher_Pop::init() {
     buildCompletionPanel();
     buildBoard();
     buildCategoryButtons();
-    buildItemRows();
     buildAppliedPictures();
-    buildStore();
-    buildReturnButton();
     buildParticles();
+    buildStore();
+    buildPicker();
+    buildReturnButton();
     run(seq(eng::wait(1_s), eng::call([this] { story(); })));
-    listenForBackKey(BackExit::StandStill);
+    listenForBackKey();
     return true;
 }
 
@@ -63,29 +65,12 @@ void Scene_Disturb_Teacher_Pop::buildCategoryButtons() {
             addSprite("sdpt_btn_" + std::to_string(c + 1) + ".png", kCategoryHomes[c] + kAboveScreen, 3);
 }
 
-void Scene_Disturb_Teacher_Pop::buildItemRows() {
-    for (int c = 0; c < kCategories; ++c) {
-        for (int n = 0; n < kItems; ++n) {
-            itemButtons_[c][n] = addSprite(
-                "sdpt_btn_" + std::to_string(c + 1) + "_" + std::to_string(n + 1) + ".png", kItemSpots[n], 5);
-            itemButtons_[c][n]->setVisible(false);
-        }
-        for (int k = 0; k < 2; ++k) {
-            eng::Sprite* tag = addSprite("c_coin_" + std::to_string(k + 1) + ".png",
-                                         kItemSpots[CoinStore::kFreeItems + k], 20);
-            tag->setScale(kLockTagScale);
-            tag->setVisible(false);
-            lockTags_[c][k] = tag;
-        }
-    }
-}
-
 void Scene_Disturb_Teacher_Pop::buildAppliedPictures() {
     for (int c = 0; c < kCategories; ++c) {
-        applied_[c] = addSprite(pictureOf(c, 0), kBoardCentre, 5);
+        applied_[c] = addSprite(kAppliedPrefixes[c] + std::string("1.png"), kBoardCentre, 5);
         applied_[c]->setVisible(false);
     }
-    flying_ = addSprite(pictureOf(0, 0), kBoardCentre, 4);
+    flying_ = addSprite(kAppliedPrefixes[0] + std::string("1.png"), kBoardCentre, 4);
     flying_->setVisible(false);
 }
 
@@ -93,8 +78,26 @@ void Scene_Disturb_Teacher_Pop::buildStore() {
     CoinStore::Setup setup;
     setup.keyRows.assign(std::begin(kKeyRows), std::end(kKeyRows));
     setup.itemSpot = [](int n) { return n >= 0 && n < kItems ? kItemSpots[n] : kBoardCentre; };
-    setup.itemBought = [this](int c, int n) { itemBought(c, n); };
+    setup.itemBought = [this](int c, int n) { picker_->itemBought(c, n); };
     store_.emplace(*this, std::move(setup));
+}
+
+void Scene_Disturb_Teacher_Pop::buildPicker() {
+    DecorationPicker::Setup p;
+    for (int c = 0; c < kCategories; ++c)
+        p.categories.push_back({.button = categoryButtons_[c],
+                                .layer = applied_[c],
+                                .choicePrefix = kAppliedPrefixes[c],
+                                .sparkleSpot = kSparkleSpots[c]});
+    p.itemPrefix = "sdpt_btn_";
+    p.itemSpots.assign(std::begin(kItemSpots), std::end(kItemSpots));
+    p.lockTagScale = kLockTagScale;
+    p.centre = kBoardCentre;
+    p.flying = flying_;
+    p.sparkle = sparkle_;
+    p.store = &*store_;
+    p.applied = [this](int, int) { choiceApplied(); };
+    picker_.emplace(*this, std::move(p));
 }
 
 void Scene_Disturb_Teacher_Pop::buildReturnButton() {
@@ -102,7 +105,7 @@ void Scene_Disturb_Teacher_Pop::buildReturnButton() {
     returnButton_ = returnMenu_->addButton("c_btn_next.png", "c_btn_next_p.png", kReturnSpot,
                                            [this](eng::ImageButton* b) { MenuCloseCallback(b); });
     returnButton_->setVisible(false);
-    returnButton_->run(eng::forever(seq(eng::moveBy(0.3_s, {10, 0}), eng::moveBy(0.3_s, {-10, 0}))));
+    returnButton_->run(moves::sway());
 }
 
 void Scene_Disturb_Teacher_Pop::buildParticles() {
@@ -110,11 +113,6 @@ void Scene_Disturb_Teacher_Pop::buildParticles() {
     finalParticles_ = {addParticles("p_final_screen.plist", {450, 1048}, 5),
                        addParticles("p_final_screen_1.plist", {190, 1048}, 50),
                        addParticles("p_final_screen_2.plist", {320, 148}, 50)};
-}
-
-eng::Sprite* Scene_Disturb_Teacher_Pop::lockTag(int c, int n) const {
-    int k = n - CoinStore::kFreeItems;
-    return k >= 0 && k < 2 ? lockTags_[c][k] : nullptr;
 }
 
 // ---- intro: the category buttons drop in one after another -----------------------------------------------
@@ -137,95 +135,13 @@ void Scene_Disturb_Teacher_Pop::dropNextCategoryButton() {
 // ---- touches ----------------------------------------------------------------------------------------------
 
 void Scene_Disturb_Teacher_Pop::onSceneTouchBegan(eng::Vec2 p) {
-    if (leaving_ || touchCategory(p)) return;
-    touchItem(p);
+    if (!leaving_) picker_->touch(p);
 }
 
-bool Scene_Disturb_Teacher_Pop::touchCategory(eng::Vec2 p) {
-    for (int c = 0; c < kCategories; ++c) {
-        if (!categoryButtons_[c]->boundingBox().contains(p) || open_[c] || store_->popupOpen()) continue;
-        openCategory(c);
-        return true;
-    }
-    return false;
-}
-
-bool Scene_Disturb_Teacher_Pop::touchItem(eng::Vec2 p) {
-    const int c = currentCategory_;
-    if (!open_[c] || store_->popupOpen()) return false;
-    for (int n = 0; n < kItems; ++n) {
-        if (!itemButtons_[c][n]->boundingBox().contains(p)) continue;
-        chooseItem(n);
-        return true;
-    }
-    return false;
-}
-
-void Scene_Disturb_Teacher_Pop::openCategory(int c) {
-    store_->setPopupOpen(true);
-    playSound("m_click.mp3");
-    currentCategory_ = c;
-    hideItemRows();
-    open_[c] = true;
-    for (eng::Sprite* item : itemButtons_[c]) item->setVisible(true);
-    for (int n = CoinStore::kFreeItems; n < kItems; ++n)
-        if (store_->boughtValue(c, n) == 0) lockTag(c, n)->setVisible(true);
-    store_->setPopupOpen(false);
-}
-
-void Scene_Disturb_Teacher_Pop::chooseItem(int n) {
-    playSound("m_click.mp3");
-    selectedItem_ = n;
-    store_->setPopupOpen(true);
-    const int c = currentCategory_;
-    if (store_->isLocked(c, n)) {
-        store_->offer(c, n);
-        return;
-    }
-    chosen_[c] = n;
-    flyToBoard(c, n);
-}
-
-void Scene_Disturb_Teacher_Pop::flyToBoard(int c, int n) {
-    flying_->stopAllActions();
-    flying_->setScale(0.f);
-    flying_->setPosition(kItemSpots[n]);
-    Animations::changetexture(flying_, pictureOf(c, n));
-    flying_->setVisible(true);
-    flying_->run(
-        eng::together(seq(eng::moveTo(1_s, kBoardCentre), eng::call([this, c, n] { applyChoice(c, n); })),
-                      eng::scaleTo(1_s, 1.f)));
-}
-
-void Scene_Disturb_Teacher_Pop::applyChoice(int c, int n) {
-    flying_->setVisible(false);
-    applied_[c]->setVisible(true);
-    Animations::changetexture(applied_[c], pictureOf(c, n));
-    sparkle_->setPosition(kSparkleSpots[c]);
-    MyClass::Sparking(sparkle_, 6);
-    done_[c] = true;
-    hideItemRows();
+// A note, a sticker or a design has landed on the board.
+void Scene_Disturb_Teacher_Pop::choiceApplied() {
     sparkle_->stop();
-    if (allCategoriesDone()) returnButton_->setVisible(true);
-    store_->setPopupOpen(false);
-}
-
-void Scene_Disturb_Teacher_Pop::hideItemRows() {
-    for (int c = 0; c < kCategories; ++c) {
-        for (eng::Sprite* item : itemButtons_[c]) item->setVisible(false);
-        for (eng::Sprite* tag : lockTags_[c]) tag->setVisible(false);
-        open_[c] = false;
-    }
-}
-
-void Scene_Disturb_Teacher_Pop::itemBought(int c, int n) {
-    if (eng::Sprite* tag = lockTag(c, n)) tag->setVisible(false);
-}
-
-bool Scene_Disturb_Teacher_Pop::allCategoriesDone() const {
-    for (bool d : done_)
-        if (!d) return false;
-    return true;
+    if (picker_->allDone()) returnButton_->setVisible(true);
 }
 
 // ---- back to level 1 --------------------------------------------------------------------------------------

@@ -4,14 +4,15 @@
 #include <optional>
 
 #include "game/scenes/levels/CoinStore.h"
-#include "game/scenes/levels/LevelScene.h"
+#include "game/scenes/levels/LevelBase.h"
+#include "game/scenes/levels/pieces/DecorationPicker.h"
 
 // The note board level 1 pushes over itself: the player puts a note, a sticker and a design on the
 // classroom board. The last two items of each category are bought with coins; once one item of every
 // category is on the board, the return button takes the player back to level 1.
-class Scene_Disturb_Teacher_Pop : public LevelScene {
+class Scene_Disturb_Teacher_Pop : public LevelBase {
 public:
-    using LevelScene::LevelScene;
+    explicit Scene_Disturb_Teacher_Pop(eng::Engine& engine);
     static std::unique_ptr<eng::Scene> createScene(eng::Engine& engine);
     bool init() override;
 
@@ -30,51 +31,36 @@ public:
     // A look from outside (tests, QA).
     CoinStore& store() { return *store_; }
     eng::Sprite* categoryButton(int c) const { return categoryButtons_[c]; }
-    eng::Sprite* itemButton(int c, int n) const { return itemButtons_[c][n]; }
-    eng::Sprite* lockTag(int c, int n) const;
+    DecorationPicker& picker() { return *picker_; }
+    eng::Sprite* itemButton(int c, int n) const { return picker_->itemButton(c, n); }
+    eng::Sprite* lockTag(int c, int n) const { return picker_->lockTag(c, n); }
     eng::Sprite* appliedPicture(int c) const { return applied_[c]; }
     eng::ImageButton* returnButton() const { return returnButton_; }
 
 protected:
-    void story() override;
     void onSceneTouchBegan(eng::Vec2 p) override;
 
 private:
     void buildBoard();
     void buildCategoryButtons();
-    void buildItemRows();
     void buildAppliedPictures();
+    void buildStore();
+    void buildPicker();
     void buildReturnButton();
     void buildParticles();
-    void buildStore();
 
+    void story();
     void dropNextCategoryButton();
-    bool touchCategory(eng::Vec2 p);
-    bool touchItem(eng::Vec2 p);
-    void openCategory(int c);
-    void chooseItem(int n);
-    void flyToBoard(int c, int n);
-    void applyChoice(int c, int n);
-    void hideItemRows();
-    void itemBought(int c, int n);
-    bool allCategoriesDone() const;
+    void choiceApplied();
 
     std::optional<CoinStore> store_;
+    std::optional<DecorationPicker> picker_;
     std::array<eng::Sprite*, kCategories> categoryButtons_{};
-    std::array<std::array<eng::Sprite*, kItems>, kCategories> itemButtons_{};
-    // Tags on the third and fourth item of each category.
-    std::array<std::array<eng::Sprite*, 2>, kCategories> lockTags_{};
     std::array<eng::Sprite*, kCategories> applied_{};
     eng::Sprite* flying_ = nullptr;
     eng::ParticleSystem* sparkle_ = nullptr;
     eng::Menu* returnMenu_ = nullptr;
     eng::ImageButton* returnButton_ = nullptr;
     std::array<eng::ParticleSystem*, 3> finalParticles_{};
-
-    std::array<bool, kCategories> open_{};
-    std::array<bool, kCategories> done_{};
-    std::array<int, kCategories> chosen_{};
-    int currentCategory_ = 0;
-    int selectedItem_ = 0;
     int entryCounter_ = -1;  // staggered drop of the category buttons
 };

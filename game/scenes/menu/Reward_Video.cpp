@@ -4,7 +4,7 @@
 #include "game/app/SceneFlow.h"
 
 std::unique_ptr<eng::Scene> Reward_Video::createScene(eng::Engine& engine) {
-    return makeScreen<Reward_Video>(engine, "Reward_Video");
+    return makeScreen<Reward_Video>(engine, screens::kRewardVideo);
 }
 
 bool Reward_Video::init() {

@@ -6,7 +6,7 @@
 #include "game/common/MyClass.h"
 
 std::unique_ptr<eng::Scene> Scene_DailyBonus::createScene(eng::Engine& engine) {
-    return makeScreen<Scene_DailyBonus>(engine, "Scene_DailyBonus");
+    return makeScreen<Scene_DailyBonus>(engine, screens::kDailyBonus);
 }
 
 bool Scene_DailyBonus::init() {

@@ -22,7 +22,7 @@ eng::ActionPtr breathe() {
 }  // namespace
 
 std::unique_ptr<eng::Scene> Scene_Home::createScene(eng::Engine& engine) {
-    return makeScreen<Scene_Home>(engine, "Scene_Home");
+    return makeScreen<Scene_Home>(engine, screens::kHome);
 }
 
 bool Scene_Home::bonusDue(int bonusIndex, int bonusCount) {
@@ -174,7 +174,7 @@ void Scene_Home::eventHandler(eng::ImageButton* button) {
     if (button == playButton_) {
         leaving_ = true;
         cleanup();
-        const char* next = bonusDue(bonusIndex_, bonusCount_) ? "Scene_DailyBonus" : "Scene_Selection";
+        ScreenName next = bonusDue(bonusIndex_, bonusCount_) ? screens::kDailyBonus : screens::kSelection;
         flow::replace(engine(), flow::create(engine(), next), 1_s);
     } else if (button == moreGamesButton_) {
         message("moreGames");

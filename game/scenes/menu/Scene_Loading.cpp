@@ -5,7 +5,7 @@
 #include "game/scenes/menu/LoadingBar.h"
 
 std::unique_ptr<eng::Scene> Scene_Loading::createScene(eng::Engine& engine) {
-    return makeScreen<Scene_Loading>(engine, "Scene_Loading");
+    return makeScreen<Scene_Loading>(engine, screens::kLoading);
 }
 
 bool Scene_Loading::init() {

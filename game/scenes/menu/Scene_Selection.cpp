@@ -4,7 +4,7 @@
 #include "game/app/SceneFlow.h"
 
 std::unique_ptr<eng::Scene> Scene_Selection::createScene(eng::Engine& engine) {
-    return makeScreen<Scene_Selection>(engine, "Scene_Selection");
+    return makeScreen<Scene_Selection>(engine, screens::kSelection);
 }
 
 bool Scene_Selection::init() {
@@ -77,7 +77,7 @@ void Scene_Selection::walkPointerTo(int index) {
     for (int k = 0; k <= index; ++k) walk.push_back(eng::moveTo(1_s, kLevelSpots[k] + kPointerLift));
     walk.push_back(eng::wait(0.7_s));
     walk.push_back(
-        eng::call([this] { flow::replace(engine(), flow::create(engine(), "Scene_Loading"), 0.8_s); }));
+        eng::call([this] { flow::replace(engine(), flow::create(engine(), screens::kLoading), 0.8_s); }));
     pointer_->run(eng::sequence(std::move(walk)));
 }
 

@@ -4,7 +4,7 @@
 #include "game/scenes/menu/LoadingBar.h"
 
 std::unique_ptr<eng::Scene> Scene_Splash::createScene(eng::Engine& engine) {
-    return makeScreen<Scene_Splash>(engine, "Scene_Splash");
+    return makeScreen<Scene_Splash>(engine, screens::kSplash);
 }
 
 bool Scene_Splash::init() {

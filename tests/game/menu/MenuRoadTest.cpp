@@ -2,17 +2,19 @@
 // the daily bonus coming due again after three more days of play on the same settings.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "hosts/qa/QaScript.h"
-#include "tests/game/MenuTestSupport.h"
+#include "tests/game/support/GameHarness.h"
 
 namespace {
 
-using menutest::eventsStartingWith;
+using harness::eventsStartingWith;
 namespace fs = std::filesystem;
 
 std::string scenario(const std::string& name) {
@@ -20,9 +22,9 @@ std::string scenario(const std::string& name) {
 }
 
 // Runs a QA script in a fresh session on `date`; returns the session for the checks.
-std::unique_ptr<qa::Session> play(const menutest::TempFolder& settings, const std::string& script,
+std::unique_ptr<qa::Session> play(const harness::TempFolder& settings, const std::string& script,
                                   eng::Date date) {
-    auto session = std::make_unique<qa::Session>(menutest::options(settings.path(), "Scene_Splash", date));
+    auto session = std::make_unique<qa::Session>(harness::options(settings.path(), "Scene_Splash", date));
     std::ifstream in(scenario(script));
     EXPECT_TRUE(in) << scenario(script);
     std::string error;
@@ -45,7 +47,7 @@ bool has(const qa::Session& s, const std::string& event) {
 }
 
 TEST(MenuRoad, FreshInstallReachesLevelOneThroughTheFirstBonus) {
-    menutest::TempFolder settings;
+    harness::TempFolder settings;
     auto s = play(settings, "menus_road.qa", {2024, 3, 1});
     EXPECT_EQ(scenes(*s),
               (std::vector<std::string>{"Scene_Splash", "Scene_Home", "Scene_DailyBonus", "Scene_Home",
@@ -57,17 +59,17 @@ TEST(MenuRoad, FreshInstallReachesLevelOneThroughTheFirstBonus) {
 }
 
 TEST(MenuRoad, PlayAsSoonAsItCanBePressedOpensTheFirstBonus) {
-    menutest::TempFolder settings;
-    qa::Session s(menutest::options(settings.path(), "Scene_Splash"));
-    ASSERT_TRUE(menutest::waitForScene(s, "Scene_Home", 3.5));
-    ASSERT_TRUE(menutest::tapUntilSceneChanges(s, {250, 548}, 5));
+    harness::TempFolder settings;
+    qa::Session s(harness::options(settings.path(), "Scene_Splash"));
+    ASSERT_TRUE(harness::waitForScene(s, "Scene_Home", 3.5));
+    ASSERT_TRUE(harness::tapUntilSceneChanges(s, {250, 548}, 5));
     EXPECT_EQ(s.runningSceneName(), "Scene_DailyBonus");
     // Three seconds after the home appeared, give or take the frame it took to grow from nothing.
     EXPECT_NEAR(s.timeOf("scene Scene_DailyBonus") - s.timeOf("scene Scene_Home"), 3.0, 0.05);
 }
 
 TEST(MenuRoad, TheSecondBonusComesDueOnTheThirdLaterDay) {
-    menutest::TempFolder settings;
+    harness::TempFolder settings;
     play(settings, "menus_road.qa", {2024, 3, 1});
 
     // Two later days: counted, but not enough yet; play leads to the map.
@@ -97,14 +99,18 @@ struct ShotScript {
     std::vector<std::pair<std::string, int>> sets;
     std::vector<std::string> shots;
 };
+// Cases print by what they are, not as raw bytes.
+void PrintTo(const ShotScript& c, std::ostream* os) {
+    *os << c.script;
+}
 
 class MenuShots : public ::testing::TestWithParam<ShotScript> {};
 
 // The scripts that render the menu screens for a look keep running and keep producing their pictures.
 TEST_P(MenuShots, ScriptRunsAndWritesItsPictures) {
     const ShotScript& c = GetParam();
-    menutest::TempFolder settings;
-    auto o = menutest::options(settings.path(), c.start);
+    harness::TempFolder settings;
+    auto o = harness::options(settings.path(), c.start);
     o.sets = c.sets;
     qa::Session session(o);
     std::ifstream in(scenario(c.script));

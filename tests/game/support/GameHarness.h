@@ -1,6 +1,6 @@
 #pragma once
-// Shared by the menu and effect tests: a throw-away settings folder, the built assets, and a look at
-// the trace as (time, event) pairs.
+// The one harness of the game tests: a throw-away settings folder, the built assets, session options,
+// a look at the trace as (time, event) pairs, the layer of the screen on top, and waiting.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -15,12 +15,13 @@
 #include "engine/core/Actions.h"
 #include "engine/core/Director.h"
 #include "engine/core/Node.h"
+#include "engine/core/Scene.h"
 #include "engine/services/SettingsStore.h"
 #include "hosts/qa/QaSession.h"
 
 using namespace eng::literals;
 
-namespace menutest {
+namespace harness {
 
 namespace fs = std::filesystem;
 
@@ -115,4 +116,26 @@ inline bool tapUntilSceneChanges(qa::Session& s, eng::Vec2 at, double limit) {
     return s.runningSceneName() != now;
 }
 
-}  // namespace menutest
+// The layer of the screen on top, if it is a T.
+template <class T>
+T* topLayer(qa::Session& s) {
+    eng::Scene* scene = s.engine().director().top();
+    if (!scene || scene->children().empty()) return nullptr;
+    return dynamic_cast<T*>(scene->children().front().get());
+}
+
+// Advances frame by frame until `done` says yes (or the time limit has passed); whether it did.
+template <class Pred>
+bool waitUntil(qa::Session& s, Pred done, double limit) {
+    double end = s.time() + limit;
+    while (!done() && s.time() < end && !s.ended()) s.frames(1);
+    return done();
+}
+
+// Advances until no scene change is under way (or the time limit has passed).
+inline bool waitUntilIdle(qa::Session& s, double limit = 5) {
+    return waitUntil(
+        s, [&s] { return !s.engine().director().inTransition(); }, limit);
+}
+
+}  // namespace harness

@@ -2,6 +2,8 @@
 // bought through the coin store, the return button, the back key, and touches at any moment.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <fstream>
 #include <memory>
 #include <random>
@@ -14,13 +16,13 @@
 #include "engine/nodes/Sprite.h"
 #include "game/app/SceneFlow.h"
 #include "hosts/qa/QaScript.h"
-#include "tests/game/CoinStoreTestSupport.h"
+#include "tests/game/levels/CoinStoreTestSupport.h"
 
 namespace {
 
-using menutest::countSince;
-using menutest::events;
-using menutest::TempFolder;
+using harness::countSince;
+using harness::events;
+using harness::TempFolder;
 using storetest::Board;
 using storetest::board;
 using storetest::categorySpot;
@@ -232,11 +234,10 @@ TEST(NoteBoard, APurchaseUnlocksTheItemAndSurvivesARestart) {
 
 // Level 1 stands below the note board as it does in the game.
 std::unique_ptr<qa::Session> boardOverLevelOne(const TempFolder& dir) {
-    auto s = std::make_unique<qa::Session>(menutest::options(dir.path(), "Scene_Splash"));
+    auto s = std::make_unique<qa::Session>(harness::options(dir.path(), "Scene_Splash"));
     auto below = std::make_unique<eng::Scene>(s->engine(), "Scene_Disturb_Teacher");
     s->engine().director().replace(std::move(below), eng::Transition::none());
-    flow::push(s->engine(), flow::create(s->engine(), "Scene_Disturb_Teacher_Pop"),
-               eng::Transition::crossFade(1_s));
+    flow::push(s->engine(), flow::create(s->engine(), screens::kNoteBoard), eng::Transition::crossFade(1_s));
     s->frames(1);
     return s;
 }
@@ -279,7 +280,7 @@ TEST(NoteBoard, BackKeyGoesHomeOnceWithTheBoardStandingStill) {
 // The note board's part of level 1's playthrough script: a purchase paid for with a reward video.
 TEST(NoteBoard, TheLevelOnePlaythroughBuysANoteWithAVideosCoins) {
     TempFolder dir;
-    qa::Session s(menutest::options(dir.path(), "Scene_Disturb_Teacher"));
+    qa::Session s(harness::options(dir.path(), "Scene_Disturb_Teacher"));
     std::ifstream in(std::string(CHALK_SCENARIOS) + "/level1_playthrough.qa");
     ASSERT_TRUE(in);
     std::string error;
@@ -302,6 +303,10 @@ struct FuzzCase {
     unsigned seed;
     int coins;
 };
+// Cases print by what they are, not as raw bytes.
+void PrintTo(const FuzzCase& c, std::ostream* os) {
+    *os << "seed " << c.seed << ", " << c.coins << " coins";
+}
 
 class Touches : public ::testing::TestWithParam<FuzzCase> {};
 
@@ -325,7 +330,7 @@ TEST_P(Touches, AnywhereAtAnyMomentKeepTheCoinsRight) {
     };
     for (int step = 0; step < 400 && !s->ended(); ++step) {
         if (s->runningSceneName() != "Scene_Disturb_Teacher_Pop" && !s->engine().director().inTransition())
-            flow::push(s->engine(), flow::create(s->engine(), "Scene_Disturb_Teacher_Pop"),
+            flow::push(s->engine(), flow::create(s->engine(), screens::kNoteBoard),
                        eng::Transition::crossFade(1_s));
         switch (rng() % 6) {
             case 0:

@@ -1,16 +1,18 @@
 // The level map: buttons pop in, the pointer appears, one touch chooses, the pointer walks there.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <memory>
 #include <string>
 
 #include "game/scenes/menu/Scene_Selection.h"
-#include "tests/game/MenuTestSupport.h"
+#include "tests/game/support/GameHarness.h"
 
 namespace {
 
-using menutest::countSince;
-using menutest::eventsStartingWith;
+using harness::countSince;
+using harness::eventsStartingWith;
 
 constexpr double kChoiceOpens = 4.2;  // the pointer has popped in
 
@@ -21,12 +23,12 @@ eng::Vec2 spot(int index) {
 class Map : public ::testing::Test {
 protected:
     void SetUp() override {
-        session = std::make_unique<qa::Session>(menutest::options(folder.path(), "Scene_Selection"));
+        session = std::make_unique<qa::Session>(harness::options(folder.path(), "Scene_Selection"));
     }
     qa::Session& s() { return *session; }
     eng::Node* pointer() { return s().find("ss_pointer.png"); }
 
-    menutest::TempFolder folder;
+    harness::TempFolder folder;
     std::unique_ptr<qa::Session> session;
 };
 
@@ -51,7 +53,7 @@ TEST_F(Map, ButtonsPopInOneAfterAnotherThenThePointer) {
 
 TEST_F(Map, ATouchBeforeThePointerHasAppearedDoesNothing) {
     s().until(3.9);
-    ASSERT_TRUE(menutest::pressable(s().find("ss_level_1.png")));
+    ASSERT_TRUE(harness::pressable(s().find("ss_level_1.png")));
     s().tap(spot(0));
     s().wait(0.1);
     EXPECT_EQ(s().count("sound m_click.mp3"), 0);
@@ -72,7 +74,7 @@ TEST_F(Map, TwoQuickTouchesOnDifferentButtonsChooseOnlyTheFirst) {
     auto saves = eventsStartingWith(s(), "save ");
     ASSERT_EQ(saves.size(), 1u);
     EXPECT_EQ(saves[0].text, "save level 2");
-    EXPECT_TRUE(menutest::waitForScene(s(), "Scene_Loading", 3));
+    EXPECT_TRUE(harness::waitForScene(s(), "Scene_Loading", 3));
 }
 
 TEST_F(Map, TouchesOutsideTheButtonsAreIgnored) {
@@ -88,6 +90,10 @@ struct WalkCase {
     int index;
     double walk;  // seconds from the touch to the loading scene
 };
+// Cases print by what they are, not as raw bytes.
+void PrintTo(const WalkCase& c, std::ostream* os) {
+    *os << "level " << c.index;
+}
 
 class MapWalk : public Map, public ::testing::WithParamInterface<WalkCase> {};
 
@@ -98,7 +104,7 @@ TEST_P(MapWalk, LevelIsSavedAtTheTouchAndTheLoadingSceneFollowsTheWalk) {
     s().tap(spot(c.index));
     std::string save = "save level " + std::to_string(c.index);
     EXPECT_NEAR(s().timeOf(save), touched, 0.02);
-    ASSERT_TRUE(menutest::waitForScene(s(), "Scene_Loading", c.walk + 1));
+    ASSERT_TRUE(harness::waitForScene(s(), "Scene_Loading", c.walk + 1));
     EXPECT_NEAR(s().timeOf("scene Scene_Loading"), touched + c.walk, 0.05);
     EXPECT_EQ(s().engine().settings().getInt("level", -1), c.index);
 }
@@ -149,7 +155,7 @@ TEST_F(Map, BackKeyAfterAChoiceIsIgnored) {
     s().wait(0.5);
     s().backKey();
     EXPECT_EQ(s().count("scene Scene_Home"), 0);
-    EXPECT_TRUE(menutest::waitForScene(s(), "Scene_Loading", 3));
+    EXPECT_TRUE(harness::waitForScene(s(), "Scene_Loading", 3));
     s().wait(1.5);
     EXPECT_EQ(s().runningSceneName(), "Scene_Loading");
 }

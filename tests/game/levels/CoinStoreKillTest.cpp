@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "engine/services/SettingsStore.h"
-#include "tests/game/CoinStoreTestSupport.h"
+#include "tests/game/levels/CoinStoreTestSupport.h"
 
 namespace {
 
@@ -100,7 +100,7 @@ bool worthKillingAfter(const std::string& line) {
 Round runAndKill(const fs::path& settings, const fs::path& script, Trigger trigger) {
     int out[2];
     if (::pipe(out) != 0) return {};
-    const std::string assets = menutest::assetFolder().string();
+    const std::string assets = harness::assetFolder().string();
     pid_t pid = ::fork();
     if (pid == 0) {
         ::dup2(out[1], STDOUT_FILENO);
@@ -171,7 +171,7 @@ int countEvents(const Round& r, const std::string& event) {
 
 TEST(CoinStoreKill, NoKillLosesCoinsOrCreditsARewardTwice) {
     ASSERT_TRUE(fs::exists(CHALK_BINARY)) << CHALK_BINARY;
-    menutest::TempFolder dir;
+    harness::TempFolder dir;
     const fs::path script = dir.path() / "buy_everything.qa";
     std::ofstream(script) << purchaseScript();
 

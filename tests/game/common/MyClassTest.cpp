@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cctype>
 #include <functional>
 #include <memory>
@@ -17,17 +19,17 @@
 #include "engine/platform/headless/RecordingHost.h"
 #include "game/common/Animations.h"
 #include "game/common/PrivateMessage.h"
-#include "tests/game/MenuTestSupport.h"
+#include "tests/game/support/GameHarness.h"
 
 namespace {
 
-using menutest::countSince;
-using menutest::eventsStartingWith;
+using harness::countSince;
+using harness::eventsStartingWith;
 
 class EffectBench : public ::testing::Test {
 protected:
     void SetUp() override {
-        session = std::make_unique<qa::Session>(menutest::options(folder.path(), "Scene_Splash"));
+        session = std::make_unique<qa::Session>(harness::options(folder.path(), "Scene_Splash"));
         auto bare = std::make_unique<eng::Scene>(session->engine(), "EffectBench");
         scene = bare.get();
         session->engine().director().replace(std::move(bare), eng::Transition::none());
@@ -51,7 +53,7 @@ protected:
     // Advances to `seconds` after the effect was started.
     void at(double seconds) { session->until(start + seconds); }
 
-    menutest::TempFolder folder;
+    harness::TempFolder folder;
     std::unique_ptr<qa::Session> session;
     eng::Scene* scene = nullptr;
     double start = 0;
@@ -64,6 +66,9 @@ struct SparkCase {
     int highestVoice;
     bool everyCallSpeaks;
 };
+void PrintTo(const SparkCase& c, std::ostream* os) {
+    *os << "n " << c.n;
+}
 
 class Sparking : public EffectBench, public ::testing::WithParamInterface<SparkCase> {};
 
@@ -151,6 +156,10 @@ struct Entrance {
     double restAt, bounceAt, settledAt;
     float bounceY;
 };
+// Cases print by what they are, not as raw bytes.
+void PrintTo(const Entrance& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PopupEntrance : public EffectBench, public ::testing::WithParamInterface<Entrance> {};
 
@@ -321,6 +330,9 @@ struct HostCase {
     std::vector<eng::RecordingHost::Call> calls;
     std::vector<std::string> links;
 };
+void PrintTo(const HostCase& c, std::ostream* os) {
+    *os << '"' << c.text << '"';
+}
 
 class HostMessage : public EffectBench, public ::testing::WithParamInterface<HostCase> {};
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <stdexcept>
@@ -16,13 +17,14 @@
 
 #include "engine/nodes/Menu.h"
 #include "engine/nodes/ProgressBar.h"
-#include "game/scenes/levels/LevelScene.h"
-#include "tests/game/Level1TestSupport.h"
+#include "game/scenes/levels/TaskLevel.h"
+#include "game/scenes/levels/pieces/ProgressMeter.h"
+#include "tests/game/levels/Level1TestSupport.h"
 
 namespace {
 
 using namespace level1;
-using menutest::countSince;
+using harness::countSince;
 
 struct PanelButtonSpec {
     const char* normal;
@@ -31,7 +33,7 @@ struct PanelButtonSpec {
 };
 
 TEST(LevelSkeleton, CreationSendsCacheSlotAndBuildsTheHiddenPanelAndFinishButton) {
-    menutest::TempFolder folder;
+    harness::TempFolder folder;
     qa::Session s(options(folder));
     s.frames(1);
     EXPECT_EQ(s.count("host cacheSlot1"), 1);
@@ -77,7 +79,7 @@ TEST(LevelSkeleton, CreationSendsCacheSlotAndBuildsTheHiddenPanelAndFinishButton
 class SkeletonStoryLock : public ::testing::TestWithParam<double> {};
 
 TEST_P(SkeletonStoryLock, ToolsAreDeadUntilTheBarHasArrived) {
-    menutest::TempFolder folder;
+    harness::TempFolder folder;
     qa::Session s(options(folder));
     s.until(GetParam());
     double before = s.time();
@@ -93,7 +95,7 @@ TEST_P(SkeletonStoryLock, ToolsAreDeadUntilTheBarHasArrived) {
 INSTANTIATE_TEST_SUITE_P(Times, SkeletonStoryLock, ::testing::Values(0.1, 1.5, 4.0, 8.0, 13.0, 14.5));
 
 TEST(LevelSkeleton, TheFirstTouchSendsTheBannerMessageOnce) {
-    menutest::TempFolder folder;
+    harness::TempFolder folder;
     qa::Session s(options(folder));
     s.wait(2);
     EXPECT_EQ(s.count("host showSlotBT"), 0);
@@ -106,7 +108,7 @@ TEST(LevelSkeleton, TheFirstTouchSendsTheBannerMessageOnce) {
 }
 
 TEST(LevelSkeleton, BackPressedTwiceQuicklyStartsOneExitHome) {
-    menutest::TempFolder folder;
+    harness::TempFolder folder;
     qa::Session s(options(folder));
     s.wait(5);
     s.backKey();
@@ -124,7 +126,7 @@ TEST(LevelSkeleton, BackPressedTwiceQuicklyStartsOneExitHome) {
 }
 
 TEST(LevelSkeleton, BackDuringADragLeavesAtOnce) {
-    menutest::TempFolder folder;
+    harness::TempFolder folder;
     qa::Session s(options(folder));
     waitForTools(s);
     s.down(home(1));
@@ -141,11 +143,15 @@ struct StoreButton {
     eng::Vec2 at;
     const char* message;
 };
+// Cases print by what they are, not as raw bytes.
+void PrintTo(const StoreButton& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SkeletonPanelMessages : public ::testing::TestWithParam<StoreButton> {};
 
 TEST_P(SkeletonPanelMessages, SendTheirMessageAndStay) {
-    menutest::TempFolder folder;
+    harness::TempFolder folder;
     qa::Session s(options(folder));
     playAllTasks(s);
     s.tap(kFinish);
@@ -170,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Buttons, SkeletonPanelMessages,
 class SkeletonFingers : public ::testing::TestWithParam<unsigned> {};
 
 TEST_P(SkeletonFingers, TouchesAnywhereAtAnyTimeNeverBreakTheGame) {
-    menutest::TempFolder folder;
+    harness::TempFolder folder;
     qa::Session s(options(folder));
     std::mt19937 rng(GetParam());
     // Half of the stray fingers land near the places that matter (the bar, the targets, the finish
@@ -266,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(Seeds, SkeletonFingers, ::testing::Range(1u, 13u));
 
 // Fingers that play the level right while others poke around: the level still reaches its end.
 TEST(LevelSkeleton, StrayTapsBetweenTheTasksDoNotStopTheLevel) {
-    menutest::TempFolder folder;
+    harness::TempFolder folder;
     qa::Session s(options(folder));
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> x(150, 640), y(0, 1096);
@@ -313,9 +319,9 @@ enum PiecesTool { kRubber = 1, kPiece, kTap, kSticky };
 // A rubber (icon 1, dragged itself, with its own wobble) rubbed over a stain until a bar is full; a
 // piece lying on the floor (no icon) thrown into a bin; a tap tool (icon 2) whose effect lasts 1 s;
 // a tool (icon 3) that stays in hand when let go. All are unlocked when the bar has arrived.
-class PiecesLevel : public LevelScene {
+class PiecesLevel : public TaskLevel {
 public:
-    explicit PiecesLevel(eng::Engine& engine) : LevelScene(engine) {
+    explicit PiecesLevel(eng::Engine& engine) : TaskLevel(engine) {
         story_ = {"sdt_story.jpg", "", 0.5_s, {{0.1_s, [this] { enterToolBar(); }}}};
         backExit_ = BackExit::StandStill;
     }
@@ -323,21 +329,15 @@ public:
         return makeScreen<PiecesLevel>(engine, "PiecesLevel");
     }
 
-    using LevelScene::fillBar;
-    using LevelScene::icon;
-    using LevelScene::strokes;
-    using LevelScene::tool;
+    using TaskLevel::icon;
+    using TaskLevel::strokes;
 
-    void addPieceWithoutPicture() {
-        Tool t;
-        t.home = kPieceHome;
-        addTool(std::move(t));
-    }
+    void addPieceWithoutPicture() { addTool({.home = kPieceHome}); }
 
     eng::Sprite* piece() const { return piece_; }
-    eng::ProgressBar* bar() const { return bar_; }
+    eng::ProgressBar* bar() const { return meter_->bar(); }
     eng::Node* finishButton() const { return finishButton_; }
-    float progress() const { return progress_; }
+    float progress() const { return meter_->progress(); }
     int rubs() const { return rubs_; }
     double wobbleStart() const { return wobbleStart_; }
     double rubberBackAt() const { return rubberBackAt_; }
@@ -347,61 +347,50 @@ protected:
     bool buildLevel() override {
         stain_ = addSprite("sdt_bomb.png", kStain, 1);
         bin_ = addSprite("sdt_tea_cup.png", kBin, 1);
-        auto bar = std::make_unique<eng::ProgressBar>(engine(), "sl_bar.png");
-        bar->setPosition({320, 1000});
-        bar_ = addChild(std::move(bar), 12);
+        meter_.emplace(*this);
         addToolBar("src_bar.png", {-320, 548}, true);
         for (int n = 1; n <= 3; ++n)
             addToolIcon("sdt_tool_" + std::to_string(n) + ".png", kBarHome[n - 1], {-640, 0});
         piece_ = addSprite("c_hand.png", kPieceHome, 9);
 
-        Tool rubber;
-        rubber.icon = 1;
-        rubber.home = kBarHome[0];
-        rubber.wobble = wobbleOf({0, 10}, 3.f, 0.3_s, 0.3_s);
-        rubber.rub = [this](eng::Vec2 p) {
-            if (!stain_->boundingBox().contains(p)) return false;
-            ++rubs_;
-            strokeSound("m_towel.mp3");
-            return fillBar(bar_, progress_, kRubStep);
-        };
-        rubber.effect = [this] { bringToolHome(kRubber, [this] { finishTool(kRubber); }); };
-        rubber.returned = [this] { rubberBackAt_ = now(); };
-        addTool(std::move(rubber));
-
-        Tool piece;
-        piece.drag = piece_;
-        piece.home = kPieceHome;
-        piece.offset = kPieceOffset;
-        piece.target = [this] { return bin_->boundingBox(); };
-        piece.effect = [this] {
-            piece_->run(seq(eng::moveTo(0.3_s, kBin), eng::call([this] {
-                                piece_->setVisible(false);
-                                finishTool(kPiece);
-                            })));
-        };
-        addTool(std::move(piece));
-
-        Tool tap;
-        tap.icon = 2;
-        tap.home = kBarHome[1];
-        tap.tapOnly = true;
-        tap.effect = [this] { run(seq(eng::wait(1_s), eng::call([this] { releaseTool(kTap); }))); };
-        addTool(std::move(tap));
-
-        Tool sticky;
-        sticky.icon = 3;
-        sticky.home = kBarHome[2];
-        sticky.staysInHand = true;
-        sticky.target = [this] { return bin_->boundingBox(); };
-        sticky.effect = [this] { finishTool(kSticky); };
-        addTool(std::move(sticky));
+        addTool({.icon = 1,
+                 .home = kBarHome[0],
+                 .rub =
+                     [this](eng::Vec2 p) {
+                         if (!stain_->boundingBox().contains(p)) return false;
+                         ++rubs_;
+                         strokeSound("m_towel.mp3");
+                         return meter_->fill(kRubStep);
+                     },
+                 .effect = [this] { bringToolHome(kRubber, [this] { finishTool(kRubber); }); },
+                 .returned = [this] { rubberBackAt_ = now(); },
+                 .wobble = wobbleOf({0, 10}, 3.f, 0.3_s, 0.3_s)});
+        addTool({.drag = piece_,
+                 .home = kPieceHome,
+                 .offset = kPieceOffset,
+                 .target = [this] { return bin_->boundingBox(); },
+                 .effect =
+                     [this] {
+                         piece_->run(seq(eng::moveTo(0.3_s, kBin), eng::call([this] {
+                                             piece_->setVisible(false);
+                                             finishTool(kPiece);
+                                         })));
+                     }});
+        addTool({.icon = 2,
+                 .home = kBarHome[1],
+                 .effect = [this] { run(seq(eng::wait(1_s), eng::call([this] { releaseTool(kTap); }))); },
+                 .tapOnly = true});
+        addTool({.icon = 3,
+                 .home = kBarHome[2],
+                 .target = [this] { return bin_->boundingBox(); },
+                 .effect = [this] { finishTool(kSticky); },
+                 .miss = Miss::StayInHand});
         return true;
     }
 
     void toolBarArrived() override {
-        LevelScene::toolBarArrived();
-        for (int n = 2; n <= 4; ++n) unlockTool(n);
+        TaskLevel::toolBarArrived();
+        for (int n = 2; n <= 4; ++n) unlockWithHint(n);
         wobbleStart_ = now();
     }
 
@@ -419,8 +408,7 @@ private:
     eng::Sprite* stain_ = nullptr;
     eng::Sprite* bin_ = nullptr;
     eng::Sprite* piece_ = nullptr;
-    eng::ProgressBar* bar_ = nullptr;
-    float progress_ = 0;
+    std::optional<ProgressMeter> meter_;
     int rubs_ = 0;
     double wobbleStart_ = -1;
     double rubberBackAt_ = -1;
@@ -429,8 +417,8 @@ private:
 
 // The small level in a fresh session, waited for until its tools may be picked.
 struct Pieces {
-    menutest::TempFolder folder;
-    qa::Session s{menutest::options(folder.path(), "Scene_Home")};
+    harness::TempFolder folder;
+    qa::Session s{harness::options(folder.path(), "Scene_Home")};
     PiecesLevel* level = nullptr;
 
     Pieces() {
@@ -459,7 +447,7 @@ TEST(LevelSkeletonPieces, TheLevelGetsToItsTools) {
     ASSERT_NE(p.level, nullptr);
     EXPECT_TRUE(p.level->storyOver());
     EXPECT_GE(p.level->wobbleStart(), 0);
-    for (int n = 1; n <= 4; ++n) EXPECT_TRUE(p.level->tool(n).unlocked) << n;
+    for (int n = 1; n <= 4; ++n) EXPECT_EQ(p.level->toolState(n), TaskLevel::ToolState::Ready) << n;
 }
 
 // ---- a piece lying in the scene ----
@@ -491,7 +479,7 @@ TEST(LevelSkeletonPieces, APieceOfTheSceneIsPickedFromItsOwnBoxAndFliesBackToIts
         << piece->position().x << " " << piece->position().y;
     EXPECT_TRUE(piece->visible());
     EXPECT_FALSE(l->busy());
-    EXPECT_FALSE(l->tool(kPiece).active);
+    EXPECT_EQ(l->toolState(kPiece), TaskLevel::ToolState::Ready);
     EXPECT_TRUE(wobbles(s, piece));
 
     // Picked again from wherever its wobble has carried it, and thrown into the bin.
@@ -607,11 +595,11 @@ TEST(LevelSkeletonPieces, RubbingFillsTheBarStrokeByStrokeAndKeepsItsProgressBet
         stroke(k);
         EXPECT_FLOAT_EQ(l->bar()->percentage(), kRubStep * (k - 1)) << k;
     }
-    EXPECT_TRUE(l->tool(kRubber).active);
+    EXPECT_EQ(l->toolState(kRubber), TaskLevel::ToolState::InHand);
     stroke(20);
     EXPECT_FLOAT_EQ(l->bar()->percentage(), 100);
     EXPECT_FLOAT_EQ(l->progress(), 100);
-    EXPECT_FALSE(l->tool(kRubber).active);
+    EXPECT_EQ(l->toolState(kRubber), TaskLevel::ToolState::Working);
     EXPECT_TRUE(l->busy());  // on its way home
     // The work is done: more strokes rub nothing and no longer move the tool.
     stroke(21);
@@ -627,15 +615,19 @@ TEST(LevelSkeletonPieces, RubbingFillsTheBarStrokeByStrokeAndKeepsItsProgressBet
     EXPECT_TRUE(p.touches().empty());
 }
 
-TEST(LevelSkeletonPieces, FillBarStopsAtAHundredAndAddsInDoublePrecision) {
-    float progress = 0;
+TEST(LevelSkeletonPieces, TheMeterStopsAtAHundredAndAddsInDoublePrecision) {
+    Pieces p;
+    ProgressMeter meter(*p.level);
     int strokes = 0;
-    while (!PiecesLevel::fillBar(nullptr, progress, 0.3) && strokes < 1000) ++strokes;
+    while (!meter.fill(0.3) && strokes < 1000) ++strokes;
     EXPECT_EQ(strokes + 1, 334);  // 333 strokes of 0.3 stop just short of 100
-    EXPECT_FLOAT_EQ(progress, 100);
-    float full = 100;
-    EXPECT_TRUE(PiecesLevel::fillBar(nullptr, full, 0.3));
-    EXPECT_FLOAT_EQ(full, 100);
+    EXPECT_FLOAT_EQ(meter.progress(), 100);
+    EXPECT_FLOAT_EQ(meter.bar()->percentage(), 100);
+    EXPECT_TRUE(meter.fill(0.3));
+    EXPECT_FLOAT_EQ(meter.progress(), 100);
+    meter.frameLeaves();
+    EXPECT_FLOAT_EQ(meter.progress(), 0);
+    EXPECT_FLOAT_EQ(meter.bar()->percentage(), 0);
 }
 
 // ---- a tool that stays in hand ----
@@ -649,7 +641,7 @@ TEST(LevelSkeletonPieces, AToolThatStaysInHandIsTakenUpByTheNextTouchAnywhere) {
     s.drag(kBarHome[2], kOpenFloor, 10, 0.2);
     s.wait(1);
     EXPECT_EQ(icon->position(), kOpenFloor);
-    EXPECT_TRUE(l->tool(kSticky).active);
+    EXPECT_EQ(l->toolState(kSticky), TaskLevel::ToolState::InHand);
     EXPECT_TRUE(l->busy());
     EXPECT_EQ(countSince(s, before, "sound m_click.mp3"), 1);
 
@@ -748,7 +740,7 @@ TEST(LevelSkeletonPieces, APieceHeldWhenTheAppGoesToTheBackgroundIsDroppedAndGoe
     s.background();  // the engine takes the touch away: the piece is dropped where it was
     s.up({250, 650});
     s.foreground();
-    EXPECT_FALSE(l->tool(kPiece).active);
+    EXPECT_EQ(l->toolState(kPiece), TaskLevel::ToolState::Ready);
     s.wait(0.3);
     EXPECT_TRUE(near(piece->position(), kPieceHome, 0.01));
     EXPECT_FALSE(l->busy());
@@ -811,7 +803,7 @@ TEST(LevelSkeletonPieces, TheStandStillBackKeyFreezesTheLevelWhileItFadesOut) {
 }
 
 TEST(LevelSkeleton, TheUsualBackKeyLeavesTheLevelMovingWhileItFadesOut) {
-    menutest::TempFolder folder;
+    harness::TempFolder folder;
     qa::Session s(options(folder));
     waitForTools(s);
     eng::Node* icon = s.find("sdt_tool_1.png");

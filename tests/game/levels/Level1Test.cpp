@@ -2,18 +2,20 @@
 // the closing scene, checked on the running game.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "tests/game/Level1TestSupport.h"
+#include "tests/game/levels/Level1TestSupport.h"
 
 namespace {
 
 using namespace level1;
-using menutest::countSince;
-using menutest::events;
+using harness::countSince;
+using harness::events;
 
 eng::Sprite* sprite(qa::Session& s, const std::string& picture) {
     return dynamic_cast<eng::Sprite*>(s.find(picture));
@@ -39,7 +41,7 @@ bool wobbles(qa::Session& s, eng::Node* icon) {
 }
 
 TEST(Level1Story, CardNarratesLeavesAndTheBarBringsFiveIconsWithTheScrewdriverWobbling) {
-    menutest::TempFolder folder;
+    harness::TempFolder folder;
     qa::Session s(options(folder));
     s.until(3);
     eng::Node* card = sprite(s, "sdt_story.jpg");
@@ -68,12 +70,16 @@ struct TooEarly {
     int tasksDone;       // tasks played before the attempt (1 nut, 2 note board, 3 bomb, 4 cup)
     eng::Vec2 from, to;  // a tap when equal
 };
+// Cases print by what they are, not as raw bytes.
+void PrintTo(const TooEarly& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Level1Order : public ::testing::TestWithParam<TooEarly> {};
 
 TEST_P(Level1Order, ToolsBeforeTheirTurnDoNothing) {
     const TooEarly& c = GetParam();
-    menutest::TempFolder folder;
+    harness::TempFolder folder;
     qa::Session s(options(folder));
     waitForTools(s);
     if (c.tasksDone >= 1) loosenNut(s);
@@ -106,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Level1Order,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Level1Tasks, TheScrewdriverTurnsTheNutOutAndComesBack) {
-    menutest::TempFolder folder;
+    harness::TempFolder folder;
     qa::Session s(options(folder));
     waitForTools(s);
     eng::Node* hand = s.find("c_hand.png");
@@ -146,7 +152,7 @@ TEST(Level1Tasks, TheScrewdriverTurnsTheNutOutAndComesBack) {
 }
 
 TEST(Level1Tasks, ADroppedToolFliesHomeInAThirdOfASecondAndWobblesAgain) {
-    menutest::TempFolder folder;
+    harness::TempFolder folder;
     qa::Session s(options(folder));
     waitForTools(s);
     eng::Node* screwdriver = s.find("sdt_screwDriver_1.png");
@@ -166,13 +172,13 @@ TEST(Level1Tasks, ADroppedToolFliesHomeInAThirdOfASecondAndWobblesAgain) {
 }
 
 TEST(Level1Tasks, EveryTapOnTheNoteBoardOpensItAndTheBombWaitsForTheFirst) {
-    menutest::TempFolder folder;
+    harness::TempFolder folder;
     qa::Session s(options(folder));
     waitForTools(s);
     loosenNut(s);
     double tap = s.time();
     s.tap(home(2));
-    ASSERT_TRUE(menutest::waitForScene(s, "Scene_Disturb_Teacher_Pop", 2));
+    ASSERT_TRUE(harness::waitForScene(s, "Scene_Disturb_Teacher_Pop", 2));
     EXPECT_NEAR(s.timeOf("scene Scene_Disturb_Teacher_Pop") - tap, 0.45, 0.04);
     EXPECT_EQ(s.engine().director().stackDepth(), 2u);
     s.wait(1.1);
@@ -189,7 +195,7 @@ TEST(Level1Tasks, EveryTapOnTheNoteBoardOpensItAndTheBombWaitsForTheFirst) {
 }
 
 TEST(Level1Tasks, SaltPoursIntoTheCupOnlyAfterTheCupIsOnTheTable) {
-    menutest::TempFolder folder;
+    harness::TempFolder folder;
     qa::Session s(options(folder));
     waitForTools(s);
     loosenNut(s);
@@ -218,7 +224,7 @@ TEST(Level1Tasks, SaltPoursIntoTheCupOnlyAfterTheCupIsOnTheTable) {
 }
 
 TEST(Level1Tasks, TheCushionToolSwapsTheBarForSixCushionButtons) {
-    menutest::TempFolder folder;
+    harness::TempFolder folder;
     qa::Session s(options(folder));
     waitForTools(s);
     loosenNut(s);
@@ -240,7 +246,7 @@ TEST(Level1Tasks, TheCushionToolSwapsTheBarForSixCushionButtons) {
 }
 
 TEST(Level1Tasks, EachCushionReplacesTheLastAndSparklesTheFinishButtonStays) {
-    menutest::TempFolder folder;
+    harness::TempFolder folder;
     qa::Session s(options(folder));
     playAllTasks(s);
     eng::Node* finish = s.find("c_btn_next.png");
@@ -257,7 +263,7 @@ TEST(Level1Tasks, EachCushionReplacesTheLastAndSparklesTheFinishButtonStays) {
 }
 
 TEST(Level1Ending, FinishPlaysTheClosingSceneOnceAndEndsInThePanel) {
-    menutest::TempFolder folder;
+    harness::TempFolder folder;
     qa::Session s(options(folder));
     playAllTasks(s);
     double press = s.time();
@@ -291,7 +297,7 @@ TEST(Level1Ending, FinishPlaysTheClosingSceneOnceAndEndsInThePanel) {
 }
 
 TEST(Level1Ending, TheTeacherWalksInBobbingAndStopsInTheMiddle) {
-    menutest::TempFolder folder;
+    harness::TempFolder folder;
     qa::Session s(options(folder));
     playAllTasks(s);
     eng::Node* teacher = s.find("sdt_standing_chr.png");
@@ -334,7 +340,7 @@ void playScriptUntil(qa::Session& s, double at) {
 class Level1BackAtAnyMoment : public ::testing::TestWithParam<double> {};
 
 TEST_P(Level1BackAtAnyMoment, LeadsHomeOnceAndNothingOpensAfterwards) {
-    menutest::TempFolder folder;
+    harness::TempFolder folder;
     qa::Session s(options(folder));
     playScriptUntil(s, GetParam());
     // A scene change under way takes no key; the press comes right after it.
@@ -345,7 +351,7 @@ TEST_P(Level1BackAtAnyMoment, LeadsHomeOnceAndNothingOpensAfterwards) {
     EXPECT_EQ(s.runningSceneName(), "Scene_Home");
     EXPECT_EQ(s.engine().director().stackDepth(), 1u);
     EXPECT_EQ(countSince(s, pressed, "scene Scene_Home"), 1);
-    auto changes = menutest::eventsStartingWith(s, "scene ");
+    auto changes = harness::eventsStartingWith(s, "scene ");
     EXPECT_EQ(changes.back().text, "scene Scene_Home");
     EXPECT_LE(changes.back().time, pressed + 0.02);
 }

@@ -2,16 +2,18 @@
 // panel's buttons lead from there.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "tests/game/Level1TestSupport.h"
+#include "tests/game/levels/Level1TestSupport.h"
 
 namespace {
 
 using namespace level1;
-using menutest::eventsStartingWith;
+using harness::eventsStartingWith;
 
 std::vector<std::string> scenes(const qa::Session& s) {
     std::vector<std::string> out;
@@ -26,7 +28,7 @@ void playThrough(qa::Session& s) {
 }
 
 TEST(Level1Playthrough, TheScriptEndsWithThePanelAtRestInTheMiddle) {
-    menutest::TempFolder folder;
+    harness::TempFolder folder;
     qa::Session s(options(folder));
     playThrough(s);
     // Level 1, its note board (with whatever the visit opens over the board), level 1 again.
@@ -49,7 +51,7 @@ TEST(Level1Playthrough, TheScriptEndsWithThePanelAtRestInTheMiddle) {
     EXPECT_EQ(s.count("host showSlotBT"), 1);
     double back = eventsStartingWith(s, "scene ").back().time;
     std::vector<std::string> after;
-    for (auto& e : menutest::events(s))
+    for (auto& e : harness::events(s))
         if (e.time >= back && (e.text.rfind("host ", 0) == 0 || e.text.rfind("save ", 0) == 0))
             after.push_back(e.text);
     EXPECT_EQ(after, (std::vector<std::string>{"host showSlot1"}));
@@ -63,12 +65,16 @@ struct Leave {
     eng::Vec2 button;
     const char* scene;
 };
+// Cases print by what they are, not as raw bytes.
+void PrintTo(const Leave& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Level1PanelButtons : public ::testing::TestWithParam<Leave> {};
 
 TEST_P(Level1PanelButtons, LeadWhereTheGameSays) {
     const Leave& c = GetParam();
-    menutest::TempFolder folder;
+    harness::TempFolder folder;
     qa::Session s(options(folder));
     playThrough(s);
     Level* before = level(s);
@@ -78,7 +84,7 @@ TEST_P(Level1PanelButtons, LeadWhereTheGameSays) {
     s.frames(2);
     ASSERT_NE(before, nullptr);
     EXPECT_EQ(before->runningActions(), 0u);
-    ASSERT_TRUE(menutest::waitForScene(s, c.scene, 0.2));
+    ASSERT_TRUE(harness::waitForScene(s, c.scene, 0.2));
     auto changes = eventsStartingWith(s, "scene ");
     ASSERT_FALSE(changes.empty());
     EXPECT_EQ(changes.back().text, std::string("scene ") + c.scene);
@@ -86,7 +92,7 @@ TEST_P(Level1PanelButtons, LeadWhereTheGameSays) {
     s.wait(1.2);
     EXPECT_EQ(s.runningSceneName(), c.scene);
     EXPECT_EQ(s.engine().director().stackDepth(), 1u);
-    EXPECT_EQ(menutest::countSince(s, press, "sound m_click.mp3"), 1);
+    EXPECT_EQ(harness::countSince(s, press, "sound m_click.mp3"), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, Level1PanelButtons,
@@ -96,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(Buttons, Level1PanelButtons,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Level1Playthrough, PlayAgainStartsTheLevelFromTheBeginning) {
-    menutest::TempFolder folder;
+    harness::TempFolder folder;
     qa::Session s(options(folder));
     playThrough(s);
     Level* old = level(s);

@@ -1,24 +1,26 @@
 // The daily bonus card: ticks of the days collected, one collection per visit, home after 1 s.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "game/scenes/menu/Scene_DailyBonus.h"
-#include "tests/game/MenuTestSupport.h"
+#include "tests/game/support/GameHarness.h"
 
 namespace {
 
-using menutest::countSince;
-using menutest::eventsStartingWith;
+using harness::countSince;
+using harness::eventsStartingWith;
 
 constexpr eng::Vec2 kCollect{490, 98};
 
 class DailyBonus : public ::testing::Test {
 protected:
     void open(std::vector<std::pair<std::string, int>> sets = {}) {
-        auto o = menutest::options(folder.path(), "Scene_DailyBonus");
+        auto o = harness::options(folder.path(), "Scene_DailyBonus");
         o.sets = std::move(sets);
         session = std::make_unique<qa::Session>(o);
         s().wait(0.1);
@@ -36,7 +38,7 @@ protected:
     }
     int saved(const char* key) { return s().engine().settings().getInt(key, -1); }
 
-    menutest::TempFolder folder;
+    harness::TempFolder folder;
     std::unique_ptr<qa::Session> session;
 };
 
@@ -47,7 +49,7 @@ TEST_F(DailyBonus, TicksTheDaysAlreadyCollected) {
 
 TEST_F(DailyBonus, FreshInstallCollectsOneHundredForDayOne) {
     open();
-    ASSERT_TRUE(menutest::pressable(s().find("c_btn_collect.png")));
+    ASSERT_TRUE(harness::pressable(s().find("c_btn_collect.png")));
     double pressed = s().time();
     s().tap(kCollect);
     EXPECT_EQ(saves(),
@@ -55,7 +57,7 @@ TEST_F(DailyBonus, FreshInstallCollectsOneHundredForDayOne) {
     EXPECT_EQ(ticksShown(), (std::vector<bool>{true, false, false, false, false, false, false}));
     EXPECT_EQ(s().count("sound m_click.mp3"), 1);
     EXPECT_EQ(s().count("sound m_coin.mp3"), 1);
-    ASSERT_TRUE(menutest::waitForScene(s(), "Scene_Home", 1.5));
+    ASSERT_TRUE(harness::waitForScene(s(), "Scene_Home", 1.5));
     EXPECT_NEAR(s().timeOf("scene Scene_Home"), pressed + 1.0, 0.05);
     EXPECT_EQ(saved("coin"), 100);
     // The home then takes another second to fade in.
@@ -77,6 +79,10 @@ struct DayReward {
     int day;  // days collected before
     int reward;
 };
+// Cases print by what they are, not as raw bytes.
+void PrintTo(const DayReward& c, std::ostream* os) {
+    *os << "day " << c.day << " pays " << c.reward;
+}
 
 class DailyBonusRewards : public DailyBonus, public ::testing::WithParamInterface<DayReward> {};
 
@@ -104,7 +110,7 @@ TEST_F(DailyBonus, AFullCardPaysNothingButStillCountsTheCollectionAndGoesHome) {
     EXPECT_EQ(saves(), (std::vector<std::string>{"save DBCOUNT 0", "save ARRVAL 8"}));
     ASSERT_TRUE(s().find("c_coin.png"));
     EXPECT_FALSE(s().find("c_coin.png")->visible());
-    ASSERT_TRUE(menutest::waitForScene(s(), "Scene_Home", 1.5));
+    ASSERT_TRUE(harness::waitForScene(s(), "Scene_Home", 1.5));
     EXPECT_NEAR(s().timeOf("scene Scene_Home"), pressed + 1.0, 0.05);
     EXPECT_EQ(saved("coin"), 500);
     EXPECT_EQ(saved("DAY"), 7);
@@ -114,18 +120,18 @@ TEST_F(DailyBonus, AFullCardPaysNothingButStillCountsTheCollectionAndGoesHome) {
 // from home to the card and back for ever: the empty collection still moves the bonus on.
 TEST_F(DailyBonus, AFullCardWithABonusDueLetsThePlayerReachTheMap) {
     session = std::make_unique<qa::Session>([&] {
-        auto o = menutest::options(folder.path(), "Scene_Home");
+        auto o = harness::options(folder.path(), "Scene_Home");
         o.sets = {{"DAY", 7}, {"ARRVAL", 2}, {"DBCOUNT", 4}, {"LASTDAY", 20240301}};
         return o;
     }());
     s().until(4.0);
-    ASSERT_TRUE(menutest::tapUntilSceneChanges(s(), {250, 548}, 1));
+    ASSERT_TRUE(harness::tapUntilSceneChanges(s(), {250, 548}, 1));
     ASSERT_EQ(s().runningSceneName(), "Scene_DailyBonus");
     s().wait(1.1);
     s().tap(kCollect);
-    ASSERT_TRUE(menutest::waitForScene(s(), "Scene_Home", 1.5));
+    ASSERT_TRUE(harness::waitForScene(s(), "Scene_Home", 1.5));
     s().wait(4.1);
-    ASSERT_TRUE(menutest::tapUntilSceneChanges(s(), {250, 548}, 1));
+    ASSERT_TRUE(harness::tapUntilSceneChanges(s(), {250, 548}, 1));
     EXPECT_EQ(s().runningSceneName(), "Scene_Selection");
 }
 
@@ -138,7 +144,7 @@ TEST_F(DailyBonus, RapidTapsOnCollectPayOnce) {
     EXPECT_EQ(s().count("sound m_coin.mp3"), 1);
     EXPECT_EQ(s().count("sound m_click.mp3"), 1);
     EXPECT_EQ(saved("coin"), 100);
-    ASSERT_TRUE(menutest::waitForScene(s(), "Scene_Home", 1));
+    ASSERT_TRUE(harness::waitForScene(s(), "Scene_Home", 1));
     EXPECT_EQ(s().count("scene Scene_Home"), 1);
 }
 
@@ -156,7 +162,7 @@ TEST_F(DailyBonus, TheCoinFliesFromTheDayToTheLabel) {
 }
 
 TEST_F(DailyBonus, TouchesAndKeysDuringTheFadeInAreIgnored) {
-    session = std::make_unique<qa::Session>(menutest::options(folder.path(), "Scene_Home"));
+    session = std::make_unique<qa::Session>(harness::options(folder.path(), "Scene_Home"));
     s().until(4.0);
     s().tap({250, 548});
     ASSERT_EQ(s().runningSceneName(), "Scene_DailyBonus");
@@ -189,7 +195,7 @@ TEST_F(DailyBonus, BackKeyAfterCollectingDoesNotGoHomeTwice) {
     s().wait(0.3);
     s().backKey();
     EXPECT_EQ(s().count("host showSlot1"), 0);
-    ASSERT_TRUE(menutest::waitForScene(s(), "Scene_Home", 1.5));
+    ASSERT_TRUE(harness::waitForScene(s(), "Scene_Home", 1.5));
     s().wait(0.5);
     EXPECT_EQ(s().count("scene Scene_Home"), 1);
 }

@@ -2,6 +2,8 @@
 // the sound switch and the one music loop.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -11,13 +13,13 @@
 #include "game/app/MusicState.h"
 #include "game/app/SceneFlow.h"
 #include "game/scenes/menu/Scene_Home.h"
-#include "tests/game/MenuTestSupport.h"
+#include "tests/game/support/GameHarness.h"
 
 namespace {
 
-using menutest::countSince;
-using menutest::eventsStartingWith;
-using menutest::pressable;
+using harness::countSince;
+using harness::eventsStartingWith;
+using harness::pressable;
 
 constexpr eng::Vec2 kPlay{250, 548};
 constexpr eng::Vec2 kMoreGames{550, 98};
@@ -31,7 +33,7 @@ constexpr int kToday = 20240301;
 class Home : public ::testing::Test {
 protected:
     void open(std::vector<std::pair<std::string, int>> sets = {}, eng::Date date = {2024, 3, 1}) {
-        auto o = menutest::options(folder.path(), "Scene_Home", date);
+        auto o = harness::options(folder.path(), "Scene_Home", date);
         o.sets = std::move(sets);
         session = std::make_unique<qa::Session>(o);
     }
@@ -43,7 +45,7 @@ protected:
     }
     int saved(const char* key) { return s().engine().settings().getInt(key, -1); }
 
-    menutest::TempFolder folder;
+    harness::TempFolder folder;
     std::unique_ptr<qa::Session> session;
 };
 
@@ -79,6 +81,10 @@ struct BonusCase {
     int arrval, dbcount;
     bool due;
 };
+// Cases print by what they are, not as raw bytes.
+void PrintTo(const BonusCase& c, std::ostream* os) {
+    *os << "ARRVAL " << c.arrval << " DBCOUNT " << c.dbcount;
+}
 
 class HomeBonusDue : public Home, public ::testing::WithParamInterface<BonusCase> {};
 
@@ -108,6 +114,9 @@ struct DayCase {
     int dbcountAfter;
     bool counted;  // LASTDAY is today afterwards
 };
+void PrintTo(const DayCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class HomeCountsDays : public Home, public ::testing::WithParamInterface<DayCase> {};
 
@@ -271,10 +280,10 @@ TEST_F(Home, SoundSwitchSilencesEverythingAndBringsTheMusicBack) {
     // A new home visit keeps the choice: no music, the mute button shown.
     s().wait(1.0);
     s().tap(kPlay);
-    ASSERT_TRUE(menutest::waitForScene(s(), "Scene_Selection", 1));
+    ASSERT_TRUE(harness::waitForScene(s(), "Scene_Selection", 1));
     s().wait(1.1);
     s().backKey();
-    ASSERT_TRUE(menutest::waitForScene(s(), "Scene_Home", 1));
+    ASSERT_TRUE(harness::waitForScene(s(), "Scene_Home", 1));
     EXPECT_TRUE(eventsStartingWith(s(), "loop ").size() == 1);
     s().wait(4.5);
     EXPECT_TRUE(s().find("sh_btn_mute.png")->visible());
@@ -291,15 +300,15 @@ TEST_F(Home, ManyReturnsLeaveExactlyOneMusicLoop) {
     for (int trip = 0; trip < 4; ++trip) {
         s().wait(4.1);
         s().tap(kPlay);
-        ASSERT_TRUE(menutest::waitForScene(s(), "Scene_Selection", 1));
+        ASSERT_TRUE(harness::waitForScene(s(), "Scene_Selection", 1));
         s().wait(1.1);
         s().backKey();
-        ASSERT_TRUE(menutest::waitForScene(s(), "Scene_Home", 1));
+        ASSERT_TRUE(harness::waitForScene(s(), "Scene_Home", 1));
     }
     EXPECT_EQ(s().engine().audio().playingLoops(), 1u);
     // Every new loop is preceded by the stop of the one before it.
     int previous = 0, loops = 0;
-    for (auto& e : menutest::events(s())) {
+    for (auto& e : harness::events(s())) {
         if (e.text.rfind("loop m_bg.mp3 ", 0) == 0) {
             int id = std::stoi(e.text.substr(14));
             ++loops;
@@ -317,11 +326,12 @@ TEST_F(Home, ManyReturnsLeaveExactlyOneMusicLoop) {
 TEST_F(Home, ReturningHomeFromAPushedSceneReleasesEverythingBelow) {
     open({{"LASTDAY", kToday}});
     s().until(4.1);
-    flow::push(s().engine(), flow::create(s().engine(), "Scene_DailyBonus"), eng::Transition::crossFade(1_s));
+    flow::push(s().engine(), flow::create(s().engine(), screens::kDailyBonus),
+               eng::Transition::crossFade(1_s));
     s().wait(1.1);
     ASSERT_EQ(s().engine().director().stackDepth(), 2u);
     s().backKey();
-    ASSERT_TRUE(menutest::waitForScene(s(), "Scene_Home", 1));
+    ASSERT_TRUE(harness::waitForScene(s(), "Scene_Home", 1));
     s().wait(1.1);
     EXPECT_EQ(s().engine().director().stackDepth(), 1u);
     EXPECT_EQ(s().engine().audio().playingLoops(), 1u);

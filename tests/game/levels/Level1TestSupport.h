@@ -14,7 +14,7 @@
 #include "game/scenes/levels/Scene_Disturb_Teacher.h"
 #include "hosts/qa/QaScript.h"
 #include "hosts/qa/QaSession.h"
-#include "tests/game/MenuTestSupport.h"
+#include "tests/game/support/GameHarness.h"
 
 namespace level1 {
 
@@ -42,16 +42,11 @@ constexpr eng::Vec2 kPanelMore{320, 458};
 // bar and icons 2.4 s), plus the frame in which the level was created.
 constexpr double kToolsReady = 15.7;
 
-inline qa::Options options(const menutest::TempFolder& folder) {
-    return menutest::options(folder.path(), "Scene_Disturb_Teacher");
+inline qa::Options options(const harness::TempFolder& folder) {
+    return harness::options(folder.path(), "Scene_Disturb_Teacher");
 }
 
-template <class T>
-T* topLayer(qa::Session& s) {
-    eng::Scene* scene = s.engine().director().top();
-    if (!scene || scene->children().empty()) return nullptr;
-    return dynamic_cast<T*>(scene->children().front().get());
-}
+using harness::topLayer;
 
 inline Level* level(qa::Session& s) {
     return topLayer<Level>(s);
@@ -83,7 +78,7 @@ inline void loosenNut(qa::Session& s) {
 // Opens the note board and comes straight back from it, as its return button does.
 inline void visitNoteBoard(qa::Session& s) {
     s.tap(home(2));
-    ASSERT_TRUE(menutest::waitForScene(s, "Scene_Disturb_Teacher_Pop", 2));
+    ASSERT_TRUE(harness::waitForScene(s, "Scene_Disturb_Teacher_Pop", 2));
     s.wait(1.1);  // the cross-fade
     flow::pop(s.engine());
     s.frames(1);

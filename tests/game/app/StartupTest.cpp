@@ -13,22 +13,17 @@
 #include "game/common/GameLayer.h"
 #include "game/scenes/menu/Scene_Loading.h"
 #include "game/scenes/menu/Scene_Splash.h"
-#include "tests/game/MenuTestSupport.h"
+#include "tests/game/support/GameHarness.h"
 
 namespace {
 
-using menutest::TempFolder;
+using harness::TempFolder;
 
-template <class T>
-T* topLayer(qa::Session& s) {
-    eng::Scene* scene = s.engine().director().top();
-    if (!scene || scene->children().empty()) return nullptr;
-    return dynamic_cast<T*>(scene->children().front().get());
-}
+using harness::topLayer;
 
 TEST(Splash, SendsLoadBannersFillsTheBarAndGoesHomeAtThreeSeconds) {
     TempFolder dir;
-    qa::Session s(menutest::options(dir.path(), "Scene_Splash"));
+    qa::Session s(harness::options(dir.path(), "Scene_Splash"));
     EXPECT_EQ(s.timeOf("host loadBanners"), 0.0);
     EXPECT_EQ(s.timeOf("scene Scene_Splash"), 0.0);
     auto* splash = topLayer<Scene_Splash>(s);
@@ -48,7 +43,7 @@ TEST(Splash, SendsLoadBannersFillsTheBarAndGoesHomeAtThreeSeconds) {
 
 TEST(Splash, IgnoresTouchesAndTheBackKey) {
     TempFolder dir;
-    qa::Session s(menutest::options(dir.path(), "Scene_Splash"));
+    qa::Session s(harness::options(dir.path(), "Scene_Splash"));
     std::size_t before = s.trace().size();
     s.tap({320, 548});
     s.backKey();
@@ -59,7 +54,7 @@ TEST(Splash, IgnoresTouchesAndTheBackKey) {
 
 TEST(Splash, NoTimePassesInTheBackground) {
     TempFolder dir;
-    qa::Session s(menutest::options(dir.path(), "Scene_Splash"));
+    qa::Session s(harness::options(dir.path(), "Scene_Splash"));
     s.wait(1);
     s.background();
     s.wait(10);
@@ -72,7 +67,7 @@ TEST(Splash, NoTimePassesInTheBackground) {
 
 TEST(Loading, BarStepsAdAndLevelStartFollowTheTimeline) {
     TempFolder dir;
-    auto o = menutest::options(dir.path(), "Scene_Loading");
+    auto o = harness::options(dir.path(), "Scene_Loading");
     o.sets = {{"level", 6}};
     qa::Session s(o);
     EXPECT_EQ(s.timeOf("host cacheSlot1"), 0.0);
@@ -96,18 +91,18 @@ TEST(Loading, BarStepsAdAndLevelStartFollowTheTimeline) {
 TEST(Loading, StartsTheLevelOfEachSavedIndex) {
     for (int level = 0; level < 7; ++level) {
         TempFolder dir;
-        auto o = menutest::options(dir.path(), "Scene_Loading");
+        auto o = harness::options(dir.path(), "Scene_Loading");
         o.sets = {{"level", level}};
         qa::Session s(o);
         s.until(7.0);
-        EXPECT_EQ(s.runningSceneName(), flow::levelClass(level)) << "level " << level;
+        EXPECT_EQ(s.runningSceneName(), flow::levelScreen(level)->text) << "level " << level;
     }
 }
 
 TEST(Loading, AnIndexOutsideTheMapStaysWithAFullBar) {
     for (int level : {-1, 7, 1000}) {
         TempFolder dir;
-        auto o = menutest::options(dir.path(), "Scene_Loading");
+        auto o = harness::options(dir.path(), "Scene_Loading");
         o.sets = {{"level", level}};
         qa::Session s(o);
         s.until(9.0);
@@ -118,7 +113,7 @@ TEST(Loading, AnIndexOutsideTheMapStaysWithAFullBar) {
 
 TEST(Loading, IgnoresTouchesAndTheBackKey) {
     TempFolder dir;
-    auto o = menutest::options(dir.path(), "Scene_Loading");
+    auto o = harness::options(dir.path(), "Scene_Loading");
     o.sets = {{"level", 2}};
     qa::Session s(o);
     s.wait(1.2);
@@ -134,7 +129,7 @@ TEST(Loading, IgnoresTouchesAndTheBackKey) {
 
 TEST(Startup, NativeEntryReplacesTheApplicationAndResetsTheMusicState) {
     TempFolder dir;
-    qa::Session s(menutest::options(dir.path(), "Scene_Splash"));
+    qa::Session s(harness::options(dir.path(), "Scene_Splash"));
     ChalkstormApp* first = currentApp();
     ASSERT_NE(first, nullptr);
     setMusicState(0);
@@ -151,21 +146,28 @@ public:
 
 TEST(Startup, AScreenWhoseCreationFailsIsAnEmptyScene) {
     TempFolder dir;
-    qa::Session s(menutest::options(dir.path(), "Scene_Splash"));
+    qa::Session s(harness::options(dir.path(), "Scene_Splash"));
     auto scene = makeScreen<FailingScreen>(s.engine(), "FailingScreen");
     ASSERT_NE(scene, nullptr);
     EXPECT_TRUE(scene->children().empty());
 }
 
-TEST(Startup, EveryScreenClassCanBeCreatedByName) {
+// Every named screen has a class, and every class a name: the registry and the names agree.
+TEST(Startup, EveryScreenNameCreatesItsScreenAndNoOtherNameIsKnown) {
     TempFolder dir;
-    qa::Session s(menutest::options(dir.path(), "Scene_Splash"));
-    for (const auto& name : flow::screenNames()) {
-        auto scene = flow::create(s.engine(), name);
-        ASSERT_NE(scene, nullptr) << name;
-        EXPECT_EQ(scene->name(), name);
+    qa::Session s(harness::options(dir.path(), "Scene_Splash"));
+    for (ScreenName screen : screens::kAll) {
+        auto scene = flow::create(s.engine(), screen);
+        ASSERT_NE(scene, nullptr) << screen.text;
+        EXPECT_EQ(scene->name(), screen.text);
+        EXPECT_EQ(flow::find(screen.text), screen);
     }
-    EXPECT_EQ(flow::create(s.engine(), "Scene_Nowhere"), nullptr);
+    EXPECT_EQ(flow::screenNames().size(), std::size(screens::kAll));
+    for (const auto& name : flow::screenNames()) EXPECT_TRUE(flow::find(name)) << name;
+    EXPECT_FALSE(flow::find("Scene_Nowhere"));
+    EXPECT_FALSE(flow::find("scene_home"));
+    EXPECT_FALSE(flow::levelScreen(7));
+    EXPECT_FALSE(flow::levelScreen(-1));
 }
 
 // --- the runner as a program ---------------------------------------------------------------------
@@ -180,7 +182,7 @@ RunResult runner(const std::string& args, const std::string& script) {
     auto scriptFile = dir.path() / "s.qa";
     std::ofstream(scriptFile) << script;
     std::string cmd = std::string(CHALK_BINARY) + " --headless --settings " +
-                      (dir.path() / "settings").string() + " --assets " + menutest::assetFolder().string() +
+                      (dir.path() / "settings").string() + " --assets " + harness::assetFolder().string() +
                       " --script " + scriptFile.string() + " " + args + " 2>&1";
     RunResult r{0, ""};
     FILE* p = popen(cmd.c_str(), "r");

@@ -9,12 +9,12 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "game/app/SceneFlow.h"
-#include "tests/game/CoinStoreTestSupport.h"
+#include "tests/game/levels/CoinStoreTestSupport.h"
 
 namespace {
 
-using menutest::countSince;
-using menutest::TempFolder;
+using harness::countSince;
+using harness::TempFolder;
 using storetest::savedOnDisk;
 
 // A scene standing in for the level below, which counts the touches that reach it.
@@ -35,13 +35,13 @@ void installBelow(qa::Session& s, Below& below) {
 
 TEST(RewardVideo, CreditsAHundredAndPopsHalfwayThroughItsOwnFade) {
     TempFolder dir;
-    auto o = menutest::options(dir.path(), "Scene_Splash");
+    auto o = harness::options(dir.path(), "Scene_Splash");
     o.sets = {{"coin", 40}, {"COINS", 30}};
     qa::Session s(o);
     Below below;
     installBelow(s, below);
     double pushed = s.time();
-    flow::push(s.engine(), flow::create(s.engine(), "Reward_Video"), eng::Transition::fade(1_s));
+    flow::push(s.engine(), flow::create(s.engine(), screens::kRewardVideo), eng::Transition::fade(1_s));
     EXPECT_EQ(countSince(s, pushed, "host showSlot1"), 2);
     EXPECT_EQ(s.runningSceneName(), "Reward_Video");
 
@@ -67,10 +67,10 @@ TEST(RewardVideo, CreditsAHundredAndPopsHalfwayThroughItsOwnFade) {
 
 TEST(RewardVideo, TakesNoTouchesAndNoBackKey) {
     TempFolder dir;
-    qa::Session s(menutest::options(dir.path(), "Scene_Splash"));
+    qa::Session s(harness::options(dir.path(), "Scene_Splash"));
     Below below;
     installBelow(s, below);
-    flow::push(s.engine(), flow::create(s.engine(), "Reward_Video"), eng::Transition::fade(1_s));
+    flow::push(s.engine(), flow::create(s.engine(), screens::kRewardVideo), eng::Transition::fade(1_s));
     for (int i = 0; i < 10; ++i) {
         s.tap({static_cast<float>(60 * i), static_cast<float>(100 * i)});
         s.backKey();
@@ -83,7 +83,7 @@ TEST(RewardVideo, TakesNoTouchesAndNoBackKey) {
 
 TEST(RewardVideo, StartedOnItsOwnItGoesHomeInsteadOfEndingTheGame) {
     TempFolder dir;
-    qa::Session s(menutest::options(dir.path(), "Reward_Video"));
+    qa::Session s(harness::options(dir.path(), "Reward_Video"));
     s.wait(0.6);
     EXPECT_EQ(savedOnDisk(dir.path(), "COINS"), 100);
     EXPECT_FALSE(s.ended());

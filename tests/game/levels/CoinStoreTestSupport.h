@@ -16,7 +16,7 @@
 #include "game/scenes/levels/CoinStore.h"
 #include "game/scenes/levels/Scene_Disturb_Teacher_Pop.h"
 #include "hosts/qa/QaSession.h"
-#include "tests/game/MenuTestSupport.h"
+#include "tests/game/support/GameHarness.h"
 
 namespace storetest {
 
@@ -42,12 +42,7 @@ constexpr double kIntroOver = 2.6;
 // A popup brought in by MyClass::buyCoins / miniGameBtn is at rest after 1 s.
 constexpr double kPopupIn = 1.0;
 
-template <class T>
-T* topLayer(qa::Session& s) {
-    eng::Scene* scene = s.engine().director().top();
-    if (!scene || scene->children().empty()) return nullptr;
-    return dynamic_cast<T*>(scene->children().front().get());
-}
+using harness::topLayer;
 
 inline Board* board(qa::Session& s) {
     return topLayer<Board>(s);
@@ -62,7 +57,7 @@ inline int savedOnDisk(const std::filesystem::path& folder, const std::string& k
 // The note board, its intro over, with the given saved values.
 inline qa::Options boardOptions(const std::filesystem::path& folder,
                                 std::vector<std::pair<std::string, int>> sets = {}) {
-    qa::Options o = menutest::options(folder, "Scene_Disturb_Teacher_Pop");
+    qa::Options o = harness::options(folder, "Scene_Disturb_Teacher_Pop");
     o.sets = std::move(sets);
     return o;
 }
@@ -82,7 +77,7 @@ inline void chooseItem(qa::Session& s, int c, int n) {
 // Lines of the trace that are settings writes ("save coin 50").
 inline std::vector<std::string> saves(const qa::Session& s) {
     std::vector<std::string> out;
-    for (auto& e : menutest::eventsStartingWith(s, "save ")) out.push_back(e.text);
+    for (auto& e : harness::eventsStartingWith(s, "save ")) out.push_back(e.text);
     return out;
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <climits>
 #include <memory>
 #include <optional>
@@ -16,11 +18,11 @@
 #include "engine/nodes/Sprite.h"
 #include "engine/services/SettingsStore.h"
 #include "game/common/GameLayer.h"
-#include "tests/game/CoinStoreTestSupport.h"
+#include "tests/game/levels/CoinStoreTestSupport.h"
 
 namespace {
 
-using menutest::countSince;
+using harness::countSince;
 using storetest::kBuy;
 using storetest::kCancel;
 using storetest::kPopupIn;
@@ -51,7 +53,7 @@ public:
 class Shop : public ::testing::Test {
 protected:
     void open(std::vector<std::pair<std::string, int>> sets) {
-        auto o = menutest::options(folder.path(), "Scene_Splash");
+        auto o = harness::options(folder.path(), "Scene_Splash");
         o.sets = std::move(sets);
         session = std::make_unique<qa::Session>(o);
         session->engine().director().replace(makeScreen<ShopLayer>(session->engine(), "ShopLayer"),
@@ -68,7 +70,7 @@ protected:
     }
     int saved(const std::string& key) { return savedOnDisk(folder.path(), key); }
 
-    menutest::TempFolder folder;
+    harness::TempFolder folder;
     std::unique_ptr<qa::Session> session;
     ShopLayer* shop = nullptr;
 };
@@ -81,6 +83,9 @@ struct PurchaseCase {
     bool bought;
     int balanceAfter;
 };
+void PrintTo(const PurchaseCase& c, std::ostream* os) {
+    *os << c.key << " at " << c.balance << " coins";
+}
 
 class Purchase : public Shop, public ::testing::WithParamInterface<PurchaseCase> {};
 
@@ -225,7 +230,7 @@ TEST_F(MiniStore, EveryRewardVideoAddsAHundredEvenWhenWatchedBackToBack) {
         session->tap(kStoreVideo);
         EXPECT_EQ(countSince(*session, pressed, "scene Reward_Video"), 1);
         EXPECT_EQ(countSince(*session, pressed, "host showSlot1"), 2);
-        ASSERT_TRUE(menutest::waitForScene(*session, "ShopLayer", 1.0));
+        ASSERT_TRUE(harness::waitForScene(*session, "ShopLayer", 1.0));
         // Straight back to the video, before the refresh had a chance to fold the credit in.
         if (round < 3) continue;
         session->wait(0.2);
@@ -237,7 +242,7 @@ TEST_F(MiniStore, EveryRewardVideoAddsAHundredEvenWhenWatchedBackToBack) {
 
 TEST_F(MiniStore, ACreditShowsWithinAFifthOfASecondOfComingBack) {
     session->tap(kStoreVideo);
-    ASSERT_TRUE(menutest::waitForScene(*session, "ShopLayer", 1.0));
+    ASSERT_TRUE(harness::waitForScene(*session, "ShopLayer", 1.0));
     double back = session->time();
     while (store().coinLabel()->text() != "120" && session->time() < back + 1) session->frames(1);
     EXPECT_LE(session->time() - back, 0.2 + 1e-6);
@@ -261,6 +266,10 @@ struct FoldCase {
     int balance, pending;
     int balanceAfter;
 };
+// Cases print by what they are, not as raw bytes.
+void PrintTo(const FoldCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Fold : public Shop, public ::testing::WithParamInterface<FoldCase> {};
 

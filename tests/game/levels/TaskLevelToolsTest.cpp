@@ -1,0 +1,206 @@
+// Tools as the coming levels use them, on a small level of two tools: the first tool comes without a
+// hint, a tool unlocked without a hint, and what each miss style does with a tool let go outside its
+// target.
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <cmath>
+#include <string>
+
+#include "engine/nodes/Sprite.h"
+#include "game/scenes/levels/TaskLevel.h"
+#include "tests/game/support/GameHarness.h"
+
+namespace {
+
+constexpr eng::Vec2 kHome1{85, 838};
+constexpr eng::Vec2 kHome2{85, 708};
+constexpr eng::Vec2 kTarget{420, 400};
+constexpr eng::Vec2 kFloor{300, 760};  // no tool, no target
+
+// Tool 1 has a drag sprite of its own and rests small after a miss; tool 2 is its icon and misses in
+// the style the test chooses. Neither is hinted: tool 1 is unlocked quietly by the bar, tool 2 by
+// tool 1's effect.
+class QuietLevel : public TaskLevel {
+public:
+    static inline Miss secondMiss = Miss::FlyHome;
+
+    explicit QuietLevel(eng::Engine& engine) : TaskLevel(engine) {
+        story_ = {"sdt_story.jpg", "", 0.5_s, {{0.1_s, [this] { enterToolBar(); }}}};
+        bar_.hintFirstTool = false;
+    }
+
+    using TaskLevel::icon;
+    eng::Sprite* shower() const { return shower_; }
+
+protected:
+    bool buildLevel() override {
+        target_ = addSprite("sdt_bomb.png", kTarget, 1);
+        shower_ = addSprite("sdt_tea_cup.png", kHome1, 11);
+        shower_->setVisible(false);
+        addToolBar("src_bar.png", {-320, 548}, true);
+        addToolIcon("sdt_tool_1.png", kHome1, {-640, 0});
+        addToolIcon("sdt_tool_2.png", kHome2, {-640, 0});
+        addTool({.icon = 1,
+                 .drag = shower_,
+                 .home = kHome1,
+                 .target = [this] { return target_->boundingBox(); },
+                 .effect = [this] { bringToolHome(1, [this] { washed(); }); },
+                 .miss = Miss::RestSmall});
+        addTool({.icon = 2,
+                 .home = kHome2,
+                 .target = [this] { return target_->boundingBox(); },
+                 .effect = [this] { finishTool(2); },
+                 .miss = secondMiss});
+        return true;
+    }
+
+private:
+    void washed() {
+        shower_->setVisible(false);
+        finishTool(1);
+        unlock(2);
+    }
+
+    eng::Sprite* target_ = nullptr;
+    eng::Sprite* shower_ = nullptr;
+};
+
+struct Quiet {
+    harness::TempFolder folder;
+    qa::Session s{harness::options(folder.path(), "Scene_Home")};
+    QuietLevel* level = nullptr;
+
+    explicit Quiet(TaskLevel::Miss second = TaskLevel::Miss::FlyHome) {
+        QuietLevel::secondMiss = second;
+        s.frames(1);
+        s.engine().director().replaceAll(makeScreen<QuietLevel>(s.engine(), "QuietLevel"),
+                                         eng::Transition::none());
+        s.frames(1);
+        level = harness::topLayer<QuietLevel>(s);
+        harness::waitUntil(
+            s, [this] { return level->storyOver(); }, 20);
+    }
+};
+
+bool rocks(qa::Session& s, eng::Node* node) {
+    float before = node->rotation();
+    s.wait(0.25);
+    return std::fabs(node->rotation() - before) > 0.5f;
+}
+
+bool at(const eng::Node* node, eng::Vec2 p, float tolerance = 0.5f) {
+    return std::fabs(node->position().x - p.x) <= tolerance &&
+           std::fabs(node->position().y - p.y) <= tolerance;
+}
+
+using State = TaskLevel::ToolState;
+
+TEST(TaskLevelTools, AFirstToolWithoutAHintIsReadyAndCanBePlayedThrough) {
+    Quiet q;
+    auto& s = q.s;
+    QuietLevel* l = q.level;
+    ASSERT_TRUE(l->storyOver());
+    EXPECT_EQ(l->toolState(1), State::Ready);
+    EXPECT_EQ(l->toolState(2), State::Locked);
+    EXPECT_FALSE(rocks(s, l->icon(1)));
+
+    // Tool 2 is not its turn yet.
+    double before = s.time();
+    s.drag(kHome2, kTarget, 10, 0.2);
+    EXPECT_EQ(harness::countSince(s, before, "sound m_click.mp3"), 0);
+
+    s.drag(kHome1, kTarget, 10, 0.2);
+    s.wait(0.4);
+    EXPECT_EQ(l->toolState(1), State::Done);
+    EXPECT_FALSE(l->busy());
+    // Unlocked without a hint: it may be taken, but it does not wobble.
+    EXPECT_EQ(l->toolState(2), State::Ready);
+    EXPECT_FALSE(rocks(s, l->icon(2)));
+    s.drag(kHome2, kTarget, 10, 0.2);
+    EXPECT_EQ(l->toolState(2), State::Done);
+}
+
+TEST(TaskLevelTools, ARestSmallToolWaitsAtHomeSmallAndWobblingAndKeepsItsWobbleInHand) {
+    Quiet q;
+    auto& s = q.s;
+    QuietLevel* l = q.level;
+    eng::Sprite* shower = l->shower();
+    s.drag(kHome1, kFloor, 10, 0.2);
+    s.wait(0.35);
+    EXPECT_FALSE(l->busy());
+    EXPECT_EQ(l->toolState(1), State::Ready);
+    EXPECT_TRUE(shower->visible());
+    EXPECT_FLOAT_EQ(shower->scaleX(), 0.7f);
+    EXPECT_TRUE(at(shower, kHome1, 6));
+    EXPECT_TRUE(rocks(s, shower));
+    EXPECT_FALSE(rocks(s, l->icon(1)));
+
+    // Picked again from where it rests: full size, still rocking in the finger, and it still works.
+    s.down(shower->position());
+    EXPECT_EQ(l->toolState(1), State::InHand);
+    EXPECT_FLOAT_EQ(shower->scaleX(), 1.f);
+    s.move({300, 600});
+    EXPECT_TRUE(rocks(s, shower));
+    s.move(kTarget);
+    s.up(kTarget);
+    s.wait(0.4);
+    EXPECT_EQ(l->toolState(1), State::Done);
+    EXPECT_FALSE(shower->visible());
+}
+
+struct MissCase {
+    const char* name;
+    TaskLevel::Miss miss;
+    bool busyAfter;       // still busy once the finger is up and 0.35 s have passed
+    bool homeAfter;       // back at its home
+    bool wobblesAfter;    // its hint runs again
+    bool nextTouchTakes;  // a touch anywhere takes it up again
+};
+// Cases print by what they are, not as raw bytes.
+void PrintTo(const MissCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TaskLevelMiss : public ::testing::TestWithParam<MissCase> {};
+
+TEST_P(TaskLevelMiss, ALetGoToolDoesWhatItsStyleSays) {
+    const MissCase& c = GetParam();
+    Quiet q(c.miss);
+    auto& s = q.s;
+    QuietLevel* l = q.level;
+    s.drag(kHome1, kTarget, 10, 0.2);  // tool 1 done, tool 2 unlocked
+    s.wait(0.4);
+    ASSERT_EQ(l->toolState(2), State::Ready);
+
+    eng::Node* icon = l->icon(2);
+    s.drag(kHome2, kFloor, 10, 0.2);
+    s.wait(0.35);
+    EXPECT_EQ(l->busy(), c.busyAfter);
+    EXPECT_EQ(at(icon, kHome2, 6), c.homeAfter) << icon->position().x << " " << icon->position().y;
+    EXPECT_EQ(at(icon, kFloor), !c.homeAfter);
+    EXPECT_EQ(rocks(s, icon), c.wobblesAfter);
+
+    double before = s.time();
+    s.down({500, 200});
+    s.move({510, 210});
+    EXPECT_EQ(at(icon, {510, 210}), c.nextTouchTakes);
+    s.up({510, 210});
+    EXPECT_EQ(harness::countSince(s, before, "sound m_click.mp3"), 0);
+    s.wait(0.4);
+    // Whichever way it waited, it can still be finished.
+    s.drag(icon->position(), kTarget, 10, 0.2);
+    s.wait(0.4);
+    EXPECT_EQ(l->toolState(2), State::Done);
+    EXPECT_FLOAT_EQ(icon->scaleX(), 1.f);  // full size again in the finger
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Styles, TaskLevelMiss,
+    ::testing::Values(MissCase{"FlyHome", TaskLevel::Miss::FlyHome, false, true, true, false},
+                      MissCase{"RestSmall", TaskLevel::Miss::RestSmall, false, true, true, false},
+                      MissCase{"StayInHand", TaskLevel::Miss::StayInHand, true, false, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
