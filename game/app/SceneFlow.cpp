@@ -9,8 +9,10 @@
 #include "engine/Engine.h"
 #include "engine/services/Trace.h"
 #include "game/scenes/ScreenPlaceholder.h"
+#include "game/scenes/levels/Scene_CarCleanup.h"
 #include "game/scenes/levels/Scene_Disturb_Teacher.h"
 #include "game/scenes/levels/Scene_Disturb_Teacher_Pop.h"
+#include "game/scenes/levels/Scene_OutSideClass.h"
 #include "game/scenes/menu/Reward_Video.h"
 #include "game/scenes/menu/Scene_DailyBonus.h"
 #include "game/scenes/menu/Scene_Home.h"
@@ -41,10 +43,10 @@ const std::map<std::string, Factory, std::less<>>& registry() {
         {kDisturbTeacher.text, Scene_Disturb_Teacher::createScene},
         {kNoteBoard.text, Scene_Disturb_Teacher_Pop::createScene},
         {kGirlCleanUp.text, placeholder(kGirlCleanUp)},
-        {kOutSideClass.text, placeholder(kOutSideClass)},
+        {kOutSideClass.text, Scene_OutSideClass::createScene},
         {kDoctor.text, placeholder(kDoctor)},
         {kMiniGame.text, placeholder(kMiniGame)},
-        {kCarCleanup.text, placeholder(kCarCleanup)},
+        {kCarCleanup.text, Scene_CarCleanup::createScene},
         {kBouquet.text, placeholder(kBouquet)},
         {kRoomCleanUp.text, placeholder(kRoomCleanUp)},
         {kDinner.text, placeholder(kDinner)},
