@@ -23,6 +23,10 @@ constexpr eng::Vec2 kGlueRests{190, 258};
 constexpr eng::Vec2 kPumpSpot{250, 148};
 
 constexpr eng::Vec2 kFullScreen{320, 548};
+// The shower is tall (its water starts high up in the picture). While it waits hidden in its slot it is
+// small, so its box covers that slot only and a touch on the icon below does not take it; picked, it is
+// full size.
+constexpr float kShowerWaiting = 0.45f;
 constexpr eng::Vec2 kLargeDirtSpot{420, 208};
 constexpr eng::Vec2 kBarAway{-320, 548};
 constexpr eng::Vec2 kIconsAway{-640, 0};
@@ -140,6 +144,7 @@ void Scene_CarCleanup::buildCloseUp() {
     light_ = hidden("scc_light_ok.png", kLightHome, 20);
     brokenLight_ = hidden("scc_light_broken.png", kBrokenLightSpot, 19);
     shower_ = hidden("soc_shower.png", home(4), 13);
+    shower_->setScale(kShowerWaiting);
     water_ = addParticles("p_shower.plist", kWaterInShower, 50, shower_);
     pump_ = hidden("scc_pump_1.png", home(5), 19);
 

@@ -20,6 +20,10 @@ constexpr eng::Vec2 kNoteSpot[] = {{320, 758}, {180, 523}, {460, 523}};
 constexpr eng::Vec2 kPieceStart[] = {{140, 308}, {320, 308}, {500, 308}};
 
 constexpr eng::Vec2 kFullScreen{320, 548};
+// The shower is tall (its water starts high up in the picture). While it waits hidden in its slot it is
+// small, so its box covers that slot only and a touch on the icon below does not take it; picked, it is
+// full size.
+constexpr float kShowerWaiting = 0.45f;
 constexpr eng::Vec2 kBarWaiting{-180, 548};
 constexpr eng::Vec2 kBarAway{-320, 548};
 constexpr eng::Vec2 kIconsAway{-640, 0};
@@ -124,6 +128,7 @@ void Scene_OutSideClass::buildTools() {
         return s;
     };
     shower_ = hidden("soc_shower.png", home(1), 11);
+    shower_->setScale(kShowerWaiting);
     spray_ = addParticles("p_shower.plist", kSprayInShower, 50, shower_);
     hammer_ = hidden("soc_hammer.png", home(3), 9);
     broom_ = hidden("soc_brush.png", home(5), 9);
