@@ -21,6 +21,8 @@ run home --start Scene_Home --script "$root/tests/scenarios/menus_home_shots.qa"
 run map --start Scene_Selection --script "$root/tests/scenarios/menus_map_shots.qa"
 run bonus --start Scene_DailyBonus --set DAY=3 --set ARRVAL=3 --script "$root/tests/scenarios/menus_bonus_shots.qa"
 run level1 --start Scene_Disturb_Teacher --script "$root/tests/scenarios/level1_playthrough.qa"
+run level3 --start Scene_OutSideClass --script "$root/tests/scenarios/level3_playthrough.qa"
+run level5 --start Scene_CarCleanup --script "$root/tests/scenarios/level5_playthrough.qa"
 
 cells=()
 add() { cells+=(-label "$2" "$shots/$1.png"); }
@@ -38,8 +40,10 @@ add level1_complete "completion panel"
 add level1_noteboard_done "note board"
 add level1_noteboard_coin_popup "coin popup"
 add level1_noteboard_mini_store "mini store"
+add level3_hammer_swinging "level 3: schoolyard"
+add level5_showering_half "level 5: car wash"
 mkdir -p "$(dirname "$out")"
-montage "${cells[@]}" -font DejaVu-Sans -pointsize 18 -geometry 240x411+6+6 -tile 7x2 -background '#FFF1D6' \
+montage "${cells[@]}" -font DejaVu-Sans -pointsize 18 -geometry 240x411+6+6 -tile 8x -background '#FFF1D6' \
   -depth 8 "$work/sheet.png"
 mv "$work/sheet.png" "$out"
 echo "$out"
