@@ -59,7 +59,11 @@ public:
     Audio& audio() { return *audio_; }
     SettingsStore& settings() { return *settings_; }
     HostBridge& host() { return host_; }
+    // The game's draws (sparkle voices, the mini-game's picks).
     Random& random() { return *random_; }
+    // The particles' own stream, from the same seed: how many particles a frame emits never changes
+    // what the game draws.
+    Random& particleRandom() { return *particleRandom_; }
     Trace& trace() { return *trace_; }
     Renderer& renderer() { return renderer_; }
     Date today() const;
@@ -93,6 +97,7 @@ private:
     Graveyard graveyard_;
     std::unique_ptr<Trace> trace_;
     std::unique_ptr<Random> random_;
+    std::unique_ptr<Random> particleRandom_;
     std::unique_ptr<Assets> assets_;
     std::unique_ptr<Audio> audio_;
     std::unique_ptr<SettingsStore> settings_;

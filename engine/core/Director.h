@@ -57,10 +57,11 @@ public:
     void step();
     Duration time() const { return time_; }
 
-    // Frames are numbered so that whatever is started while frame N runs (an action or a timer on a
-    // node that has not had its share of frame N yet) begins with frame N + 1, wherever that node
-    // sits in the tree. Node::advance opens a frame for each frame it runs; the director opens one
-    // for both scenes of a transition.
+    // Frames are numbered so that the time of whatever is started while frame N runs (an action or a
+    // timer) begins with frame N + 1, wherever its node sits in the tree and whether or not that node
+    // has had its share of frame N yet; what is started between frames gets all of the next one.
+    // Node::advance opens a frame for each frame it runs; the director opens one for both scenes of a
+    // transition.
     class FrameScope {
     public:
         explicit FrameScope(Director* director);

@@ -75,6 +75,8 @@ public:
     bool visibleOnScreen() const;
 
     // --- time ----------------------------------------------------------------------------------------
+    // Starts `action` on this node. Its time counts from now: the instants at its start happen at
+    // once, its first time comes with the next frame, so a 0.5 s wait run at t ends at t + 0.5 s.
     Action* run(ActionPtr action);
     void stopAllActions();
     std::size_t runningActions() const;
@@ -114,7 +116,7 @@ private:
     };
     struct RunningAction {
         ActionPtr action;
-        std::uint64_t startFrame = 0;  // it steps from the frame after this one
+        std::uint64_t startFrame = 0;  // its instants ran at once; it steps from the next frame
     };
     void attach(std::unique_ptr<Node> child, int z);
     void sortChildren();

@@ -29,7 +29,8 @@ public:
     ProbeScene(eng::Engine& engine, std::string name, bool* destroyed = nullptr)
         : Scene(engine, std::move(name)), destroyed_(destroyed) {
         if (destroyed_) *destroyed_ = false;
-        run(eng::forever(eng::call([this] { ++framesRun; })));
+        // A timer of no interval fires once in every frame the scene is given, and not before.
+        schedule([this] { ++framesRun; }, Duration::zero());
         eng::TouchListener l;
         l.began = [this](const eng::Touch&) {
             ++touches;
@@ -74,14 +75,20 @@ struct StackStep {
     const char* traced;  // the scene line the request adds, "" for none
 };
 
-void PrintTo(const StackStep& c, std::ostream* os) {
-    *os << c.what;
+// A named story of requests, one after the other, each a frame apart.
+struct StackStory {
+    const char* name;
+    std::vector<StackStep> steps;
+};
+
+void PrintTo(const StackStory& c, std::ostream* os) {
+    *os << c.name;
 }
 
-class SceneStack : public DirectorTest, public ::testing::WithParamInterface<std::vector<StackStep>> {};
+class SceneStack : public DirectorTest, public ::testing::WithParamInterface<StackStory> {};
 
 TEST_P(SceneStack, EachRequestChangesTheStackAndTracesTheNewTopAtOnce) {
-    for (const StackStep& step : GetParam()) {
+    for (const StackStep& step : GetParam().steps) {
         t.clearTrace();
         step.request(*this);
         EXPECT_EQ(stackNames(), step.stack) << step.what;
@@ -98,46 +105,54 @@ StackStep pushB{"push B", [](DirectorTest& d) { d.t.director().push(d.t.makeScen
 INSTANTIATE_TEST_SUITE_P(
     Director, SceneStack,
     ::testing::Values(
-        std::vector<StackStep>{
-            runA,
-            pushB,
-            {"push C",
-             [](DirectorTest& d) { d.t.director().push(d.t.makeScene("C")); },
-             {"A", "B", "C"},
-             "C"},
-            {"replace C by D",
-             [](DirectorTest& d) { d.t.director().replace(d.t.makeScene("D"), Transition::none()); },
-             {"A", "B", "D"},
-             "D"},
-            {"pop D", [](DirectorTest& d) { d.t.director().pop(); }, {"A", "B"}, "B"},
-            {"replace all by E",
-             [](DirectorTest& d) { d.t.director().replaceAll(d.t.makeScene("E"), Transition::fade(0.5_s)); },
-             {"E"},
-             "E"},
-        },
-        std::vector<StackStep>{
-            runA,
-            pushB,
-            {"pop B", [](DirectorTest& d) { d.t.director().pop(); }, {"A"}, "A"},
-            {"pop the last scene ends the game",
-             [](DirectorTest& d) {
-                 d.t.director().pop();
-                 EXPECT_TRUE(d.t.director().ended());
-             },
-             {"A"},
-             ""},
-        },
-        std::vector<StackStep>{
-            runA,
-            {"run again replaces",
-             [](DirectorTest& d) { d.t.director().start(d.t.makeScene("B")); },
-             {"B"},
-             "B"},
-            {"push through a fade",
-             [](DirectorTest& d) { d.t.director().push(d.t.makeScene("C"), Transition::fade(1_s)); },
-             {"B", "C"},
-             "C"},
-        }));
+        StackStory{
+            "PushReplacePopThenReplaceAll",
+            {
+                runA,
+                pushB,
+                {"push C",
+                 [](DirectorTest& d) { d.t.director().push(d.t.makeScene("C")); },
+                 {"A", "B", "C"},
+                 "C"},
+                {"replace C by D",
+                 [](DirectorTest& d) { d.t.director().replace(d.t.makeScene("D"), Transition::none()); },
+                 {"A", "B", "D"},
+                 "D"},
+                {"pop D", [](DirectorTest& d) { d.t.director().pop(); }, {"A", "B"}, "B"},
+                {"replace all by E",
+                 [](DirectorTest& d) {
+                     d.t.director().replaceAll(d.t.makeScene("E"), Transition::fade(0.5_s));
+                 },
+                 {"E"},
+                 "E"},
+            }},
+        StackStory{"PopDownToTheLastSceneThenEnd",
+                   {
+                       runA,
+                       pushB,
+                       {"pop B", [](DirectorTest& d) { d.t.director().pop(); }, {"A"}, "A"},
+                       {"pop the last scene ends the game",
+                        [](DirectorTest& d) {
+                            d.t.director().pop();
+                            EXPECT_TRUE(d.t.director().ended());
+                        },
+                        {"A"},
+                        ""},
+                   }},
+        StackStory{
+            "StartAgainThenPushThroughAFade",
+            {
+                runA,
+                {"run again replaces",
+                 [](DirectorTest& d) { d.t.director().start(d.t.makeScene("B")); },
+                 {"B"},
+                 "B"},
+                {"push through a fade",
+                 [](DirectorTest& d) { d.t.director().push(d.t.makeScene("C"), Transition::fade(1_s)); },
+                 {"B", "C"},
+                 "C"},
+            }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DirectorTest, ReplacedScenesAreDestroyedAtTheEndOfTheFrameOfTheRequest) {
     bool aGone, bGone, cGone;
