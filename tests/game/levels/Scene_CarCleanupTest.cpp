@@ -3,6 +3,7 @@
 // brush's, the pump's four strokes, the back key and stray touches at any moment.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <random>
 #include <set>
@@ -122,6 +123,26 @@ INSTANTIATE_TEST_SUITE_P(Buttons, Level5PanelButtons,
                                                          "Scene_CarCleanup"},
                                            levels::Leave{"Next", levels::kPanelNext, "Scene_Selection"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Everything a child must take or hit is at least 80 points across (its box is its picture's box); the
+// shower waiting small in its slot too, clear of the pump's icon below.
+TEST(Level5Targets, AreBigEnoughForAFinger) {
+    harness::TempFolder folder;
+    qa::Session s(options(folder));
+    s.frames(1);
+    for (const char* picture :
+         {"scc_tool_1.png", "scc_tool_2.png", "scc_tool_3.png", "scc_tool_4.png", "scc_tool_5.png",
+          "scc_spray_1.png", "scc_brush.png", "scc_glue.png", "scc_light_ok.png", "scc_light_broken.png",
+          "scc_pump_1.png", "scc_dirt_1.png", "scc_dirt_2.png", "scc_dirt_3.png", "scc_dirt_4.png",
+          "scc_dirt.png", "soc_shower.png"}) {
+        eng::Node* n = s.find(picture);
+        ASSERT_NE(n, nullptr) << picture;
+        eng::Size size = n->contentSize();
+        EXPECT_GE(std::min(size.width, size.height) * std::min(n->scaleX(), 1.f), 80.f) << picture;
+    }
+    eng::Rect waiting = s.find("soc_shower.png")->boundingBox();
+    EXPECT_GT(waiting.minY(), home(5).y + 52);
+}
 
 // ---- each tool only in its turn ---------------------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 // stray touches at any moment.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <random>
 #include <string>
@@ -141,6 +142,25 @@ INSTANTIATE_TEST_SUITE_P(Buttons, Level3PanelButtons,
                                                          "Scene_OutSideClass"},
                                            levels::Leave{"Next", levels::kPanelNext, "Scene_Selection"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Everything a child must take or hit is at least 80 points across (its box is its picture's box); the
+// shower waiting small in its slot too.
+TEST(Level3Targets, AreBigEnoughForAFinger) {
+    harness::TempFolder folder;
+    qa::Session s(options(folder));
+    s.frames(1);
+    for (const char* picture : {"soc_tool_1.png", "soc_tool_2.png", "soc_tool_3.png", "soc_tool_4.png",
+                                "soc_tool_5.png", "soc_hammer.png", "soc_brush.png", "soc_item_1.png",
+                                "soc_item_2.png", "soc_item_3.png", "soc_sign_1.png", "soc_sign_2.png",
+                                "soc_sign_3.png", "soc_dirt_1.png", "soc_dirt_2.png", "soc_shower.png"}) {
+        eng::Node* n = s.findAll(picture).back();
+        eng::Size size = n->contentSize();
+        EXPECT_GE(std::min(size.width, size.height) * std::min(n->scaleX(), 1.f), 80.f) << picture;
+    }
+    eng::Rect waiting = s.find("soc_shower.png")->boundingBox();
+    EXPECT_GE(std::min(waiting.size.width, waiting.size.height), 80.f);
+    EXPECT_GT(waiting.minY(), home(2).y + 52);  // clear of the notes tool's icon below
+}
 
 // ---- each tool only in its turn ---------------------------------------------------------------------------
 
