@@ -5,6 +5,7 @@
 #include "engine/nodes/ProgressBar.h"
 #include "game/common/Animations.h"
 #include "game/common/MyClass.h"
+#include "game/scenes/levels/pieces/DirtArrival.h"
 
 namespace {
 
@@ -184,18 +185,15 @@ void Scene_CarCleanup::sparkleAt(eng::Vec2 at, int voices) {
 // ---- during the story: the dirt lands on the car --------------------------------------------------------
 
 void Scene_CarCleanup::dirtArrives() {
-    auto land = [this] { return eng::call([this] { landNextDirt(); }); };
+    std::vector<eng::Node*> spots(dirt_.begin(), dirt_.end());
+    auto land = [&] { return moves::nextDirtLands(dirtIn_, spots, [this] { dirtLanded(); }); };
     run(seq(land(), eng::wait(0.3_s), land(), eng::wait(0.3_s), land(), eng::wait(0.3_s), land(),
             eng::wait(0.3_s), eng::call([this] { hint(kSpray); })));
 }
 
-void Scene_CarCleanup::landNextDirt() {
-    ++dirtIn_;
-    if (dirtIn_ < 0 || dirtIn_ >= kSpots) return;
-    dirt_[static_cast<std::size_t>(dirtIn_)]->run(moves::dirtLands([this] {
-        playSound("m_popUp.mp3");
-        playSound("m_btn.mp3");
-    }));
+void Scene_CarCleanup::dirtLanded() {
+    playSound("m_popUp.mp3");
+    playSound("m_btn.mp3");
 }
 
 // ---- 1. the spray foams every spot by itself --------------------------------------------------------------

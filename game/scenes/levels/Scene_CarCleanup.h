@@ -29,7 +29,7 @@ private:
 
     // During the story.
     void dirtArrives();
-    void landNextDirt();
+    void dirtLanded();
 
     // The tasks, in the order they unlock.
     void sprayAllSpots();

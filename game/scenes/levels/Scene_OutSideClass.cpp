@@ -4,6 +4,7 @@
 
 #include "game/common/Animations.h"
 #include "game/common/MyClass.h"
+#include "game/scenes/levels/pieces/DirtArrival.h"
 
 namespace {
 
@@ -227,19 +228,16 @@ void Scene_OutSideClass::story() {
 }
 
 void Scene_OutSideClass::stainsArrive() {
+    std::vector<eng::Node*> stains(dirt_.begin(), dirt_.end());
+    auto land = [&] { return moves::nextDirtLands(stainsIn_, stains, [this] { dirtLanded(); }); };
     auto leavesBounce =
         eng::call([this] { leaves_->run(seq(eng::wait(0.3_s), moves::landAt(kLeavesSpot, {}))); });
-    run(seq(eng::wait(0.3_s), eng::call([this] { landNextStain(); }), eng::wait(0.3_s),
-            eng::call([this] { landNextStain(); }), eng::wait(0.9_s), std::move(leavesBounce)));
+    run(seq(eng::wait(0.3_s), land(), eng::wait(0.3_s), land(), eng::wait(0.9_s), std::move(leavesBounce)));
 }
 
-void Scene_OutSideClass::landNextStain() {
-    ++stainsIn_;
-    if (stainsIn_ < 0 || stainsIn_ >= static_cast<int>(dirt_.size())) return;
-    dirt_[static_cast<std::size_t>(stainsIn_)]->run(moves::dirtLands([this] {
-        playSound("m_popUp.mp3");
-        playSound("m_btn.mp3");
-    }));
+void Scene_OutSideClass::dirtLanded() {
+    playSound("m_popUp.mp3");
+    playSound("m_btn.mp3");
 }
 
 // ---- 1. the shower washes the stains off the wall ------------------------------------------------------

@@ -29,7 +29,7 @@ private:
 
     // The intro.
     void stainsArrive();
-    void landNextStain();
+    void dirtLanded();
 
     // The tasks, in the order they unlock.
     bool showerOverStains(eng::Vec2 p);
