@@ -244,7 +244,7 @@ TEST(Level3Shower, EachStainNeedsFortySixMovesAndAMissLeavesTheShowerSmallAndWob
 
 // ---- the notes and the sign pieces ----------------------------------------------------------------------
 
-TEST(Level3Notes, ANoteDroppedOnAnotherNotesOutlineFliesBackAndWobbles) {
+TEST(Level3Notes, ANoteDroppedOnAnotherNotesOutlineFliesBackAndNoOtherIsTakenWhileOneHopsIn) {
     harness::TempFolder folder;
     qa::Session s(options(folder));
     levels::playScriptUntil(s, kScript, kNotesOpen);
@@ -261,8 +261,12 @@ TEST(Level3Notes, ANoteDroppedOnAnotherNotesOutlineFliesBackAndWobbles) {
     EXPECT_FALSE(l->busy());
     EXPECT_TRUE(near(note->position(), kNoteStart[0], 6));
     EXPECT_TRUE(levels::wobbles(s, note));
-    // Onto its own outline it is taken.
+    // Onto its own outline it is taken; while it hops into place no other note can be taken.
     s.drag(kNoteStart[0], kNoteSpot[0], 20, 0.5);
+    double t = s.time();
+    s.drag(kNoteStart[1], {300, 600}, 5, 0.1);
+    EXPECT_EQ(countSince(s, t, "sound m_click.mp3"), 0);
+    EXPECT_EQ(l->toolState(kNote2), State::Ready);
     s.wait(0.5);
     EXPECT_EQ(l->toolState(kNote1), State::Done);
     EXPECT_TRUE(near(note->position(), kNoteSpot[0]));
