@@ -23,6 +23,8 @@ run bonus --start Scene_DailyBonus --set DAY=3 --set ARRVAL=3 --script "$root/te
 run level1 --start Scene_Disturb_Teacher --script "$root/tests/scenarios/level1_playthrough.qa"
 run level3 --start Scene_OutSideClass --script "$root/tests/scenarios/level3_playthrough.qa"
 run level5 --start Scene_CarCleanup --script "$root/tests/scenarios/level5_playthrough.qa"
+run bouquet --start Scene_Bouquet --script "$root/tests/scenarios/bouquet_playthrough.qa"
+run dinner --start Scene_Dinner --script "$root/tests/scenarios/dinner_playthrough.qa"
 
 cells=()
 add() { cells+=(-label "$2" "$shots/$1.png"); }
@@ -42,8 +44,10 @@ add level1_noteboard_coin_popup "coin popup"
 add level1_noteboard_mini_store "mini store"
 add level3_hammer_swinging "level 3: schoolyard"
 add level5_showering_half "level 5: car wash"
+add bouquet_card "level 6: bouquet"
+add dinner_back "dinner table"
 mkdir -p "$(dirname "$out")"
-montage "${cells[@]}" -font DejaVu-Sans -pointsize 18 -geometry 240x411+6+6 -tile 8x -background '#FFF1D6' \
+montage "${cells[@]}" -font DejaVu-Sans -pointsize 18 -geometry 240x411+6+6 -tile 9x -background '#FFF1D6' \
   -depth 8 "$work/sheet.png"
 mv "$work/sheet.png" "$out"
 echo "$out"

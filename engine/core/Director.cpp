@@ -112,16 +112,17 @@ void Director::push(std::unique_ptr<Scene> scene, Transition t) {
     beginTransition(arriving, nullptr, below, t);
 }
 
-void Director::pop() {
+void Director::pop(Transition t) {
     // A pop during a transition first lets that transition end cleanly.
     finishTransition();
     if (stack_.size() <= 1) {
         if (stack_.size() == 1) end();
         return;
     }
-    bury(std::move(stack_.back()));
+    std::unique_ptr<Scene> leaving = std::move(stack_.back());
     stack_.pop_back();
     topChanged();
+    beginTransition(top(), std::move(leaving), nullptr, t);
 }
 
 void Director::end() {

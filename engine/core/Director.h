@@ -38,7 +38,8 @@ public:
     // Swaps the whole stack for one scene: nothing below can ever be reached again.
     void replaceAll(std::unique_ptr<Scene> scene, Transition t);
     void push(std::unique_ptr<Scene> scene, Transition t = Transition::none());
-    void pop();
+    // Takes the top scene away; with a transition it fades out while the one below comes back.
+    void pop(Transition t = Transition::none());
     void end();
     bool ended() const { return ended_; }
 

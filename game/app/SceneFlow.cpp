@@ -9,7 +9,9 @@
 #include "engine/Engine.h"
 #include "engine/services/Trace.h"
 #include "game/scenes/ScreenPlaceholder.h"
+#include "game/scenes/levels/Scene_Bouquet.h"
 #include "game/scenes/levels/Scene_CarCleanup.h"
+#include "game/scenes/levels/Scene_Dinner.h"
 #include "game/scenes/levels/Scene_Disturb_Teacher.h"
 #include "game/scenes/levels/Scene_Disturb_Teacher_Pop.h"
 #include "game/scenes/levels/Scene_OutSideClass.h"
@@ -47,9 +49,9 @@ const std::map<std::string, Factory, std::less<>>& registry() {
         {kDoctor.text, placeholder(kDoctor)},
         {kMiniGame.text, placeholder(kMiniGame)},
         {kCarCleanup.text, Scene_CarCleanup::createScene},
-        {kBouquet.text, placeholder(kBouquet)},
+        {kBouquet.text, Scene_Bouquet::createScene},
         {kRoomCleanUp.text, placeholder(kRoomCleanUp)},
-        {kDinner.text, placeholder(kDinner)},
+        {kDinner.text, Scene_Dinner::createScene},
     };
     return registered;
 }
@@ -102,8 +104,8 @@ void push(eng::Engine& engine, std::unique_ptr<eng::Scene> scene, eng::Transitio
     engine.director().push(std::move(scene), transition);
 }
 
-void pop(eng::Engine& engine) {
-    engine.director().pop();
+void pop(eng::Engine& engine, eng::Transition transition) {
+    engine.director().pop(transition);
 }
 
 void endGame(eng::Engine& engine) {

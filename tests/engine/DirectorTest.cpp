@@ -314,6 +314,33 @@ TEST_F(DirectorTest, ARewardSceneThatPopsItselfHalfwayIntoItsPushFade) {
     for (const auto& d : t.renderer().draws()) EXPECT_NE(d.texture, nullptr) << "no black cover is left";
 }
 
+TEST_F(DirectorTest, APopWithAFadeLetsTheTopSceneFadeOutWhileTheOneBelowComesBack) {
+    ProbeScene* below = start(scene("Dinner"));
+    bool overGone = false;
+    auto over = scene("Bouquet", &overGone);
+    ProbeScene* overRaw = over.get();
+    t.director().push(std::move(over), Transition::fade(1_s));
+    t.runFor(1.5_s);
+    int belowFrames = below->framesRun;
+    t.director().pop(Transition::fade(1_s));
+    EXPECT_EQ(stackNames(), std::vector<std::string>{"Dinner"});
+    EXPECT_TRUE(t.director().inTransition());
+    int overFrames = overRaw->framesRun;
+    t.runFor(0.5_s);
+    EXPECT_FALSE(overGone) << "it is still fading out";
+    EXPECT_EQ(overRaw->framesRun, overFrames + 30) << "and keeps animating meanwhile";
+    EXPECT_EQ(below->framesRun, belowFrames + 30);
+    t.tap({10, 10});
+    EXPECT_EQ(below->touches, 0) << "no input during the fade";
+    t.runFor(0.5_s);
+    EXPECT_TRUE(overGone);
+    EXPECT_FALSE(t.director().inTransition());
+    t.tap({10, 10});
+    EXPECT_EQ(below->touches, 1);
+    EXPECT_EQ(t.traceOf("scene"),
+              (std::vector<std::string>{"scene Dinner", "scene Bouquet", "scene Dinner"}));
+}
+
 TEST_F(DirectorTest, APushedOverSceneGetsNoTimeAndNoInput) {
     ProbeScene* below = start(scene("Below"));
     int timerFires = 0;

@@ -97,6 +97,7 @@ void LevelBase::onKeyReleased(eng::Key key) {
 void LevelBase::closeLostTouch() {
     TouchOwner owner = touchOwner_;
     touchOwner_ = TouchOwner::Nobody;
+    if (owner != TouchOwner::Nobody) onAnyTouchEnded(lastTouch_);
     if (owner == TouchOwner::Claimed)
         claimedTouchEnded(lastTouch_);
     else if (owner == TouchOwner::Scene)
@@ -106,6 +107,7 @@ void LevelBase::closeLostTouch() {
 bool LevelBase::onTouchBegan(eng::Vec2 p) {
     closeLostTouch();
     lastTouch_ = p;
+    onAnyTouchBegan(p);
     if (claimTouch(p)) {
         touchOwner_ = TouchOwner::Claimed;
         return true;
@@ -117,6 +119,7 @@ bool LevelBase::onTouchBegan(eng::Vec2 p) {
 
 void LevelBase::onTouchMoved(eng::Vec2 p) {
     lastTouch_ = p;
+    if (touchOwner_ != TouchOwner::Nobody) onAnyTouchMoved(p);
     if (touchOwner_ == TouchOwner::Claimed)
         claimedTouchMoved(p);
     else if (touchOwner_ == TouchOwner::Scene)
@@ -126,6 +129,7 @@ void LevelBase::onTouchMoved(eng::Vec2 p) {
 void LevelBase::onTouchEnded(eng::Vec2 p) {
     TouchOwner owner = touchOwner_;
     touchOwner_ = TouchOwner::Nobody;
+    if (owner != TouchOwner::Nobody) onAnyTouchEnded(p);
     if (owner == TouchOwner::Claimed)
         claimedTouchEnded(p);
     else if (owner == TouchOwner::Scene)

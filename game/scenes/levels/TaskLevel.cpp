@@ -18,7 +18,7 @@ constexpr float kRestingScale = 0.7f;
 
 bool TaskLevel::init() {
     listenForTouches();
-    message("cacheSlot1");
+    if (cacheSlotAtCreation_) message("cacheSlot1");
     buildCompletionPanel();
     buildFinishButton();
     if (!buildLevel()) return false;

@@ -142,6 +142,7 @@ protected:
     eng::Vec2 sparkleSpot_{320, 548};
     ToolBar bar_;
     bool bannerOnFirstTouch_ = false;  // "showSlotBT" on the first touch
+    bool cacheSlotAtCreation_ = true;  // "cacheSlot1" during creation (the dinner sends none)
 
     // ---- the level's own content ----------------------------------------------------------------------
     virtual bool buildLevel() { return true; }

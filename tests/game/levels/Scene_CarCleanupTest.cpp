@@ -14,7 +14,7 @@
 #include "engine/nodes/ProgressBar.h"
 #include "engine/nodes/Sprite.h"
 #include "game/scenes/levels/Scene_CarCleanup.h"
-#include "tests/game/levels/LevelScriptSupport.h"
+#include "tests/game/levels/TaskLevelTestSupport.h"
 #include "tests/game/support/GameHarness.h"
 
 namespace {
@@ -69,7 +69,7 @@ std::vector<State> toolStates(Level* l) {
 
 void playThrough(qa::Session& s) {
     std::string error;
-    ASSERT_TRUE(levels::runScenario(s, kScript, error)) << error;
+    ASSERT_TRUE(harness::runScenario(s, kScript, error)) << error;
 }
 
 // ---- the whole level ------------------------------------------------------------------------------------
@@ -173,7 +173,7 @@ TEST_P(Level5Order, ToolsBeforeTheirTurnDoNothing) {
     const TooEarly& c = GetParam();
     harness::TempFolder folder;
     qa::Session s(options(folder));
-    levels::playScriptUntil(s, kScript, c.at);
+    harness::playScriptUntil(s, kScript, c.at);
     Level* l = level(s);
     ASSERT_NE(l, nullptr);
     ASSERT_FALSE(l->busy());
@@ -204,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Level5Spray, OnlyTheFirstSpotIsNeededAndTheSprayFoamsAllFourByItself) {
     harness::TempFolder folder;
     qa::Session s(options(folder));
-    levels::playScriptUntil(s, kScript, kToolsReady);
+    harness::playScriptUntil(s, kScript, kToolsReady);
     Level* l = level(s);
     s.drag(home(1), kDirtSpot1, 20, 0.5);
     ASSERT_TRUE(harness::waitUntil(
@@ -219,7 +219,7 @@ TEST(Level5Spray, OnlyTheFirstSpotIsNeededAndTheSprayFoamsAllFourByItself) {
 TEST(Level5Brush, OneMoveOverTwoSpotsRubsBothAndTheyKeepTheirProgressBetweenDrags) {
     harness::TempFolder folder;
     qa::Session s(options(folder));
-    levels::playScriptUntil(s, kScript, kSprayed);
+    harness::playScriptUntil(s, kScript, kSprayed);
     Level* l = level(s);
     s.down(home(2));
     for (int i = 0; i < 45; ++i) s.move(kDoorSpots);
@@ -244,7 +244,7 @@ TEST(Level5Brush, OneMoveOverTwoSpotsRubsBothAndTheyKeepTheirProgressBetweenDrag
 TEST(Level5Repair, TheGlueEndsFortyPointsAboveItsHomeAndAMissedLightFliesBack) {
     harness::TempFolder folder;
     qa::Session s(options(folder));
-    levels::playScriptUntil(s, kScript, kRubbed);
+    harness::playScriptUntil(s, kScript, kRubbed);
     Level* l = level(s);
     s.tap(home(3));
     ASSERT_TRUE(harness::waitUntil(
@@ -266,7 +266,7 @@ TEST(Level5Repair, TheGlueEndsFortyPointsAboveItsHomeAndAMissedLightFliesBack) {
 TEST(Level5Shower, TheBarShowsTheProgressBeforeEachMoveAndTheSoundWaitsForTheSharedCount) {
     harness::TempFolder folder;
     qa::Session s(options(folder));
-    levels::playScriptUntil(s, kScript, kLightFitted);
+    harness::playScriptUntil(s, kScript, kLightFitted);
     Level* l = level(s);
     eng::ProgressBar* bar = l->meter().bar();
     double t = s.time();
@@ -300,7 +300,7 @@ TEST(Level5Shower, TheBarShowsTheProgressBeforeEachMoveAndTheSoundWaitsForTheSha
 TEST(Level5Pump, FourStrokesFillTheBarAQuarterEach) {
     harness::TempFolder folder;
     qa::Session s(options(folder));
-    levels::playScriptUntil(s, kScript, kWashed);
+    harness::playScriptUntil(s, kScript, kWashed);
     Level* l = level(s);
     eng::ProgressBar* bar = l->meter().bar();
     double t = s.time();
@@ -323,7 +323,7 @@ class Level5BackAtAnyMoment : public ::testing::TestWithParam<double> {};
 TEST_P(Level5BackAtAnyMoment, LeadsHomeOnce) {
     harness::TempFolder folder;
     qa::Session s(options(folder));
-    levels::playScriptUntil(s, kScript, GetParam());
+    harness::playScriptUntil(s, kScript, GetParam());
     while (s.engine().director().inTransition()) s.frames(1);
     double pressed = s.time();
     s.backKey();

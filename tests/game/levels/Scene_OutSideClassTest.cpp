@@ -12,7 +12,7 @@
 #include "engine/core/Director.h"
 #include "engine/nodes/Sprite.h"
 #include "game/scenes/levels/Scene_OutSideClass.h"
-#include "tests/game/levels/LevelScriptSupport.h"
+#include "tests/game/levels/TaskLevelTestSupport.h"
 #include "tests/game/support/GameHarness.h"
 
 namespace {
@@ -81,7 +81,7 @@ std::vector<State> toolStates(Level* l) {
 
 void playThrough(qa::Session& s) {
     std::string error;
-    ASSERT_TRUE(levels::runScenario(s, kScript, error)) << error;
+    ASSERT_TRUE(harness::runScenario(s, kScript, error)) << error;
 }
 
 // ---- the whole level ------------------------------------------------------------------------------------
@@ -179,7 +179,7 @@ TEST_P(Level3Order, ToolsBeforeTheirTurnDoNothing) {
     const TooEarly& c = GetParam();
     harness::TempFolder folder;
     qa::Session s(options(folder));
-    levels::playScriptUntil(s, kScript, c.at);
+    harness::playScriptUntil(s, kScript, c.at);
     Level* l = level(s);
     ASSERT_NE(l, nullptr);
     ASSERT_FALSE(l->busy());
@@ -211,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Level3Shower, EachStainNeedsFortySixMovesAndAMissLeavesTheShowerSmallAndWobblingAtHome) {
     harness::TempFolder folder;
     qa::Session s(options(folder));
-    levels::playScriptUntil(s, kScript, kToolsReady);
+    harness::playScriptUntil(s, kScript, kToolsReady);
     Level* l = level(s);
     eng::Sprite* shower = sprite(s, "soc_shower.png");
     eng::Sprite* stain = sprite(s, "soc_dirt_1.png");
@@ -247,7 +247,7 @@ TEST(Level3Shower, EachStainNeedsFortySixMovesAndAMissLeavesTheShowerSmallAndWob
 TEST(Level3Notes, ANoteDroppedOnAnotherNotesOutlineFliesBackAndNoOtherIsTakenWhileOneHopsIn) {
     harness::TempFolder folder;
     qa::Session s(options(folder));
-    levels::playScriptUntil(s, kScript, kNotesOpen);
+    harness::playScriptUntil(s, kScript, kNotesOpen);
     Level* l = level(s);
     ASSERT_EQ(l->toolState(kNote1), State::Ready);
     auto notes = s.findAll("soc_item_1.png");  // the outline, then the note
@@ -276,7 +276,7 @@ TEST(Level3Notes, ANoteDroppedOnAnotherNotesOutlineFliesBackAndNoOtherIsTakenWhi
 TEST(Level3Sign, APieceLetGoHalfwayStaysInHandAndBlocksEverythingUntilItReachesTheSign) {
     harness::TempFolder folder;
     qa::Session s(options(folder));
-    levels::playScriptUntil(s, kScript, kSignPopupOpen);
+    harness::playScriptUntil(s, kScript, kSignPopupOpen);
     Level* l = level(s);
     ASSERT_EQ(l->toolState(kPiece2), State::Ready);
     eng::Node* piece = s.findAll("soc_sign_2.png").back();
@@ -308,7 +308,7 @@ class Level3BackAtAnyMoment : public ::testing::TestWithParam<double> {};
 TEST_P(Level3BackAtAnyMoment, LeadsHomeOnceAndTellsTheHostTwice) {
     harness::TempFolder folder;
     qa::Session s(options(folder));
-    levels::playScriptUntil(s, kScript, GetParam());
+    harness::playScriptUntil(s, kScript, GetParam());
     while (s.engine().director().inTransition()) s.frames(1);
     double pressed = s.time();
     s.backKey();
