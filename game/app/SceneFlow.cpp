@@ -10,10 +10,12 @@
 #include "engine/services/Trace.h"
 #include "game/scenes/ScreenPlaceholder.h"
 #include "game/scenes/levels/Scene_Bouquet.h"
+#include "game/scenes/levels/Scene_CarCleanup.h"
 #include "game/scenes/levels/Scene_Dinner.h"
 #include "game/scenes/levels/Scene_Disturb_Teacher.h"
 #include "game/scenes/levels/Scene_Disturb_Teacher_Pop.h"
 #include "game/scenes/levels/Scene_GirlCleanUp.h"
+#include "game/scenes/levels/Scene_OutSideClass.h"
 #include "game/scenes/levels/Scene_RoomCleanUp.h"
 #include "game/scenes/menu/Reward_Video.h"
 #include "game/scenes/menu/Scene_DailyBonus.h"
@@ -45,10 +47,10 @@ const std::map<std::string, Factory, std::less<>>& registry() {
         {kDisturbTeacher.text, Scene_Disturb_Teacher::createScene},
         {kNoteBoard.text, Scene_Disturb_Teacher_Pop::createScene},
         {kGirlCleanUp.text, Scene_GirlCleanUp::createScene},
-        {kOutSideClass.text, placeholder(kOutSideClass)},
+        {kOutSideClass.text, Scene_OutSideClass::createScene},
         {kDoctor.text, placeholder(kDoctor)},
         {kMiniGame.text, placeholder(kMiniGame)},
-        {kCarCleanup.text, placeholder(kCarCleanup)},
+        {kCarCleanup.text, Scene_CarCleanup::createScene},
         {kBouquet.text, Scene_Bouquet::createScene},
         {kRoomCleanUp.text, Scene_RoomCleanUp::createScene},
         {kDinner.text, Scene_Dinner::createScene},
