@@ -42,8 +42,8 @@ constexpr eng::Vec2 kSparkleWashing{470, 248};
 constexpr eng::Vec2 kSparklePump{320, 188};
 constexpr eng::Vec2 kFinishSpot{540, 128};
 
-// The pump's target: the invisible 220 x 200 zone over the car's lower middle.
-constexpr eng::Rect kPumpTarget{{210, 98}, {220, 200}};
+// The pump's target: an invisible zone over the car's lower middle.
+constexpr eng::Vec2 kPumpTargetSpot{320, 198};
 
 constexpr int kIcons = 5;
 constexpr int kSpots = 4;
@@ -78,8 +78,7 @@ bool Scene_CarCleanup::buildLevel() {
     buildCar();
     buildTools();
     buildCloseUp();
-    // The frame's tube is opaque, so the bar is drawn over it (frame 12, bar 13), not under it.
-    meter_.emplace(*this, 12, 13);
+    meter_.emplace(*this);  // the bar shows through the frame's open window
     return true;
 }
 
@@ -92,6 +91,9 @@ void Scene_CarCleanup::buildCar() {
         spot->setScale(7.f);
         dirt_.push_back(spot);
     }
+    auto* zone = addSprite("sc_rect.jpg", kPumpTargetSpot, 1);
+    zone->setOpacity(0);
+    pumpTarget_ = zone->boundingBox();  // taken once: the zone never moves
     largeDirt_ = addSprite("scc_dirt.png", kLargeDirtSpot, 10);
     largeDirtBox_ = largeDirt_->boundingBox();
     spots_.emplace(RubbedStains::Setup{.stains = dirt_,
@@ -171,7 +173,7 @@ void Scene_CarCleanup::buildCloseUp() {
              .drag = pump_,
              .home = home(5),
              .offset = kCarried,
-             .target = [] { return kPumpTarget; },
+             .target = [this] { return pumpTarget_; },
              .effect = [this] { pumpTheTyre(); },
              .picked = [this] { meter_->showFrame(); },
              .miss = Miss::StayInHand});

@@ -66,4 +66,5 @@ private:
     float largeDirtOpacity_ = 255;
     int dirtIn_ = -1;
     int iconsOut_ = -1;
+    eng::Rect pumpTarget_;
 };

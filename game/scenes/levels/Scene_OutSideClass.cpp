@@ -43,8 +43,10 @@ constexpr eng::Vec2 kHopLift{-30, 50};
 constexpr eng::Vec2 kSparkleStart{500, 128};
 constexpr eng::Vec2 kFinishSpot{100, 968};
 
-// The broom's drop zone: the invisible 220 x 200 zone over the leaves' right end.
-constexpr eng::Rect kDropZone{{350, 148}, {220, 200}};
+// The broom's drop zone: an invisible zone over the leaves' right end.
+constexpr eng::Vec2 kDropZoneSpot{460, 248};
+// The basket waits beside the screen, as in the other clean-ups; it never comes in here.
+constexpr eng::Vec2 kBasketSpot{735, 708};
 
 constexpr int kOutlineShown = 60;  // a note's or a piece's faint outline while it is carried
 constexpr float kSignButtonScale = 0.7f;
@@ -103,6 +105,10 @@ void Scene_OutSideClass::buildYard() {
     sign_ = addSprite("soc_sign.png", kFullScreen, 1);
     sign_->setVisible(false);
     addSprite("soc_bench.png", kFullScreen, 1);
+    auto* zone = addSprite("sc_rect.jpg", kDropZoneSpot, 1);
+    zone->setOpacity(0);
+    dropZone_ = zone->boundingBox();  // taken once: the zone never moves
+    addSprite("src_bakset.png", kBasketSpot, 9);
     stick_ = addSprite("soc_stick.png", kFullScreen, 1);
     stick_->setVisible(false);
     for (int k = 1; k <= 2; ++k) {
@@ -193,7 +199,7 @@ void Scene_OutSideClass::buildTools() {
              .drag = broom_,
              .home = home(5),
              .offset = kCarried,
-             .target = [] { return kDropZone; },
+             .target = [this] { return dropZone_; },
              .effect = [this] { sweepLeaves(); }});
 }
 

@@ -70,4 +70,5 @@ private:
     std::optional<RubbedStains> stains_;
     int stainsIn_ = -1;
     int iconsOut_ = -1;
+    eng::Rect dropZone_;
 };
