@@ -213,7 +213,8 @@ void CoinStore::buySelectedItem() {
     bought_[category][item] = engine_.settings().getInt(key, 0);
     coinPopup_->setVisible(false);
     if (setup_.itemBought) setup_.itemBought(category, item);
-    playSound("m_coin.mp3");
+    // The coin's flight above already rang "m_coin.mp3": a second ring in the same frame only
+    // doubles its loudness.
 }
 
 void CoinStore::playMiniStore(eng::ImageButton* pressed) {

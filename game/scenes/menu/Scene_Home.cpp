@@ -185,13 +185,14 @@ void Scene_Home::eventHandler(eng::ImageButton* button) {
 
 void Scene_Home::soundSwitchCallback() {
     if (leaving_) return;
-    playSound("m_click.mp3");
     bool turnOn = muteButton_->visible();
+    // Turning the sound on is heard: unmute before the click. Turning it off still clicks.
+    if (turnOn) engine().audio().setMuted(false);
+    playSound("m_click.mp3");
     setMusicState(turnOn ? 1 : 0);
     muteButton_->setVisible(!turnOn);
     soundButton_->setVisible(turnOn);
     if (turnOn) {
-        engine().audio().setMuted(false);
         engine().audio().playMusic("m_bg.mp3");
     } else {
         stopEarlierMusic();

@@ -103,6 +103,8 @@ TEST_P(Purchase, PaysExactlyWhenTheBalanceCoversThePrice) {
     EXPECT_EQ(store().isBought(p.category, p.item), p.bought);
     EXPECT_EQ(shop->bought.size(), p.bought ? 1u : 0u);
     EXPECT_EQ(countSince(*session, pressed, "sound m_wrong.mp3"), p.bought ? 0 : 1);
+    // One coin sound for one purchase: two in the same frame would only sound louder.
+    EXPECT_EQ(countSince(*session, pressed, "sound m_coin.mp3"), p.bought ? 1 : 0);
     EXPECT_FALSE(store().coinPopup()->visible() && p.bought);
     // Too few coins: the mini store comes in and the level stays blocked until it is closed.
     session->wait(kPopupIn);

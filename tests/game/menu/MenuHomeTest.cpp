@@ -287,7 +287,9 @@ TEST_F(Home, SoundSwitchSilencesEverythingAndBringsTheMusicBack) {
     EXPECT_TRUE(eventsStartingWith(s(), "loop ").size() == 1);
     s().wait(4.5);
     EXPECT_TRUE(s().find("sh_btn_mute.png")->visible());
+    t = s().time();
     s().tap(kSoundSwitch);
+    EXPECT_EQ(countSince(s(), t, "sound m_click.mp3"), 1) << "the sound comes back before its click";
     EXPECT_EQ(getMusicState(), 1);
     EXPECT_FALSE(s().engine().audio().muted());
     auto loops = eventsStartingWith(s(), "loop m_bg.mp3");
