@@ -164,7 +164,11 @@ void Director::setOutputSize(int width, int height) {
 Affine Director::designToPixels() const {
     float sx = static_cast<float>(outputW_) / design_.width;
     float sy = static_cast<float>(outputH_) / design_.height;
-    return {sx, 0, 0, -sy, 0, static_cast<float>(outputH_)};
+    if (!letterbox_) return {sx, 0, 0, -sy, 0, static_cast<float>(outputH_)};
+    const float s = std::min(sx, sy);
+    const float left = (static_cast<float>(outputW_) - design_.width * s) / 2;
+    const float bottom = (static_cast<float>(outputH_) - design_.height * s) / 2;
+    return {s, 0, 0, -s, left, static_cast<float>(outputH_) - bottom};
 }
 
 Vec2 Director::pixelToDesign(Vec2 pixel) const {
@@ -198,6 +202,16 @@ int Director::draw(Renderer& renderer) {
         }
     } else if (current) {
         current->visit(rc, identity, 1.f);
+    }
+    if (letterbox_) {
+        // Whatever lies outside the design area (a story card waiting above the screen) stays hidden
+        // behind the bars.
+        constexpr float kFar = 100000;
+        const Color bar{0, 0, 0, 255};
+        rc.drawTexturedRect(nullptr, identity, {{-kFar, -kFar}, {kFar, 3 * kFar}}, 0, 0, 1, 1, bar);
+        rc.drawTexturedRect(nullptr, identity, {{design_.width, -kFar}, {kFar, 3 * kFar}}, 0, 0, 1, 1, bar);
+        rc.drawTexturedRect(nullptr, identity, {{0, -kFar}, {design_.width, kFar}}, 0, 0, 1, 1, bar);
+        rc.drawTexturedRect(nullptr, identity, {{0, design_.height}, {design_.width, kFar}}, 0, 0, 1, 1, bar);
     }
     return rc.nodes();
 }

@@ -75,8 +75,12 @@ public:
     std::uint64_t frameNumber() const { return frameNumber_; }
 
     // --- screen ----------------------------------------------------------------------------------------
-    // Exact fit: the design area is stretched over the whole output, each axis on its own.
+    // Exact fit: the design area is stretched over the whole output, each axis on its own. With
+    // letterboxing (a desktop window of any shape) it keeps its aspect instead, scaled as large as
+    // fits and centred, with black bars on the sides left over; touches map through the same fit.
     void setDesignSize(Size design) { design_ = design; }
+    void setLetterbox(bool on) { letterbox_ = on; }
+    bool letterbox() const { return letterbox_; }
     Size designSize() const { return design_; }
     void setOutputSize(int width, int height);
     Affine designToPixels() const;
@@ -123,6 +127,7 @@ private:
     bool statsShown_ = false;
     Size design_{640, 1096};
     int outputW_ = 640, outputH_ = 1096;
+    bool letterbox_ = false;
 
     bool touchDown_ = false;
     std::vector<Node*> claimants_;

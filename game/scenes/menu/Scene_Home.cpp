@@ -72,6 +72,8 @@ void Scene_Home::buildExitPopup() {
     popupDimmer_ = addSprite("e_overlay_black.png", kCentre, 512);
     popupDimmer_->setOpacity(200);
     popupDimmer_->setVisible(false);
+    // A finger held on play or rate when the popup opens must not press them on release.
+    popupDimmer_->setModal(true);
     // While the popup is up, a finger that misses its buttons lands on the dimmer and stops there:
     // the play, store and sound buttons behind it must not react.
     eng::TouchListener swallowAll;

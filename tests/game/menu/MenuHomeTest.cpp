@@ -254,6 +254,44 @@ TEST_F(Home, PrivacyButtonIsNeverShown) {
     EXPECT_EQ(s().count("host privacyPolicy"), 0);
 }
 
+// A finger held on a button when the back key opens the popup: lifting it must not press the button
+// hidden under the popup (play would leave for the map, rate would open the store page).
+class HeldUnderThePopup : public Home, public ::testing::WithParamInterface<eng::Vec2> {};
+
+TEST_P(HeldUnderThePopup, LiftingTheFingerPressesNothing) {
+    open({{"LASTDAY", kToday}, {"ARRVAL", 7}});
+    s().until(5.0);
+    const double t = s().time();
+    s().down(GetParam());
+    s().wait(0.1);
+    s().backKey();
+    s().wait(0.1);
+    s().up(GetParam());
+    s().wait(1.5);
+    EXPECT_EQ(s().runningSceneName(), "Scene_Home");
+    EXPECT_TRUE(home()->exitPopupOpen());
+    EXPECT_EQ(countSince(s(), t, "host rateUs"), 0);
+    EXPECT_EQ(countSince(s(), t, "sound m_click.mp3"), 1) << "only the back key's";
+}
+
+INSTANTIATE_TEST_SUITE_P(PlayAndRate, HeldUnderThePopup, ::testing::Values(kPlay, kRate));
+
+// The sound switch swings between +45 and -45 degrees; its square picture turned so reaches over the
+// top of the more-games button, which must still take a tap on what it draws there.
+class TiltedSwitch : public Home, public ::testing::WithParamInterface<double> {};
+
+TEST_P(TiltedSwitch, TheMoreGamesButtonKeepsItsTopEdge) {
+    open({{"LASTDAY", kToday}, {"ARRVAL", 7}});
+    s().until(GetParam());
+    const double t = s().time();
+    s().tap({550, 155});
+    EXPECT_EQ(countSince(s(), t, "host moreGames"), 1);
+    EXPECT_EQ(getMusicState(), 1);
+    EXPECT_FALSE(s().engine().audio().muted());
+}
+
+INSTANTIATE_TEST_SUITE_P(SwingEnds, TiltedSwitch, ::testing::Values(4.0, 5.0, 6.0));
+
 // --- sound switch and music
 // ---------------------------------------------------------------------------------
 
