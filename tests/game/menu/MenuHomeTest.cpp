@@ -292,6 +292,28 @@ TEST_P(TiltedSwitch, TheMoreGamesButtonKeepsItsTopEdge) {
 
 INSTANTIATE_TEST_SUITE_P(SwingEnds, TiltedSwitch, ::testing::Values(4.0, 5.0, 6.0));
 
+// The side buttons come to rest beside the teacher, not on her arm or on the puddle at her feet: where
+// a button draws, neither she nor the water does.
+TEST_F(Home, TheSideButtonsRestBesideTheTeacherAndHerPuddle) {
+    open({{"LASTDAY", kToday}, {"ARRVAL", 7}});
+    s().until(4.5);
+    std::vector<eng::Node*> her = {s().find("sh_chr.png"), s().find("sh_floor_water.png")};
+    for (eng::Node* n : her) ASSERT_TRUE(n);
+    for (const char* name : {"sh_more_games.png", "sh_btn_rate.png", "sh_btn_sound.png", "sh_btn_mute.png"}) {
+        eng::Node* button = s().find(name);
+        ASSERT_TRUE(button) << name;
+        button->setRotation(0);
+        button->setScale(1.f);
+        const eng::Rect box = eng::transformRect(button->nodeToWorld(), {{0, 0}, button->contentSize()});
+        int overlaps = 0;
+        for (float y = box.origin.y; y < box.origin.y + box.size.height; y += 3)
+            for (float x = box.origin.x; x < box.origin.x + box.size.width; x += 3)
+                if (button->hitAt({x, y}))
+                    for (eng::Node* n : her) overlaps += n->hitAt({x, y}) ? 1 : 0;
+        EXPECT_EQ(overlaps, 0) << name;
+    }
+}
+
 // --- sound switch and music
 // ---------------------------------------------------------------------------------
 
