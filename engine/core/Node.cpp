@@ -110,7 +110,11 @@ Rect Node::boundingBox() const {
 void Node::setVisible(bool v) {
     const bool shown = v && !visible_;
     visible_ = v;
-    if (shown && modal_) engine().director().cancelTouch();
+    if (!shown || !modal_) return;
+    // Only a popup over the screen the finger is on takes the touch away (not one in a scene below).
+    const Node* root = this;
+    while (root->parent_) root = root->parent_;
+    if (root == engine().director().top()) engine().director().cancelTouch();
 }
 
 bool Node::drawsAt(Vec2 local) const {

@@ -152,6 +152,22 @@ TEST_F(TouchTargets, AModalPopupOpeningUnderAHeldFingerReleasesTheButtonWithoutP
     EXPECT_EQ(pressed, (std::vector<std::string>{"play"}));
 }
 
+TEST_F(TouchTargets, AModalPopupInAPausedSceneBelowLeavesTheTouchOnTopAlone) {
+    eng::Sprite* popup = scene->addChild(eng::Sprite::fromPicture(t.engine(), "square.png"), 50);
+    popup->setVisible(false);
+    popup->setModal(true);
+    auto owned = t.makeScene("Scene_Top");
+    eng::Scene* top = owned.get();
+    t.director().push(std::move(owned));
+    t.frames(1);
+    eng::Menu* m = top->addChild(t.make<eng::Menu>());
+    button(m, "square.png", {250, 548}, "on top");
+    t.down({250, 548});
+    popup->setVisible(true);
+    t.up({250, 548});
+    EXPECT_EQ(pressed, (std::vector<std::string>{"on top"}));
+}
+
 struct Window {
     int width, height;
     Vec2 designOrigin, designTopRight;  // where the design area's corners land, in output pixels
