@@ -203,17 +203,23 @@ int Director::draw(Renderer& renderer) {
     } else if (current) {
         current->visit(rc, identity, 1.f);
     }
-    if (letterbox_) {
-        // Whatever lies outside the design area (a story card waiting above the screen) stays hidden
-        // behind the bars.
-        constexpr float kFar = 100000;
-        const Color bar{0, 0, 0, 255};
-        rc.drawTexturedRect(nullptr, identity, {{-kFar, -kFar}, {kFar, 3 * kFar}}, 0, 0, 1, 1, bar);
-        rc.drawTexturedRect(nullptr, identity, {{design_.width, -kFar}, {kFar, 3 * kFar}}, 0, 0, 1, 1, bar);
-        rc.drawTexturedRect(nullptr, identity, {{0, -kFar}, {design_.width, kFar}}, 0, 0, 1, 1, bar);
-        rc.drawTexturedRect(nullptr, identity, {{0, design_.height}, {design_.width, kFar}}, 0, 0, 1, 1, bar);
-    }
+    if (letterbox_) drawBars(rc);
     return rc.nodes();
+}
+
+void Director::drawBars(RenderContext& rc) const {
+    // Whatever lies outside the design area (a story card waiting above the screen) stays hidden behind
+    // the bars, which reach exactly to the edges of the output.
+    const Vec2 low = pixelToDesign({0, static_cast<float>(outputH_)});
+    const Vec2 high = pixelToDesign({static_cast<float>(outputW_), 0});
+    const float w = design_.width, h = design_.height;
+    const Rect bars[] = {{{low.x, low.y}, {-low.x, high.y - low.y}},
+                         {{w, low.y}, {high.x - w, high.y - low.y}},
+                         {{0, low.y}, {w, -low.y}},
+                         {{0, h}, {w, high.y - h}}};
+    for (const Rect& bar : bars)
+        if (bar.size.width >= 0.5f && bar.size.height >= 0.5f)
+            rc.drawTexturedRect(nullptr, Affine{}, bar, 0, 0, 1, 1, {0, 0, 0, 255});
 }
 
 // --- input -------------------------------------------------------------------------------------------

@@ -12,6 +12,7 @@ namespace eng {
 
 class Engine;
 class Renderer;
+class RenderContext;
 
 struct Transition {
     enum class Kind { None, Fade, CrossFade };
@@ -114,6 +115,7 @@ private:
     void topChanged();
     void bury(std::unique_ptr<Scene> scene);
     bool inputBlocked() const;
+    void drawBars(RenderContext& rc) const;
 
     Engine& engine_;
     std::vector<std::unique_ptr<Scene>> stack_;

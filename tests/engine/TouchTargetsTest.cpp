@@ -3,6 +3,7 @@
 // design whatever shape the desktop window has.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -204,6 +205,25 @@ TEST_P(Letterbox, TheDesignKeepsItsAspectCentredAndTouchesMapThroughTheBars) {
         t.engine().handle(e);
     }
     EXPECT_EQ(pressed, (std::vector<std::string>{"middle", "corner"}));
+
+    // The bars are black, cover the rest of the output exactly and nothing beyond it.
+    t.engine().render();
+    double bars = 0;
+    for (const auto& d : t.renderer().draws()) {
+        if (!d.picture.empty() || d.vertices.empty() || d.vertices[0].color.a != 255) continue;
+        for (std::size_t i = 0; i + 2 < d.vertices.size(); i += 3) {
+            const Vec2 a = d.vertices[i].pos, b = d.vertices[i + 1].pos, c = d.vertices[i + 2].pos;
+            bars += std::fabs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) / 2.0;
+        }
+        for (const auto& v : d.vertices) {
+            EXPECT_GE(v.pos.x, -0.01f);
+            EXPECT_LE(v.pos.x, static_cast<float>(w.width) + 0.01f);
+            EXPECT_GE(v.pos.y, -0.01f);
+            EXPECT_LE(v.pos.y, static_cast<float>(w.height) + 0.01f);
+        }
+    }
+    const double inside = (topRight.x - origin.x) * (origin.y - topRight.y);
+    EXPECT_NEAR(bars, static_cast<double>(w.width) * w.height - inside, 2.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
