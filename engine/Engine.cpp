@@ -33,6 +33,7 @@ Engine::Engine(EngineConfig config, Renderer& renderer, AudioBackend& audio, Hos
         trace_->event("save", key + " " + std::to_string(value));
     });
     director_ = std::make_unique<Director>(*this);
+    director_->setLetterbox(config_.letterbox);
     director_->setOutputSize(renderer_.outputWidth(), renderer_.outputHeight());
 }
 

@@ -32,6 +32,8 @@ struct EngineConfig {
     std::filesystem::path settingsFolder = "settings";
     std::uint64_t seed = 1;
     std::function<Date()> today;  // empty: the local calendar date
+    // A desktop window keeps the design's aspect with bars at any size; a phone screen is filled exactly.
+    bool letterbox = false;
 };
 
 // The application the engine runs: told when launching has finished and when it goes to the

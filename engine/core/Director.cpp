@@ -165,7 +165,11 @@ void Director::setOutputSize(int width, int height) {
 Affine Director::designToPixels() const {
     float sx = static_cast<float>(outputW_) / design_.width;
     float sy = static_cast<float>(outputH_) / design_.height;
-    return {sx, 0, 0, -sy, 0, static_cast<float>(outputH_)};
+    if (!letterbox_) return {sx, 0, 0, -sy, 0, static_cast<float>(outputH_)};
+    const float s = std::min(sx, sy);
+    const float left = (static_cast<float>(outputW_) - design_.width * s) / 2;
+    const float bottom = (static_cast<float>(outputH_) - design_.height * s) / 2;
+    return {s, 0, 0, -s, left, static_cast<float>(outputH_) - bottom};
 }
 
 Vec2 Director::pixelToDesign(Vec2 pixel) const {
@@ -200,7 +204,23 @@ int Director::draw(Renderer& renderer) {
     } else if (current) {
         current->visit(rc, identity, 1.f);
     }
+    if (letterbox_) drawBars(rc);
     return rc.nodes();
+}
+
+void Director::drawBars(RenderContext& rc) const {
+    // Whatever lies outside the design area (a story card waiting above the screen) stays hidden behind
+    // the bars, which reach exactly to the edges of the output.
+    const Vec2 low = pixelToDesign({0, static_cast<float>(outputH_)});
+    const Vec2 high = pixelToDesign({static_cast<float>(outputW_), 0});
+    const float w = design_.width, h = design_.height;
+    const Rect bars[] = {{{low.x, low.y}, {-low.x, high.y - low.y}},
+                         {{w, low.y}, {high.x - w, high.y - low.y}},
+                         {{0, low.y}, {w, -low.y}},
+                         {{0, h}, {w, high.y - h}}};
+    for (const Rect& bar : bars)
+        if (bar.size.width >= 0.5f && bar.size.height >= 0.5f)
+            rc.drawTexturedRect(nullptr, Affine{}, bar, 0, 0, 1, 1, {0, 0, 0, 255});
 }
 
 // --- input -------------------------------------------------------------------------------------------

@@ -12,6 +12,7 @@ namespace eng {
 
 class Engine;
 class Renderer;
+class RenderContext;
 
 struct Transition {
     enum class Kind { None, Fade, CrossFade };
@@ -77,8 +78,12 @@ public:
     std::uint64_t frameNumber() const { return frameNumber_; }
 
     // --- screen ----------------------------------------------------------------------------------------
-    // Exact fit: the design area is stretched over the whole output, each axis on its own.
+    // Exact fit: the design area is stretched over the whole output, each axis on its own. With
+    // letterboxing (a desktop window of any shape) it keeps its aspect instead, scaled as large as
+    // fits and centred, with black bars on the sides left over; touches map through the same fit.
     void setDesignSize(Size design) { design_ = design; }
+    void setLetterbox(bool on) { letterbox_ = on; }
+    bool letterbox() const { return letterbox_; }
     Size designSize() const { return design_; }
     void setOutputSize(int width, int height);
     Affine designToPixels() const;
@@ -112,6 +117,7 @@ private:
     void topChanged();
     void bury(std::unique_ptr<Scene> scene);
     bool inputBlocked() const;
+    void drawBars(RenderContext& rc) const;
 
     Engine& engine_;
     std::vector<std::unique_ptr<Scene>> stack_;
@@ -125,6 +131,7 @@ private:
     bool statsShown_ = false;
     Size design_{640, 1096};
     int outputW_ = 640, outputH_ = 1096;
+    bool letterbox_ = false;
 
     bool touchDown_ = false;
     std::vector<Node*> claimants_;

@@ -107,6 +107,27 @@ Rect Node::boundingBox() const {
     return transformRect(nodeToParent(), {{0, 0}, size_});
 }
 
+void Node::setVisible(bool v) {
+    const bool shown = v && !visible_;
+    visible_ = v;
+    if (!shown || !modal_) return;
+    // Only a popup over the screen the finger is on takes the touch away (not one in a scene below).
+    const Node* root = this;
+    while (root->parent_) root = root->parent_;
+    if (root == engine().director().top()) engine().director().cancelTouch();
+}
+
+bool Node::drawsAt(Vec2 local) const {
+    return Rect{{0, 0}, size_}.contains(local);
+}
+
+bool Node::hitAt(Vec2 world) const {
+    // A node squashed to nothing (scale 0, on its own or through a parent) has no area to hit.
+    Affine toWorld = nodeToWorld();
+    if (!toWorld.invertible()) return false;
+    return drawsAt(toWorld.inverse().apply(world));
+}
+
 bool Node::visibleOnScreen() const {
     for (const Node* n = this; n; n = n->parent_)
         if (!n->visible_) return false;

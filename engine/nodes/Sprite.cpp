@@ -26,4 +26,11 @@ void Sprite::draw(RenderContext& rc, const Affine& world, float opacity) {
     rc.drawPicture(texture_.get(), world, c, mirrored());
 }
 
+bool Sprite::drawsAt(Vec2 local) const {
+    if (!texture_) return false;
+    const auto& info = texture_->info();
+    const float x = mirrored() ? static_cast<float>(info.width) - local.x : local.x;
+    return texture_->drawsAt(x, static_cast<float>(info.height) - local.y);
+}
+
 }  // namespace eng

@@ -8,14 +8,15 @@
 
 #include "engine/Engine.h"
 #include "engine/services/Trace.h"
-#include "game/scenes/ScreenPlaceholder.h"
 #include "game/scenes/levels/Scene_Bouquet.h"
+#include "game/scenes/levels/Scene_CarCleanup.h"
 #include "game/scenes/levels/Scene_Dinner.h"
 #include "game/scenes/levels/Scene_Disturb_Teacher.h"
 #include "game/scenes/levels/Scene_Disturb_Teacher_Pop.h"
 #include "game/scenes/levels/Scene_Doctor.h"
 #include "game/scenes/levels/Scene_Experiment_5_MiniGame.h"
 #include "game/scenes/levels/Scene_GirlCleanUp.h"
+#include "game/scenes/levels/Scene_OutSideClass.h"
 #include "game/scenes/levels/Scene_RoomCleanUp.h"
 #include "game/scenes/menu/Reward_Video.h"
 #include "game/scenes/menu/Scene_DailyBonus.h"
@@ -30,11 +31,7 @@ namespace {
 
 using Factory = std::function<std::unique_ptr<eng::Scene>(eng::Engine&)>;
 
-Factory placeholder(ScreenName name) {
-    return [name](eng::Engine& e) { return ScreenPlaceholder::createScene(e, name.text); };
-}
-
-// The one registry of screen classes. A screen not built yet is a placeholder under its own name.
+// The one registry of screen classes: every screen of the game, by its class name.
 const std::map<std::string, Factory, std::less<>>& registry() {
     using namespace screens;
     static const std::map<std::string, Factory, std::less<>> registered = {
@@ -47,10 +44,10 @@ const std::map<std::string, Factory, std::less<>>& registry() {
         {kDisturbTeacher.text, Scene_Disturb_Teacher::createScene},
         {kNoteBoard.text, Scene_Disturb_Teacher_Pop::createScene},
         {kGirlCleanUp.text, Scene_GirlCleanUp::createScene},
-        {kOutSideClass.text, placeholder(kOutSideClass)},
+        {kOutSideClass.text, Scene_OutSideClass::createScene},
         {kDoctor.text, Scene_Doctor::createScene},
         {kMiniGame.text, Scene_Experiment_5_MiniGame::createScene},
-        {kCarCleanup.text, placeholder(kCarCleanup)},
+        {kCarCleanup.text, Scene_CarCleanup::createScene},
         {kBouquet.text, Scene_Bouquet::createScene},
         {kRoomCleanUp.text, Scene_RoomCleanUp::createScene},
         {kDinner.text, Scene_Dinner::createScene},

@@ -27,6 +27,7 @@ constexpr PanelButton kMore{"c_more_games.png", "c_more_games_p.png", {320, 458}
 void LevelBase::buildCompletionPanel() {
     panel_ = addSprite("c_complete.png", kPanelWaiting, kPanelZ);
     panel_->setVisible(false);
+    panel_->setModal(true);
     panelMenu_ = addMenu(kPanelZ, panel_);
     auto add = [this](const PanelButton& b) {
         return panelMenu_->addButton(b.normal, b.pressed, b.at,

@@ -230,6 +230,7 @@ private:
     void claimedTouchMoved(eng::Vec2 p) override;
     void claimedTouchEnded(eng::Vec2 p) override;
     int pickTool(eng::Vec2 p);  // the tool picked (1-based), 0: none
+    std::vector<int> toolsFrontToBack();
     void takeUp(Tool& t);
     int toolInHand() const;  // a tool that stayed in hand after its last touch, 0: none
     void dragTool(int n, eng::Vec2 p);
