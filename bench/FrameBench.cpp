@@ -1,7 +1,7 @@
 // Frame CPU (update + draw) of the game against the naive baseline, measured side by side in one
-// process: at every moment a playthrough script measures (its `stats` lines), two copies of the game,
-// one on the engine's renderer and one on the naive one, are brought to the same moment and then run
-// frame for frame, alternating, so both see the same machine at the same time.
+// process: at every moment a playthrough script measures or shoots (its `stats` and `shot` lines), two
+// copies of the game, one on the engine's renderer and one on the naive one, are brought to the same
+// moment and then run frame for frame, alternating, so both see the same machine at the same time.
 //
 //   frame_bench [--pairs N] [--csv FILE] [--as-before] [SCRIPT.qa ...]   (default: every *_playthrough.qa)
 //
@@ -147,8 +147,13 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s\n", error.c_str());
             return 2;
         }
+        auto isMoment = [&](std::size_t i) {
+            return script->commands[i].name == "stats" || script->commands[i].name == "shot";
+        };
         for (std::size_t i = 0; i < script->commands.size(); ++i) {
-            if (script->commands[i].name != "stats") continue;
+            if (!isMoment(i)) continue;
+            // A stats line right after a shot is the same moment.
+            if (i > 0 && isMoment(i - 1)) continue;
             Moment m = measure(file, *script, i, pairs, asBefore);
             std::printf("%-24s %8.3f  %9.0f [%7.0f-%7.0f]  %9.0f [%7.0f-%7.0f]  %6.1fx  %d/%d\n",
                         m.script.c_str(), m.time, m.engine.median, m.engine.min, m.engine.max, m.naive.median,

@@ -25,6 +25,7 @@ Engine::Engine(EngineConfig config, Renderer& renderer, AudioBackend& audio, Hos
     : config_(std::move(config)), renderer_(renderer), host_(host) {
     trace_ = std::make_unique<Trace>([this] { return director_ ? director_->time() : Duration::zero(); });
     random_ = std::make_unique<Random>(config_.seed);
+    particleRandom_ = std::make_unique<Random>(config_.seed ^ 0x9E3779B97F4A7C15ull);
     assets_ = std::make_unique<Assets>(renderer_, config_.assetFolder, config_.atlases);
     audio_ = std::make_unique<Audio>(audio, *assets_, *trace_);
     settings_ = std::make_unique<SettingsStore>(config_.settingsFolder);
@@ -32,6 +33,7 @@ Engine::Engine(EngineConfig config, Renderer& renderer, AudioBackend& audio, Hos
         trace_->event("save", key + " " + std::to_string(value));
     });
     director_ = std::make_unique<Director>(*this);
+    director_->setLetterbox(config_.letterbox);
     director_->setOutputSize(renderer_.outputWidth(), renderer_.outputHeight());
 }
 

@@ -32,7 +32,9 @@ struct EngineConfig {
     std::filesystem::path settingsFolder = "settings";
     std::uint64_t seed = 1;
     std::function<Date()> today;  // empty: the local calendar date
-    bool atlases = true;          // false: every picture from its own file (benchmark baseline)
+    // A desktop window keeps the design's aspect with bars at any size; a phone screen is filled exactly.
+    bool letterbox = false;
+    bool atlases = true;  // false: every picture from its own file (benchmark baseline)
 };
 
 // The application the engine runs: told when launching has finished and when it goes to the
@@ -60,7 +62,11 @@ public:
     Audio& audio() { return *audio_; }
     SettingsStore& settings() { return *settings_; }
     HostBridge& host() { return host_; }
+    // The game's draws (sparkle voices, the mini-game's picks).
     Random& random() { return *random_; }
+    // The particles' own stream, from the same seed: how many particles a frame emits never changes
+    // what the game draws.
+    Random& particleRandom() { return *particleRandom_; }
     Trace& trace() { return *trace_; }
     Renderer& renderer() { return renderer_; }
     Date today() const;
@@ -94,6 +100,7 @@ private:
     Graveyard graveyard_;
     std::unique_ptr<Trace> trace_;
     std::unique_ptr<Random> random_;
+    std::unique_ptr<Random> particleRandom_;
     std::unique_ptr<Assets> assets_;
     std::unique_ptr<Audio> audio_;
     std::unique_ptr<SettingsStore> settings_;

@@ -123,7 +123,7 @@ float Director::fadeBlack() const {
     return static_cast<float>(t < 0.5 ? t * 2 : (1 - t) * 2);
 }
 
-void Director::pop() {
+void Director::pop(Transition t) {
     // A pop during a transition first lets that transition end cleanly. When it ends the fade that was
     // bringing the popped scene in, the screen lifts from the black the fade had reached instead of
     // jumping to full brightness.
@@ -136,10 +136,12 @@ void Director::pop() {
         if (stack_.size() == 1) end();
         return;
     }
-    bury(std::move(stack_.back()));
+    std::unique_ptr<Scene> leaving = std::move(stack_.back());
     stack_.pop_back();
     topChanged();
-    if (black > 0)
+    beginTransition(top(), std::move(leaving), nullptr, t);
+    // A pop with its own transition brings its own picture; the veil is for a bare pop.
+    if (black > 0 && !transition_.active)
         veil_ = {
             true, black, time_,
             Duration::ticks(static_cast<std::int64_t>(static_cast<double>(halfFade.count()) * black + 0.5))};
@@ -192,7 +194,11 @@ void Director::setOutputSize(int width, int height) {
 Affine Director::designToPixels() const {
     float sx = static_cast<float>(outputW_) / design_.width;
     float sy = static_cast<float>(outputH_) / design_.height;
-    return {sx, 0, 0, -sy, 0, static_cast<float>(outputH_)};
+    if (!letterbox_) return {sx, 0, 0, -sy, 0, static_cast<float>(outputH_)};
+    const float s = std::min(sx, sy);
+    const float left = (static_cast<float>(outputW_) - design_.width * s) / 2;
+    const float bottom = (static_cast<float>(outputH_) - design_.height * s) / 2;
+    return {s, 0, 0, -s, left, static_cast<float>(outputH_) - bottom};
 }
 
 Vec2 Director::pixelToDesign(Vec2 pixel) const {
@@ -202,6 +208,8 @@ Vec2 Director::pixelToDesign(Vec2 pixel) const {
 int Director::draw(Renderer& renderer) {
     RenderContext rc(renderer, designToPixels());
     rc.setCulling(culling_);
+    // With bars, only the design area is seen: what lies outside it is as good as off screen.
+    if (letterbox_) rc.setVisibleArea(transformRect(designToPixels(), {{0, 0}, design_}));
     Affine identity;
     auto blackOver = [&](float alpha) {
         if (alpha <= 0) return;
@@ -233,6 +241,10 @@ int Director::draw(Renderer& renderer) {
             blackOver(veil_.black * static_cast<float>(1 - std::clamp(lifted, 0.0, 1.0)));
         }
     }
+    if (letterbox_) {
+        rc.setVisibleArea({{0, 0}, {static_cast<float>(outputW_), static_cast<float>(outputH_)}});
+        drawBars(rc);
+    }
     return rc.nodes();
 }
 
@@ -256,7 +268,26 @@ void Director::crossFadeIn(RenderContext& rc, Scene& arriving, float alpha) {
     drawScene(rc, arriving, 1.f);
     const Texture* picture = renderer.finishOffscreen();
     auto a = static_cast<std::uint8_t>(std::clamp(alpha, 0.f, 1.f) * 255.f + 0.5f);
-    rc.drawTexturedRect(picture, identity, {{0, 0}, design_}, 0, 0, 1, 1, {255, 255, 255, a});
+    // The picture is the whole output, bars included: spread it over the design points that map there.
+    const Vec2 low = pixelToDesign({0, static_cast<float>(outputH_)});
+    const Vec2 high = pixelToDesign({static_cast<float>(outputW_), 0});
+    rc.drawTexturedRect(picture, identity, {low, {high.x - low.x, high.y - low.y}}, 0, 0, 1, 1,
+                        {255, 255, 255, a});
+}
+
+void Director::drawBars(RenderContext& rc) const {
+    // Whatever lies outside the design area (a story card waiting above the screen) stays hidden behind
+    // the bars, which reach exactly to the edges of the output.
+    const Vec2 low = pixelToDesign({0, static_cast<float>(outputH_)});
+    const Vec2 high = pixelToDesign({static_cast<float>(outputW_), 0});
+    const float w = design_.width, h = design_.height;
+    const Rect bars[] = {{{low.x, low.y}, {-low.x, high.y - low.y}},
+                         {{w, low.y}, {high.x - w, high.y - low.y}},
+                         {{0, low.y}, {w, -low.y}},
+                         {{0, h}, {w, high.y - h}}};
+    for (const Rect& bar : bars)
+        if (bar.size.width >= 0.5f && bar.size.height >= 0.5f)
+            rc.drawTexturedRect(nullptr, Affine{}, bar, 0, 0, 1, 1, {0, 0, 0, 255});
 }
 
 // --- input -------------------------------------------------------------------------------------------

@@ -39,7 +39,8 @@ public:
     // Swaps the whole stack for one scene: nothing below can ever be reached again.
     void replaceAll(std::unique_ptr<Scene> scene, Transition t);
     void push(std::unique_ptr<Scene> scene, Transition t = Transition::none());
-    void pop();
+    // Takes the top scene away; with a transition it fades out while the one below comes back.
+    void pop(Transition t = Transition::none());
     void end();
     bool ended() const { return ended_; }
 
@@ -58,10 +59,11 @@ public:
     void step();
     Duration time() const { return time_; }
 
-    // Frames are numbered so that whatever is started while frame N runs (an action or a timer on a
-    // node that has not had its share of frame N yet) begins with frame N + 1, wherever that node
-    // sits in the tree. Node::advance opens a frame for each frame it runs; the director opens one
-    // for both scenes of a transition.
+    // Frames are numbered so that the time of whatever is started while frame N runs (an action or a
+    // timer) begins with frame N + 1, wherever its node sits in the tree and whether or not that node
+    // has had its share of frame N yet; what is started between frames gets all of the next one.
+    // Node::advance opens a frame for each frame it runs; the director opens one for both scenes of a
+    // transition.
     class FrameScope {
     public:
         explicit FrameScope(Director* director);
@@ -76,8 +78,12 @@ public:
     std::uint64_t frameNumber() const { return frameNumber_; }
 
     // --- screen ----------------------------------------------------------------------------------------
-    // Exact fit: the design area is stretched over the whole output, each axis on its own.
+    // Exact fit: the design area is stretched over the whole output, each axis on its own. With
+    // letterboxing (a desktop window of any shape) it keeps its aspect instead, scaled as large as
+    // fits and centred, with black bars on the sides left over; touches map through the same fit.
     void setDesignSize(Size design) { design_ = design; }
+    void setLetterbox(bool on) { letterbox_ = on; }
+    bool letterbox() const { return letterbox_; }
     Size designSize() const { return design_; }
     void setOutputSize(int width, int height);
     Affine designToPixels() const;
@@ -127,6 +133,7 @@ private:
     void topChanged();
     void bury(std::unique_ptr<Scene> scene);
     bool inputBlocked() const;
+    void drawBars(RenderContext& rc) const;
 
     Engine& engine_;
     std::vector<std::unique_ptr<Scene>> stack_;
@@ -143,6 +150,7 @@ private:
     bool culling_ = true;  // textures may have lost their last user
     Size design_{640, 1096};
     int outputW_ = 640, outputH_ = 1096;
+    bool letterbox_ = false;
 
     bool touchDown_ = false;
     std::vector<Node*> claimants_;

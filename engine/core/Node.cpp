@@ -107,6 +107,27 @@ Rect Node::boundingBox() const {
     return transformRect(nodeToParent(), {{0, 0}, size_});
 }
 
+void Node::setVisible(bool v) {
+    const bool shown = v && !visible_;
+    visible_ = v;
+    if (!shown || !modal_) return;
+    // Only a popup over the screen the finger is on takes the touch away (not one in a scene below).
+    const Node* root = this;
+    while (root->parent_) root = root->parent_;
+    if (root == engine().director().top()) engine().director().cancelTouch();
+}
+
+bool Node::drawsAt(Vec2 local) const {
+    return Rect{{0, 0}, size_}.contains(local);
+}
+
+bool Node::hitAt(Vec2 world) const {
+    // A node squashed to nothing (scale 0, on its own or through a parent) has no area to hit.
+    Affine toWorld = nodeToWorld();
+    if (!toWorld.invertible()) return false;
+    return drawsAt(toWorld.inverse().apply(world));
+}
+
 bool Node::visibleOnScreen() const {
     for (const Node* n = this; n; n = n->parent_)
         if (!n->visible_) return false;
@@ -125,6 +146,11 @@ Action* Node::run(ActionPtr action) {
     Action* raw = action.get();
     raw->start(this);
     actions_.push_back({std::move(action), currentFrame()});
+    // Its time counts from this moment, wherever it was run from: between frames (a touch, a new
+    // screen), from a node that has had its share of this frame already, or from this node's own
+    // timeline. So the instants due at its start happen now, and its first time comes with the next
+    // frame. A callback in them may stop it again, or remove this node; both outlive the frame.
+    raw->step(Duration::zero());
     return raw;
 }
 
@@ -179,15 +205,15 @@ void Node::advanceTimers(Duration dt, std::uint64_t frame) {
 }
 
 void Node::advanceActions(Duration dt, std::uint64_t frame) {
-    // An action's time counts from the moment it was run. One run earlier in this frame (by a timer
-    // here or by a node advanced before this one) has lived none of this frame: it only runs the
-    // instants due at its start now and gets its first time with the next frame. Actions run by this
-    // node's own actions begin with the next frame; a callback may also stop them all.
+    // An action run earlier in this frame has lived none of it: its instants ran when it was run, and
+    // its first time comes with the next frame. Actions run by this node's own actions are past
+    // `count`; a callback may also stop them all.
     std::size_t count = actions_.size();
     for (std::size_t i = 0; i < count && i < actions_.size(); ++i) {
         Action* a = actions_[i].action.get();
         if (!a || a->done()) continue;
-        a->step(actions_[i].startFrame == frame && frame != 0 ? Duration::zero() : dt);
+        if (actions_[i].startFrame == frame && frame != 0) continue;
+        a->step(dt);
         if (i >= actions_.size() || actions_[i].action.get() != a) break;  // the list changed under us
     }
     retireActions();

@@ -60,7 +60,11 @@ public:
     float rotation() const { return rotation_; }
     void setRotation(float degrees) { rotation_ = degrees; }
     bool visible() const { return visible_; }
-    void setVisible(bool v) { visible_ = v; }
+    // Showing a modal node (a popup over the screen) takes the touch in progress away from what lies
+    // under it: a finger held on a button when the popup opens does not press it on release.
+    void setVisible(bool v);
+    void setModal(bool m) { modal_ = m; }
+    bool modal() const { return modal_; }
     int opacity() const { return opacity_; }
     void setOpacity(int o) { opacity_ = o < 0 ? 0 : (o > 255 ? 255 : o); }
     bool mirrored() const { return mirrored_; }
@@ -73,8 +77,15 @@ public:
     Rect boundingBox() const;
     // Whether this node and all its ancestors are visible.
     bool visibleOnScreen() const;
+    // Whether the node draws at a point of its own content (bottom-left origin): its content rectangle
+    // here; pictures say where they really draw.
+    virtual bool drawsAt(Vec2 local) const;
+    // Whether a point (design points) falls on what the node draws, as it is turned and scaled now.
+    bool hitAt(Vec2 world) const;
 
     // --- time ----------------------------------------------------------------------------------------
+    // Starts `action` on this node. Its time counts from now: the instants at its start happen at
+    // once, its first time comes with the next frame, so a 0.5 s wait run at t ends at t + 0.5 s.
     Action* run(ActionPtr action);
     void stopAllActions();
     std::size_t runningActions() const;
@@ -116,7 +127,7 @@ private:
     };
     struct RunningAction {
         ActionPtr action;
-        std::uint64_t startFrame = 0;  // it steps from the frame after this one
+        std::uint64_t startFrame = 0;  // its instants ran at once; it steps from the next frame
     };
     void attach(std::unique_ptr<Node> child, int z);
     void sortChildren();
@@ -141,6 +152,7 @@ private:
     float scaleX_ = 1, scaleY_ = 1;
     float rotation_ = 0;
     bool visible_ = true;
+    bool modal_ = false;
     int opacity_ = 255;
     bool mirrored_ = false;
 

@@ -1,5 +1,6 @@
 #include "engine/core/RenderContext.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace eng {
@@ -7,8 +8,15 @@ namespace eng {
 RenderContext::RenderContext(Renderer& renderer, const Affine& designToPixels)
     : renderer_(renderer),
       designToPixels_(designToPixels),
-      screen_{{0, 0},
-              {static_cast<float>(renderer.outputWidth()), static_cast<float>(renderer.outputHeight())}} {}
+      output_{{0, 0},
+              {static_cast<float>(renderer.outputWidth()), static_cast<float>(renderer.outputHeight())}},
+      screen_(output_) {}
+
+void RenderContext::setVisibleArea(const Rect& pixels) {
+    float x0 = std::max(pixels.minX(), 0.f), y0 = std::max(pixels.minY(), 0.f);
+    float x1 = std::min(pixels.maxX(), output_.maxX()), y1 = std::min(pixels.maxY(), output_.maxY());
+    screen_ = x1 > x0 && y1 > y0 ? Rect{{x0, y0}, {x1 - x0, y1 - y0}} : output_;
+}
 
 bool RenderContext::onScreen(const Affine& world, const Rect& local) const {
     if (!culling_) return true;

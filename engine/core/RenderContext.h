@@ -29,6 +29,9 @@ public:
     bool coversScreen(const Affine& world, Size size) const;
     // Off: everything is drawn, on screen or not, hidden or not (the naive baseline of the benchmarks).
     void setCulling(bool on) { culling_ = on; }
+    // The part of the output that shows the scene (pixels); the whole output unless set, or when `pixels`
+    // does not overlap it.
+    void setVisibleArea(const Rect& pixels);
     // Whether the rectangle `local` of a node with transform `world` has any part on the screen.
     bool onScreen(const Affine& world, const Rect& local) const;
 
@@ -44,7 +47,8 @@ public:
 private:
     Renderer& renderer_;
     Affine designToPixels_;
-    Rect screen_;  // the output in pixels
+    Rect output_;  // the whole output, in pixels
+    Rect screen_;  // the part of it that shows the scene
     int nodes_ = 0;
     bool culling_ = true;
     bool searching_ = false;

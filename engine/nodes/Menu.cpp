@@ -16,6 +16,11 @@ ImageButton::ImageButton(Engine& engine, const std::string& normal, const std::s
             {static_cast<float>(normal_->info().width), static_cast<float>(normal_->info().height)});
 }
 
+bool ImageButton::drawsAt(Vec2 local) const {
+    if (!normal_) return false;
+    return normal_->drawsAt(local.x, static_cast<float>(normal_->info().height) - local.y);
+}
+
 void ImageButton::draw(RenderContext& rc, const Affine& world, float opacity) {
     const Texture* tex = pressed_ && pressedTex_ ? pressedTex_.get() : normal_.get();
     if (!tex) return;
@@ -75,10 +80,7 @@ ImageButton* Menu::buttonAt(Vec2 world) const {
     for (auto it = children().rbegin(); it != children().rend(); ++it) {
         auto* b = dynamic_cast<ImageButton*>(it->get());
         if (!b || !b->visible() || !b->enabled()) continue;
-        // A button squashed to nothing (scale 0, on its own or through a parent) has no area to hit.
-        Affine toWorld = b->nodeToWorld();
-        if (!toWorld.invertible()) continue;
-        if (Rect{{0, 0}, b->contentSize()}.contains(toWorld.inverse().apply(world))) return b;
+        if (b->hitAt(world)) return b;
     }
     return nullptr;
 }

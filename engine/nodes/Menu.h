@@ -21,6 +21,9 @@ public:
     bool enabled() const { return enabled_; }
     bool pressed() const { return pressed_; }
     const std::string& normalPicture() const { return normalName_; }
+    // A button is hit on what it draws: a round button turned 45 degrees does not take touches on the
+    // corners of its square picture.
+    bool drawsAt(Vec2 local) const override;
 
 private:
     friend class Menu;

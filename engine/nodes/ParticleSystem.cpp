@@ -33,7 +33,7 @@ void ParticleSystem::stop() {
 }
 
 float ParticleSystem::vary(float base, float variance) {
-    return variance == 0 ? base : base + variance * engine().random().signedUnit();
+    return variance == 0 ? base : base + variance * engine().particleRandom().signedUnit();
 }
 
 void ParticleSystem::emitOne() {

@@ -36,4 +36,11 @@ bool Sprite::drawsOpaqueBox(float opacity) const {
     return i.opaque && i.trimX == 0 && i.trimY == 0 && i.trimW == i.width && i.trimH == i.height;
 }
 
+bool Sprite::drawsAt(Vec2 local) const {
+    if (!texture_) return false;
+    const auto& info = texture_->info();
+    const float x = mirrored() ? static_cast<float>(info.width) - local.x : local.x;
+    return texture_->drawsAt(x, static_cast<float>(info.height) - local.y);
+}
+
 }  // namespace eng

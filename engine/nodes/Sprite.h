@@ -21,6 +21,8 @@ public:
     const std::string& pictureName() const { return name_; }
     bool hasPicture() const { return texture_ != nullptr; }
     void setTint(Color c) { tint_ = c; }
+    // On the pixels the picture draws, not on its transparent corners.
+    bool drawsAt(Vec2 local) const override;
 
 protected:
     void draw(RenderContext& rc, const Affine& world, float opacity) override;

@@ -1,7 +1,19 @@
 #pragma once
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 namespace eng {
+
+// Where a picture draws: a coarse grid over its stored part, one byte per cell of `cell` x `cell`
+// picture pixels, set where some pixel of the cell (or of a neighbouring cell) is more than faintly
+// opaque. Buttons are hit on what they draw, not on the box around it, with a few pixels to spare.
+struct InkMap {
+    int cell = 0, columns = 0, rows = 0;
+    std::vector<std::uint8_t> cells;  // row-major, top row first
+    bool empty() const { return cells.empty(); }
+};
 
 // A picture uploaded to the renderer. Its logical size is the size of the picture file; only the
 // part inside `trim` (the box of non-transparent pixels, top-left origin, in picture pixels) is
@@ -25,8 +37,24 @@ public:
     const Info& info() const { return info_; }
     virtual Source source() const { return {this}; }
 
+    // Whether the picture draws at a point of it (picture pixels, top-left origin). Without an ink map
+    // (rendered text, a stand-in) the whole stored part counts.
+    bool drawsAt(float x, float y) const {
+        const float u = x - static_cast<float>(info_.trimX), v = y - static_cast<float>(info_.trimY);
+        if (!(u >= 0 && v >= 0 && u < static_cast<float>(info_.trimW) && v < static_cast<float>(info_.trimH)))
+            return false;
+        if (ink_.empty() || ink_.cell <= 0) return true;
+        const int column = static_cast<int>(std::floor(u)) / ink_.cell;
+        const int row = static_cast<int>(std::floor(v)) / ink_.cell;
+        if (column >= ink_.columns || row >= ink_.rows) return false;
+        return ink_.cells[static_cast<std::size_t>(row * ink_.columns + column)] != 0;
+    }
+    void setInk(InkMap ink) { ink_ = std::move(ink); }
+    const InkMap& ink() const { return ink_; }
+
 protected:
     Info info_;
+    InkMap ink_;
 };
 
 }  // namespace eng

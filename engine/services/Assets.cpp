@@ -24,10 +24,11 @@ std::shared_ptr<Texture> Assets::picture(const std::string& name) {
     if (auto it = pictures_.find(name); it != pictures_.end()) return it->second;
     if (!atlasesRead_) readAtlases();
     std::shared_ptr<Texture> tex;
-    if (const AtlasIndex::Placement* packed = atlasIndex_.find(name))
+    if (const AtlasIndex::Placement* packed = atlasIndex_.find(name)) {
         tex = std::make_shared<AtlasPicture>(atlasIndex_.page(packed->page), packed->info, packed->x,
                                              packed->y);
-    else if (!name.empty())
+        tex->setInk(AtlasIndex::inkMap(*packed));
+    } else if (!name.empty())
         tex = renderer_.loadPicture(resolve(name));
     if (!tex) recordMissing(name);
     pictures_[name] = tex;  // a miss is remembered too, so a missing file is not probed every frame

@@ -1,6 +1,7 @@
 #include "engine/services/Atlas.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -83,6 +84,17 @@ bool AtlasIndex::parse(Renderer& renderer, const std::filesystem::path& folder, 
         std::istringstream fields(line);
         std::string kind, name;
         fields >> kind >> name;
+        if (kind == "ink") {
+            // Kept as written; decoded when the picture is first asked for.
+            std::string rest;
+            std::getline(fields >> std::ws, rest);
+            auto it = pictures_.find(name);
+            if (it != pictures_.end() && !rest.empty())
+                it->second.inkRuns = rest;
+            else
+                intact = false;
+            continue;
+        }
         if (kind == "page") {
             int w = 0, h = 0;
             // Page files are plain names next to the description, never paths elsewhere.
@@ -118,6 +130,31 @@ bool AtlasIndex::parse(Renderer& renderer, const std::filesystem::path& folder, 
         pictures_.emplace(name, p);  // the first description that has a name keeps it
     }
     return intact;
+}
+
+InkMap AtlasIndex::inkMap(const Placement& placement) {
+    InkMap ink;
+    if (placement.inkRuns.empty()) return ink;
+    std::istringstream in(placement.inkRuns);
+    std::string runs;
+    if (!(in >> ink.cell >> ink.columns >> ink.rows >> runs) || ink.cell <= 0 || ink.columns <= 0 ||
+        ink.rows <= 0)
+        return {};
+    const Texture::Info& i = placement.info;
+    if (ink.columns != (i.trimW + ink.cell - 1) / ink.cell || ink.rows != (i.trimH + ink.cell - 1) / ink.cell)
+        return {};
+    const std::size_t total = static_cast<std::size_t>(ink.columns) * static_cast<std::size_t>(ink.rows);
+    ink.cells.reserve(total);
+    std::uint8_t value = 0;
+    std::istringstream lengths(runs);
+    for (std::string run; std::getline(lengths, run, '.'); value ^= 1) {
+        char* end = nullptr;
+        unsigned long n = std::strtoul(run.c_str(), &end, 10);
+        if (run.empty() || *end != '\0' || n > total - ink.cells.size()) return {};
+        ink.cells.insert(ink.cells.end(), n, value);
+    }
+    if (ink.cells.size() != total) return {};
+    return ink;
 }
 
 const AtlasIndex::Placement* AtlasIndex::find(const std::string& picture) const {

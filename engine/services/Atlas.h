@@ -55,7 +55,10 @@ public:
         std::size_t page = 0;  // into pages()
         int x = 0, y = 0;      // the ink's top-left corner in the page
         Texture::Info info;    // logical size and ink box; bytes 0 (the page holds the memory)
+        std::string inkRuns;   // where it draws: "CELL COLUMNS ROWS RUNS" (empty: everywhere in its box)
     };
+    // The hit map described by a placement's `inkRuns`; empty when there is none or it does not check out.
+    static InkMap inkMap(const Placement& placement);
 
     // Reads every description in `folder`. A line that does not check out is skipped and its file named
     // through `onDamaged`; its pictures are then loaded from their own files.

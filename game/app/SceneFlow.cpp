@@ -8,9 +8,16 @@
 
 #include "engine/Engine.h"
 #include "engine/services/Trace.h"
-#include "game/scenes/ScreenPlaceholder.h"
+#include "game/scenes/levels/Scene_Bouquet.h"
+#include "game/scenes/levels/Scene_CarCleanup.h"
+#include "game/scenes/levels/Scene_Dinner.h"
 #include "game/scenes/levels/Scene_Disturb_Teacher.h"
 #include "game/scenes/levels/Scene_Disturb_Teacher_Pop.h"
+#include "game/scenes/levels/Scene_Doctor.h"
+#include "game/scenes/levels/Scene_Experiment_5_MiniGame.h"
+#include "game/scenes/levels/Scene_GirlCleanUp.h"
+#include "game/scenes/levels/Scene_OutSideClass.h"
+#include "game/scenes/levels/Scene_RoomCleanUp.h"
 #include "game/scenes/menu/Reward_Video.h"
 #include "game/scenes/menu/Scene_DailyBonus.h"
 #include "game/scenes/menu/Scene_Home.h"
@@ -24,11 +31,7 @@ namespace {
 
 using Factory = std::function<std::unique_ptr<eng::Scene>(eng::Engine&)>;
 
-Factory placeholder(ScreenName name) {
-    return [name](eng::Engine& e) { return ScreenPlaceholder::createScene(e, name.text); };
-}
-
-// The one registry of screen classes. A screen not built yet is a placeholder under its own name.
+// The one registry of screen classes: every screen of the game, by its class name.
 const std::map<std::string, Factory, std::less<>>& registry() {
     using namespace screens;
     static const std::map<std::string, Factory, std::less<>> registered = {
@@ -40,14 +43,14 @@ const std::map<std::string, Factory, std::less<>>& registry() {
         {kRewardVideo.text, Reward_Video::createScene},
         {kDisturbTeacher.text, Scene_Disturb_Teacher::createScene},
         {kNoteBoard.text, Scene_Disturb_Teacher_Pop::createScene},
-        {kGirlCleanUp.text, placeholder(kGirlCleanUp)},
-        {kOutSideClass.text, placeholder(kOutSideClass)},
-        {kDoctor.text, placeholder(kDoctor)},
-        {kMiniGame.text, placeholder(kMiniGame)},
-        {kCarCleanup.text, placeholder(kCarCleanup)},
-        {kBouquet.text, placeholder(kBouquet)},
-        {kRoomCleanUp.text, placeholder(kRoomCleanUp)},
-        {kDinner.text, placeholder(kDinner)},
+        {kGirlCleanUp.text, Scene_GirlCleanUp::createScene},
+        {kOutSideClass.text, Scene_OutSideClass::createScene},
+        {kDoctor.text, Scene_Doctor::createScene},
+        {kMiniGame.text, Scene_Experiment_5_MiniGame::createScene},
+        {kCarCleanup.text, Scene_CarCleanup::createScene},
+        {kBouquet.text, Scene_Bouquet::createScene},
+        {kRoomCleanUp.text, Scene_RoomCleanUp::createScene},
+        {kDinner.text, Scene_Dinner::createScene},
     };
     return registered;
 }
@@ -100,8 +103,8 @@ void push(eng::Engine& engine, std::unique_ptr<eng::Scene> scene, eng::Transitio
     engine.director().push(std::move(scene), transition);
 }
 
-void pop(eng::Engine& engine) {
-    engine.director().pop();
+void pop(eng::Engine& engine, eng::Transition transition) {
+    engine.director().pop(transition);
 }
 
 void endGame(eng::Engine& engine) {

@@ -34,7 +34,7 @@ void replace(eng::Engine& engine, std::unique_ptr<eng::Scene> scene, eng::Durati
 // from there, so they are released instead of leaking a whole level on every trip home.
 void goHome(eng::Engine& engine, eng::Duration fade);
 void push(eng::Engine& engine, std::unique_ptr<eng::Scene> scene, eng::Transition transition);
-void pop(eng::Engine& engine);
+void pop(eng::Engine& engine, eng::Transition transition = eng::Transition::none());
 // Ends the engine and then the process with exit code 0.
 void endGame(eng::Engine& engine);
 

@@ -41,6 +41,7 @@ int runDesktop(const CommandLine& cl) {
     config.assetFolder = cl.assets;
     config.settingsFolder = cl.settings.empty() ? defaultSettingsFolder() : cl.settings;
     config.seed = cl.seed;
+    config.letterbox = true;
     if (cl.date) {
         eng::Date d = *cl.date;
         config.today = [d] { return d; };

@@ -236,7 +236,7 @@ TEST_P(StartedInAFrame, CountsItsTimeFromTheCallbackWhereverTheNodesSitInTheTree
         eng::seq(eng::wait(0.2_s), eng::call([&, target = target] {
                      target->run(eng::seq(eng::moveBy(0.6_s, {60, 0}), eng::call([&] { moveDone = frame; })));
                      target->schedule(
-                         [&, target] {
+                         [&] {
                              if (timerFired < 0) timerFired = frame;
                          },
                          0.3_s);
@@ -262,6 +262,105 @@ INSTANTIATE_TEST_SUITE_P(
                              [](eng::Node*, eng::Node* a, eng::Node* b) { return std::pair(b, a); }},
         StartedFromACallback{"ANodeStartsItOnItself",
                              [](eng::Node*, eng::Node* a, eng::Node*) { return std::pair(a, a); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A scene holding a parent with two children, and what the test does after each frame.
+struct Family {
+    explicit Family(TestEngine& t) : scene(t.startScene()) {
+        parent = scene->addChild(t.make());
+        first = parent->addChild(t.make());
+        second = parent->addChild(t.make());
+    }
+    eng::Scene* scene;
+    eng::Node* parent;
+    eng::Node* first;
+    eng::Node* second;
+    std::function<void(int frame)> afterFrame;
+};
+
+using StartOn = std::function<void(eng::Node* target)>;
+
+// One way a timeline comes to be started at 0.2 s (the end of frame 12): while frame 12 runs, from a
+// callback, or right after it, from the host or a touch.
+struct StartingMoment {
+    const char* name;
+    std::function<void(TestEngine&, Family&, const StartOn&)> arrange;
+};
+
+// A timeline of `source` that starts the timeline on `target` at 0.2 s.
+StartingMoment fromATimeline(const char* name, eng::Node* Family::*source, eng::Node* Family::*target) {
+    return {name, [source, target](TestEngine&, Family& f, const StartOn& startOn) {
+                (f.*source)->run(
+                    eng::seq(eng::wait(0.2_s), eng::call([&f, target, startOn] { startOn(f.*target); })));
+            }};
+}
+
+// A timer of `source` that starts the timeline on `target` when it first fires, at 0.2 s.
+StartingMoment fromATimer(const char* name, eng::Node* Family::*source, eng::Node* Family::*target) {
+    return {name, [source, target](TestEngine&, Family& f, const StartOn& startOn) {
+                (f.*source)->schedule(
+                    [&f, target, startOn, fired = false]() mutable {
+                        if (!fired) startOn(f.*target);
+                        fired = true;
+                    },
+                    0.2_s);
+            }};
+}
+
+void PrintTo(const StartingMoment& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TimelineStarted : public ::testing::TestWithParam<StartingMoment> {};
+
+TEST_P(TimelineStarted, RunsItsFirstStepAtOnceAndWaitsExactlyFromThatMoment) {
+    TestEngine t;
+    Family f(t);
+    std::vector<std::pair<std::string, Duration>> seen;
+    auto note = [&](std::string label) {
+        return eng::call([&, label] { seen.push_back({label, t.director().time()}); });
+    };
+    GetParam().arrange(t, f, [&](eng::Node* target) {
+        seen.push_back({"started", t.director().time()});
+        target->run(eng::seq(note("first step"), eng::wait(0.5_s), note("after the wait")));
+    });
+    for (int frame = 1; frame <= 60; ++frame) {
+        t.frames(1);
+        if (f.afterFrame) f.afterFrame(frame);
+    }
+    const std::vector<std::pair<std::string, Duration>> want = {
+        {"started", 0.2_s}, {"first step", 0.2_s}, {"after the wait", 0.7_s}};
+    EXPECT_EQ(seen, want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, TimelineStarted,
+    ::testing::Values(StartingMoment{"BetweenFramesByTheHost",
+                                     [](TestEngine&, Family& f, const StartOn& startOn) {
+                                         f.afterFrame = [&f, startOn](int frame) {
+                                             if (frame == 12) startOn(f.first);
+                                         };
+                                     }},
+                      StartingMoment{"BetweenFramesByATouch",
+                                     [](TestEngine& t, Family& f, const StartOn& startOn) {
+                                         eng::TouchListener listener;
+                                         listener.began = [&f, startOn](const eng::Touch&) {
+                                             startOn(f.second);
+                                             return true;
+                                         };
+                                         f.first->setTouchListener(std::move(listener));
+                                         f.afterFrame = [&t](int frame) {
+                                             if (frame == 12) t.down({320, 548});
+                                             if (frame == 13) t.up({320, 548});
+                                         };
+                                     }},
+                      fromATimeline("ParentStartsItOnAChild", &Family::parent, &Family::first),
+                      fromATimeline("ChildStartsItOnItsParent", &Family::first, &Family::parent),
+                      fromATimeline("FirstChildStartsItOnTheSecond", &Family::first, &Family::second),
+                      fromATimeline("SecondChildStartsItOnTheFirst", &Family::second, &Family::first),
+                      fromATimeline("ANodeStartsItOnItself", &Family::first, &Family::first),
+                      fromATimer("ATimerStartsItOnItsOwnNode", &Family::first, &Family::first),
+                      fromATimer("ATimerStartsItOnAnEarlierNode", &Family::second, &Family::first)),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Siblings whose timelines call back in the same frames, added out of their z-order and reordered
@@ -392,10 +491,11 @@ TEST(Forever, OfAnInstantRunsOncePerFrameInsteadOfSpinning) {
     auto node = t.make();
     int count = 0;
     node->run(eng::forever(eng::call([&] { ++count; })));
+    EXPECT_EQ(count, 1) << "its first round is due the moment it is run";
     for (int i = 0; i < 10; ++i) node->advance(kFrame);
-    EXPECT_EQ(count, 10);
+    EXPECT_EQ(count, 11);
     node->advance(1_s);
-    EXPECT_EQ(count, 70);
+    EXPECT_EQ(count, 71);
 }
 
 }  // namespace

@@ -112,15 +112,21 @@ INSTANTIATE_TEST_SUITE_P(Actions, EndState, ::testing::ValuesIn(kEndStates),
 TEST(Blink, TogglesTheGivenNumberOfTimes) {
     TestEngine t;
     auto node = t.make();
-    node->run(eng::blink(1_s, 5));
     int hides = 0;
     bool was = node->visible();
-    for (int i = 0; i < 60; ++i) {
-        node->advance(kFrame);
+    auto look = [&] {
         if (was && !node->visible()) ++hides;
         was = node->visible();
+    };
+    // Each blink starts hidden, the first one the moment it is run.
+    node->run(eng::blink(1_s, 5));
+    look();
+    for (int i = 0; i < 60; ++i) {
+        node->advance(kFrame);
+        look();
     }
     EXPECT_EQ(hides, 5);
+    EXPECT_TRUE(node->visible());
 }
 
 TEST(Actions, SeveralRunOnOneNodeAtOnce) {
@@ -269,8 +275,9 @@ TEST_F(SelfRemoval, ATimerThatRemovesItsNodeAndASiblingBehindIt) {
     t.runFor(1_s);
     EXPECT_TRUE(aGone);
     EXPECT_TRUE(bGone);
-    // b ran in the 29 frames before it was removed in frame 30 (a is advanced before b).
-    EXPECT_EQ(bSteps, 29);
+    // b's step ran when it was run and in the 29 frames before it was removed in frame 30 (a is
+    // advanced before b).
+    EXPECT_EQ(bSteps, 30);
 }
 
 TEST_F(SelfRemoval, RemoveAllChildrenFromAChildsCallback) {

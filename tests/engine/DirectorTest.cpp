@@ -29,7 +29,8 @@ public:
     ProbeScene(eng::Engine& engine, std::string name, bool* destroyed = nullptr)
         : Scene(engine, std::move(name)), destroyed_(destroyed) {
         if (destroyed_) *destroyed_ = false;
-        run(eng::forever(eng::call([this] { ++framesRun; })));
+        // A timer of no interval fires once in every frame the scene is given, and not before.
+        schedule([this] { ++framesRun; }, Duration::zero());
         eng::TouchListener l;
         l.began = [this](const eng::Touch&) {
             ++touches;
@@ -74,14 +75,20 @@ struct StackStep {
     const char* traced;  // the scene line the request adds, "" for none
 };
 
-void PrintTo(const StackStep& c, std::ostream* os) {
-    *os << c.what;
+// A named story of requests, one after the other, each a frame apart.
+struct StackStory {
+    const char* name;
+    std::vector<StackStep> steps;
+};
+
+void PrintTo(const StackStory& c, std::ostream* os) {
+    *os << c.name;
 }
 
-class SceneStack : public DirectorTest, public ::testing::WithParamInterface<std::vector<StackStep>> {};
+class SceneStack : public DirectorTest, public ::testing::WithParamInterface<StackStory> {};
 
 TEST_P(SceneStack, EachRequestChangesTheStackAndTracesTheNewTopAtOnce) {
-    for (const StackStep& step : GetParam()) {
+    for (const StackStep& step : GetParam().steps) {
         t.clearTrace();
         step.request(*this);
         EXPECT_EQ(stackNames(), step.stack) << step.what;
@@ -98,46 +105,54 @@ StackStep pushB{"push B", [](DirectorTest& d) { d.t.director().push(d.t.makeScen
 INSTANTIATE_TEST_SUITE_P(
     Director, SceneStack,
     ::testing::Values(
-        std::vector<StackStep>{
-            runA,
-            pushB,
-            {"push C",
-             [](DirectorTest& d) { d.t.director().push(d.t.makeScene("C")); },
-             {"A", "B", "C"},
-             "C"},
-            {"replace C by D",
-             [](DirectorTest& d) { d.t.director().replace(d.t.makeScene("D"), Transition::none()); },
-             {"A", "B", "D"},
-             "D"},
-            {"pop D", [](DirectorTest& d) { d.t.director().pop(); }, {"A", "B"}, "B"},
-            {"replace all by E",
-             [](DirectorTest& d) { d.t.director().replaceAll(d.t.makeScene("E"), Transition::fade(0.5_s)); },
-             {"E"},
-             "E"},
-        },
-        std::vector<StackStep>{
-            runA,
-            pushB,
-            {"pop B", [](DirectorTest& d) { d.t.director().pop(); }, {"A"}, "A"},
-            {"pop the last scene ends the game",
-             [](DirectorTest& d) {
-                 d.t.director().pop();
-                 EXPECT_TRUE(d.t.director().ended());
-             },
-             {"A"},
-             ""},
-        },
-        std::vector<StackStep>{
-            runA,
-            {"run again replaces",
-             [](DirectorTest& d) { d.t.director().start(d.t.makeScene("B")); },
-             {"B"},
-             "B"},
-            {"push through a fade",
-             [](DirectorTest& d) { d.t.director().push(d.t.makeScene("C"), Transition::fade(1_s)); },
-             {"B", "C"},
-             "C"},
-        }));
+        StackStory{
+            "PushReplacePopThenReplaceAll",
+            {
+                runA,
+                pushB,
+                {"push C",
+                 [](DirectorTest& d) { d.t.director().push(d.t.makeScene("C")); },
+                 {"A", "B", "C"},
+                 "C"},
+                {"replace C by D",
+                 [](DirectorTest& d) { d.t.director().replace(d.t.makeScene("D"), Transition::none()); },
+                 {"A", "B", "D"},
+                 "D"},
+                {"pop D", [](DirectorTest& d) { d.t.director().pop(); }, {"A", "B"}, "B"},
+                {"replace all by E",
+                 [](DirectorTest& d) {
+                     d.t.director().replaceAll(d.t.makeScene("E"), Transition::fade(0.5_s));
+                 },
+                 {"E"},
+                 "E"},
+            }},
+        StackStory{"PopDownToTheLastSceneThenEnd",
+                   {
+                       runA,
+                       pushB,
+                       {"pop B", [](DirectorTest& d) { d.t.director().pop(); }, {"A"}, "A"},
+                       {"pop the last scene ends the game",
+                        [](DirectorTest& d) {
+                            d.t.director().pop();
+                            EXPECT_TRUE(d.t.director().ended());
+                        },
+                        {"A"},
+                        ""},
+                   }},
+        StackStory{
+            "StartAgainThenPushThroughAFade",
+            {
+                runA,
+                {"run again replaces",
+                 [](DirectorTest& d) { d.t.director().start(d.t.makeScene("B")); },
+                 {"B"},
+                 "B"},
+                {"push through a fade",
+                 [](DirectorTest& d) { d.t.director().push(d.t.makeScene("C"), Transition::fade(1_s)); },
+                 {"B", "C"},
+                 "C"},
+            }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DirectorTest, ReplacedScenesAreDestroyedAtTheEndOfTheFrameOfTheRequest) {
     bool aGone, bGone, cGone;
@@ -341,6 +356,33 @@ TEST_F(DirectorTest, APopBeforeItsFadeGotDarkLiftsOnlyThatMuch) {
     t.engine().render();
     for (const auto& d : t.renderer().draws()) EXPECT_NE(d.texture, nullptr) << "lifted at the fade's pace";
     EXPECT_FALSE(t.director().inTransition());
+}
+
+TEST_F(DirectorTest, APopWithAFadeLetsTheTopSceneFadeOutWhileTheOneBelowComesBack) {
+    ProbeScene* below = start(scene("Dinner"));
+    bool overGone = false;
+    auto over = scene("Bouquet", &overGone);
+    ProbeScene* overRaw = over.get();
+    t.director().push(std::move(over), Transition::fade(1_s));
+    t.runFor(1.5_s);
+    int belowFrames = below->framesRun;
+    t.director().pop(Transition::fade(1_s));
+    EXPECT_EQ(stackNames(), std::vector<std::string>{"Dinner"});
+    EXPECT_TRUE(t.director().inTransition());
+    int overFrames = overRaw->framesRun;
+    t.runFor(0.5_s);
+    EXPECT_FALSE(overGone) << "it is still fading out";
+    EXPECT_EQ(overRaw->framesRun, overFrames + 30) << "and keeps animating meanwhile";
+    EXPECT_EQ(below->framesRun, belowFrames + 30);
+    t.tap({10, 10});
+    EXPECT_EQ(below->touches, 0) << "no input during the fade";
+    t.runFor(0.5_s);
+    EXPECT_TRUE(overGone);
+    EXPECT_FALSE(t.director().inTransition());
+    t.tap({10, 10});
+    EXPECT_EQ(below->touches, 1);
+    EXPECT_EQ(t.traceOf("scene"),
+              (std::vector<std::string>{"scene Dinner", "scene Bouquet", "scene Dinner"}));
 }
 
 TEST_F(DirectorTest, APushedOverSceneGetsNoTimeAndNoInput) {

@@ -19,8 +19,6 @@ using eng::Duration;
 using eng::ParticleDefinition;
 using namespace eng::literals;
 
-constexpr Duration kFrame = Duration::ticks(Duration::kTicksPerSecond / 60);
-
 std::string plist(const std::string& entries) {
     return R"(<?xml version="1.0" encoding="UTF-8"?>
 <!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
@@ -37,10 +35,15 @@ struct KeyCase {
     const char* key;
     const char* value;  // the element after the key
     std::function<void(const ParticleDefinition&)> check;
+    const char* caseName = nullptr;  // where one key has several cases; the key's own name otherwise
 };
 
+const char* nameOf(const KeyCase& c) {
+    return c.caseName ? c.caseName : c.key;
+}
+
 void PrintTo(const KeyCase& c, std::ostream* os) {
-    *os << c.key;
+    *os << nameOf(c);
 }
 
 class DefinitionKey : public ::testing::TestWithParam<KeyCase> {};
@@ -91,11 +94,13 @@ INSTANTIATE_TEST_SUITE_P(
                 }},
         KeyCase{"endColorVariance", "<string>0.3 0 0 0</string>",
                 [](const ParticleDefinition& d) { EXPECT_FLOAT_EQ(d.endColorVariance.r, 0.3f); }},
-        KeyCase{"additive", "<true/>", [](const ParticleDefinition& d) { EXPECT_TRUE(d.additive); }},
-        KeyCase{"additive", "<false/>", [](const ParticleDefinition& d) { EXPECT_FALSE(d.additive); }},
+        KeyCase{"additive", "<true/>", [](const ParticleDefinition& d) { EXPECT_TRUE(d.additive); },
+                "additiveTrue"},
+        KeyCase{"additive", "<false/>", [](const ParticleDefinition& d) { EXPECT_FALSE(d.additive); },
+                "additiveFalse"},
         KeyCase{"unknownKey", "<array><string>x</string></array>",
                 [](const ParticleDefinition& d) { EXPECT_EQ(d.texture, "p_dot.png"); }}),
-    [](const auto& info) { return std::string(info.param.key) + "_" + std::to_string(info.index); });
+    [](const auto& info) { return std::string(nameOf(info.param)); });
 
 TEST(ParticleDefinition, AnEmptyDictionaryHasTheDocumentedDefaults) {
     auto d = ParticleDefinition::parse(plist(""));

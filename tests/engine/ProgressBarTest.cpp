@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "engine/core/Scene.h"
@@ -89,7 +90,9 @@ INSTANTIATE_TEST_SUITE_P(ProgressBar, LeftToRightBar,
                          ::testing::Values(FillCase{0, 0}, FillCase{25, 50}, FillCase{50, 100},
                                            FillCase{100, 200}, FillCase{-5, 0}, FillCase{140, 200}),
                          [](const auto& info) {
-                             return "percent" + std::to_string(static_cast<int>(info.param.percentage + 10));
+                             int percent = static_cast<int>(info.param.percentage);
+                             return (percent < 0 ? "percentMinus" : "percent") +
+                                    std::to_string(std::abs(percent));
                          });
 
 TEST(ProgressBar, GrowsFromItsMidpointOnBothAxesWithRateOne) {

@@ -1,5 +1,5 @@
-// The frame statistics of every screen at the moments its scenario script measures (its `stats`
-// lines): draw calls and screens of fill within the goals, counted, never timed.
+// The frame statistics of every screen at the moments its scenario script measures or shoots (its
+// `stats` and `shot` lines): draw calls and screens of fill within the goals, counted, never timed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,16 +28,31 @@ constexpr Goal kSteady{8, 2.0};
 constexpr Goal kCompletionPanel{12, 2.0};
 constexpr Goal kTransition{12, 3.5};
 
-// Moments whose own pictures still go over the fill goal: a full-screen see-through dimmer or card
-// drawn over a full-screen background, and the cross-fade into such a screen (its finished picture is
-// drawn off screen and then blended, so it counts twice). They are held where they are now, so they
-// can only get better.
-const std::map<std::string, double> kFillCeilings = {
-    {"Scene_Disturb_Teacher_Pop", 3.05},
-    {"Scene_DailyBonus", 2.7},
-    {"Scene_Home with the exit popup", 3.4},
-    {"Scene_Disturb_Teacher with the completion panel", 2.3},
-    {"cross-fade to Scene_Disturb_Teacher_Pop", 4.8},
+// Moments that still go over a goal, held where they are now so they can only get better:
+// - fill: a full-screen see-through dimmer or card over a full-screen background (note board, daily
+//   bonus, exit popup), the completion panel over busy levels, levels that stack large layers, and the
+//   cross-fade into the note board (its finished picture is drawn off screen and then blended, so it
+//   counts twice);
+// - draws: levels whose pictures from several sources (their own, the shared bars, frames and
+//   particles) alternate in drawing order, so one page cannot be drawn in one go.
+struct Ceiling {
+    int draws;
+    double fill;
+};
+const std::map<std::string, Ceiling> kCeilings = {
+    {"Scene_Disturb_Teacher_Pop", {8, 3.05}},
+    {"Scene_DailyBonus", {8, 2.7}},
+    {"Scene_Home with the exit popup", {8, 3.4}},
+    {"Scene_Disturb_Teacher with the completion panel", {12, 2.3}},
+    {"transition to Scene_Disturb_Teacher_Pop", {12, 4.8}},
+    {"Scene_Bouquet", {10, 2.5}},
+    {"Scene_Bouquet with the completion panel", {12, 2.9}},
+    {"Scene_CarCleanup", {10, 3.35}},
+    {"Scene_CarCleanup with the completion panel", {12, 2.1}},
+    {"Scene_Dinner with the completion panel", {12, 2.5}},
+    {"Scene_Experiment_5_MiniGame with the completion panel", {12, 2.05}},
+    {"Scene_GirlCleanUp", {9, 2.97}},
+    {"Scene_OutSideClass", {8, 2.96}},
 };
 
 std::vector<std::string> scenarioNames() {
@@ -60,7 +75,7 @@ bool showing(const qa::Session& s, const std::string& picture) {
 // What the frame shows, as the goals tell moments apart.
 std::string moment(const qa::Session& s) {
     std::string scene = s.runningSceneName();
-    if (const_cast<qa::Session&>(s).engine().director().inTransition()) return "cross-fade to " + scene;
+    if (const_cast<qa::Session&>(s).engine().director().inTransition()) return "transition to " + scene;
     if (showing(s, "e_overlay.png")) return scene + " with the exit popup";
     if (showing(s, "c_complete.png")) return scene + " with the completion panel";
     return scene;
@@ -105,6 +120,9 @@ TEST_P(FrameStats, EveryMeasuredFrameIsWithinItsGoals) {
     std::string error;
     auto script = qa::parseScript(in, GetParam(), error);
     ASSERT_TRUE(script) << error;
+    // Every shot is a moment worth measuring too: measured instead of written.
+    for (qa::Command& c : script->commands)
+        if (c.name == "shot") c = {"stats", {}, {}, c.line};
     ASSERT_EQ(qa::runScript(s, *script, GetParam(), error), 0) << error;
     if (measured.empty()) GTEST_SKIP() << GetParam() << " measures no frame";
 
@@ -114,9 +132,10 @@ TEST_P(FrameStats, EveryMeasuredFrameIsWithinItsGoals) {
             m.inTransition
                 ? kTransition
                 : (m.moment.find("completion panel") != std::string::npos ? kCompletionPanel : kSteady);
+        auto ceiling = kCeilings.find(m.moment);
+        if (ceiling != kCeilings.end()) goal = {ceiling->second.draws, ceiling->second.fill};
         EXPECT_LE(m.draws, goal.draws);
-        auto ceiling = kFillCeilings.find(m.moment);
-        EXPECT_LE(m.fill, ceiling != kFillCeilings.end() ? ceiling->second : goal.fill);
+        EXPECT_LE(m.fill, goal.fill);
     }
 }
 

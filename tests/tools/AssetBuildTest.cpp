@@ -261,7 +261,15 @@ TEST_P(BrokenSourceTest, NamesFileAndReasonAndWritesNothing) {
                           : RendererRun::start({source.string(), out.string()}, scratch.string());
 
     EXPECT_NE(run.exitCode, 0);
-    std::string prefix = source.string() + (broken.line ? ":" + std::to_string(broken.line) + ": " : ": ");
+    // "FILE:LINE: " or "FILE: ", appended piece by piece (GCC 12 takes a prepended ":" for an
+    // overlapping copy when optimising).
+    std::string prefix = source.string();
+    prefix += ':';
+    if (broken.line) {
+        prefix += std::to_string(broken.line);
+        prefix += ':';
+    }
+    prefix += ' ';
     EXPECT_EQ(run.err.rfind(prefix, 0), 0u) << run.err;
     EXPECT_NE(run.err.find(broken.reason), std::string::npos) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << "one line per problem: " << run.err;

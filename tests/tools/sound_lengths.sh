@@ -62,6 +62,7 @@ m_bg               8.00 16.5  the home music loop
 
 passed=0
 failed=0
+declare -A rms
 
 pass() {
 	passed=$((passed + 1))
@@ -83,6 +84,11 @@ measure() {
 		/^Maximum amplitude/ { max = $3 }
 		/^Minimum amplitude/ { min = -$3 }
 		END { if (len != "") printf "%s %s\n", len, (max > min ? max : min) }'
+}
+
+# RMS level of a decoded file in dB (full scale = 0).
+rms_db() {
+	sox "$1" -n stats 2>&1 | awk '/^RMS lev dB/ { print $4 }'
 }
 
 # The loudest sample of the last TAIL seconds.
@@ -131,6 +137,7 @@ check_sound() {
 			return
 		fi
 	fi
+	rms[$name]=$(rms_db "$wav")
 	rm -f "$wav"
 	pass "$name" "$len" "$what"
 }
@@ -144,6 +151,28 @@ while read -r name shortest longest what; do
 	[[ -n $name ]] || continue
 	check_sound "$name" "$shortest" "$longest" "$what"
 done <<<"$checks"
+
+# The bomb is the payoff of level 1: it must be the loudest effect, well above
+# a button click (voices and the music are not effects).
+check_payoff() {
+	local loudest=m_explosion name
+	[[ -n ${rms[$loudest]:-} && -n ${rms[m_click]:-} ]] || return
+	for name in "${!rms[@]}"; do
+		[[ $name == "$loudest" || $name == m_bg || $name == m_random_* || $name == *story* ]] && continue
+		[[ $name == m_morning || $name == m_happy || $name == m_cry || $name == m_scream || $name == m_name ]] && continue
+		if awk -v a="${rms[$name]}" -v b="${rms[$loudest]}" 'BEGIN { exit !(a >= b) }'; then
+			fail "$loudest" "RMS ${rms[$loudest]} dB is not louder than $name (${rms[$name]} dB)"
+			return
+		fi
+	done
+	if awk -v a="${rms[m_click]}" -v b="${rms[$loudest]}" 'BEGIN { exit !(b - a < 8) }'; then
+		fail "$loudest" "RMS ${rms[$loudest]} dB is less than 8 dB above the click (${rms[m_click]} dB)"
+		return
+	fi
+	passed=$((passed + 1))
+	printf 'ok    %-18s the loudest effect: RMS %s dB, click %s dB\n' "$loudest" "${rms[$loudest]}" "${rms[m_click]}"
+}
+check_payoff
 
 echo "sounds: $passed passed, $failed failed"
 [[ $failed -eq 0 ]]

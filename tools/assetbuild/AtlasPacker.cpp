@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "BuildError.h"
 
@@ -45,6 +47,51 @@ bool AtlasPacker::opaqueInside(cairo_surface_t* picture, const PixelBox& box) {
     return true;
 }
 
+std::string AtlasPacker::inkRuns(cairo_surface_t* picture, const PixelBox& box) {
+    if (box.width <= 0) return {};
+    int columns = (box.width + kInkCell - 1) / kInkCell, rows = (box.height + kInkCell - 1) / kInkCell;
+    std::vector<std::uint8_t> inked(static_cast<size_t>(columns) * rows, 0);
+    bool opaqueFormat = cairo_image_surface_get_format(picture) != CAIRO_FORMAT_ARGB32;
+    const unsigned char* data = cairo_image_surface_get_data(picture);
+    int stride = cairo_image_surface_get_stride(picture);
+    for (int y = 0; y < box.height; ++y) {
+        const auto* row =
+            reinterpret_cast<const std::uint32_t*>(data + static_cast<size_t>(box.top + y) * stride);
+        for (int x = 0; x < box.width; ++x)
+            if (opaqueFormat || (row[box.left + x] >> 24) >= kFaint)
+                inked[static_cast<size_t>((y / kInkCell) * columns + x / kInkCell)] = 1;
+    }
+    // A finger a few pixels off the edge still hits: every inked cell marks its neighbours too.
+    std::vector<std::uint8_t> cells(inked.size(), 0);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            if (!inked[static_cast<size_t>(r * columns + c)]) continue;
+            for (int dr = -1; dr <= 1; ++dr)
+                for (int dc = -1; dc <= 1; ++dc) {
+                    int rr = r + dr, cc = c + dc;
+                    if (rr >= 0 && cc >= 0 && rr < rows && cc < columns)
+                        cells[static_cast<size_t>(rr * columns + cc)] = 1;
+                }
+        }
+    std::string runs =
+        std::to_string(kInkCell) + " " + std::to_string(columns) + " " + std::to_string(rows) + " ";
+    std::uint8_t current = 0;
+    size_t length = 0;
+    bool first = true;
+    for (std::uint8_t cell : cells) {
+        if (cell == current) {
+            ++length;
+            continue;
+        }
+        runs += (first ? "" : ".") + std::to_string(length);
+        first = false;
+        current = cell;
+        length = 1;
+    }
+    runs += (first ? "" : ".") + std::to_string(length);
+    return runs;
+}
+
 void AtlasPacker::add(const std::string& fileName, cairo_surface_t* picture) {
     Entry entry;
     entry.name = fileName;
@@ -52,6 +99,7 @@ void AtlasPacker::add(const std::string& fileName, cairo_surface_t* picture) {
     entry.height = cairo_image_surface_get_height(picture);
     entry.ink = inkBox(picture);
     entry.opaque = opaqueInside(picture, entry.ink);
+    entry.inkRuns = inkRuns(picture, entry.ink);
     if (entry.ink.width > 0) {
         entry.pixels.reset(
             cairo_image_surface_create(CAIRO_FORMAT_ARGB32, entry.ink.width, entry.ink.height));
@@ -223,6 +271,7 @@ std::string AtlasPacker::description() const {
                 std::to_string(e.ink.width) + " " + std::to_string(e.ink.height) + " " +
                 std::to_string(e.ink.left) + " " + std::to_string(e.ink.top) + " " + std::to_string(e.width) +
                 " " + std::to_string(e.height) + (e.opaque ? " opaque" : "") + "\n";
+        if (!e.inkRuns.empty()) text += "ink " + e.name + " " + e.inkRuns + "\n";
     }
     return text;
 }

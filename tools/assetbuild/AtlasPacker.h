@@ -20,12 +20,18 @@
 // X Y W H is the ink's place in the page (top-left origin), TRIM_X TRIM_Y its place in the picture,
 // WIDTH HEIGHT the picture's size. A picture without ink has W = H = 0. "opaque": every pixel of the
 // ink is fully opaque (what lies behind it where it covers the screen need not be drawn).
+//   ink NAME CELL COLUMNS ROWS RUNS
+// where the picture draws, for hit tests without its pixels: its ink box in cells of CELL x CELL pixels,
+// a cell set where a pixel of it or of a neighbouring cell has an alpha of at least kFaint; RUNS are the
+// lengths of alternating unset and set runs over the cells row by row, joined by '.', unset first.
 class AtlasPacker {
 public:
     static constexpr int kMaxPageSide = 2048;
     // Free pixels around each picture; the innermost ring repeats the picture's edge, so a scaled or
     // turned picture never blends in its neighbour.
     static constexpr int kGutter = 2;
+    static constexpr int kInkCell = 4;
+    static constexpr unsigned kFaint = 24;
 
     // Pages are named STEM.atlas.N.png and the description STEM.atlas.
     explicit AtlasPacker(std::string stem);
@@ -44,6 +50,7 @@ public:
     // The box of pixels with any coverage; everything for an opaque picture; width 0 when empty.
     static PixelBox inkBox(cairo_surface_t* picture);
     static bool opaqueInside(cairo_surface_t* picture, const PixelBox& box);
+    static std::string inkRuns(cairo_surface_t* picture, const PixelBox& box);
 
 private:
     struct Entry {
@@ -51,6 +58,7 @@ private:
         int width = 0, height = 0;  // the picture's size
         PixelBox ink;               // in the picture
         bool opaque = false;        // no pixel of the ink lets anything through
+        std::string inkRuns;        // where it draws, see the description above
         CairoSurface pixels;        // the ink only
         int page = 0, x = 0, y = 0;
     };

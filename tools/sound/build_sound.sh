@@ -28,8 +28,8 @@ fail() {
 
 [[ -f $src && -r $src ]] || fail "cannot read the recipe"
 [[ $out == *.mp3 ]] || fail "output '$out' must end in .mp3"
-for tool in sox soxi espeak-ng lame; do
-	command -v "$tool" >/dev/null || fail "needs '$tool' (Debian packages: sox libsox-fmt-mp3 espeak-ng lame)"
+for tool in sox soxi espeak-ng text2wave lame; do
+	command -v "$tool" >/dev/null || fail "needs '$tool' (Debian packages: sox libsox-fmt-mp3 espeak-ng lame"
 done
 
 src_abs=$(realpath "$src")

@@ -15,10 +15,11 @@ FMT=(-r "$RATE" -c 1 -b 24)
 # Input side of sox for made-up sound: at the same rate, so sox resamples nothing.
 SYNTH_IN=(-r "$RATE" -c 1 -n)
 
-# Voice defaults for `speak`; change them for the rest of a recipe with `voice`.
-VOICE=en-us+f5
-SPEED=135
-PITCH=65
+# Defaults for `speak`; change them for the rest of a recipe with `voice`.
+# PACE is the speaking rate (1 = the voice's own, below 1 slower), LIFT the
+# pitch in half tones above the voice's own.
+PACE=0.9
+LIFT=0
 
 _noise_count=0
 
@@ -199,43 +200,79 @@ silence() {
 	_sox "${SYNTH_IN[@]}" "${FMT[@]}" "$1.wav" trim 0 "$2"
 }
 
-# voice VOICE [SPEED] [PITCH]: defaults for the following `speak` lines.
-#   VOICE is an espeak-ng voice with variant (en-us+f3, en-gb+f4, en-us+m3 ...),
-#   SPEED in words per minute (espeak's -s), PITCH 0..99 (espeak's -p, 50 normal).
+# voice [PACE] [LIFT]: defaults for the following `speak` lines.
+#   PACE: speaking rate, 1 = the voice's own, 0.9 a little slower for young ears.
+#   LIFT: pitch in half tones above the voice's own (4 sounds brighter, -2 calmer).
 voice() {
-	local lang=${1%%+*} variant=""
-	[[ $1 == *+* ]] && variant=${1#*+}
-	# espeak-ng falls back to its default voice without a word, so check here.
-	espeak-ng --voices | awk 'NR > 1 { print $2 }' | grep -qxF -- "$lang" ||
-		die "voice: espeak-ng has no language '$lang' (see espeak-ng --voices)"
-	if [[ -n $variant ]]; then
-		espeak-ng --voices=variant | awk 'NR > 1 { sub(".*/", "", $5); print $5 }' | grep -qxF -- "$variant" ||
-			die "voice: espeak-ng has no variant '$variant' (see espeak-ng --voices=variant)"
-	fi
-	VOICE=$1
-	SPEED=${2:-$SPEED}
-	PITCH=${3:-$PITCH}
+	PACE=${1:-$PACE}
+	LIFT=${2:-$LIFT}
+	_pace_lift "$PACE" "$LIFT"
 }
 
-# speak NAME "TEXT" [SPEED] [PITCH]: the text spoken by espeak-ng in the current
-# voice, with the silence before and after it cut away.
+_pace_lift() {
+	[[ $1 =~ ^[0-9]*\.?[0-9]+$ ]] && awk -v p="$1" 'BEGIN { exit !(p >= 0.5 && p <= 2) }' ||
+		die "voice: pace '$1' must lie between 0.5 and 2"
+	[[ $2 =~ ^-?[0-9]*\.?[0-9]+$ ]] && awk -v l="$2" 'BEGIN { exit !(l >= -12 && l <= 12) }' ||
+		die "voice: lift '$2' must be half tones between -12 and 12"
+}
+
+# Cuts the silence before and after a spoken wav and eases both ends, so the cut
+# never clicks: _trimmed SPOKEN.wav NAME.
+_trimmed() {
+	_sox "$1" "${FMT[@]}" _spoken.wav rate -v "$RATE" \
+		silence 1 0.005 0.3% reverse silence 1 0.005 0.3% reverse
+	_sox _spoken.wav "${FMT[@]}" "$2.wav" fade t 0.004 0 0.015
+	rm -f "$1" _spoken.wav
+	[[ $(awk -v d="$(_length "$2")" 'BEGIN { print (d > 0.05) }') == 1 ]] || die "'$2' came out silent"
+}
+
+# speak NAME "TEXT" [PACE] [LIFT]: the text spoken by the clearest voice Debian
+# has (festival with the HTS voice cmu_us_slt_arctic_hts, a young woman, Debian
+# package festvox-us-slt-hts), with the silence before and after it cut away.
+# Every line with words uses it; an offline recogniser hears it word for word.
 speak() {
-	local name=$1 text=$2 speed=${3:-$SPEED} pitch=${4:-$PITCH}
+	local name=$1 text=$2 pace=${3:-$PACE} lift=${4:-$LIFT}
 	_name "$name"
 	[[ -n $text ]] || die "speak needs some text"
-	[[ $speed =~ ^[0-9]+$ && $pitch =~ ^[0-9]+$ ]] || die "speak: speed and pitch are whole numbers"
+	_pace_lift "$pace" "$lift"
+	printf '%s\n' "$text" >_speak.txt
+	# hts_engine's -r sets the rate and -fm adds half tones; both keep the voice natural.
+	local setup="(begin (voice_cmu_us_slt_arctic_hts)
+		(set! hts_engine_params (append hts_engine_params (list (list \"-r\" $pace) (list \"-fm\" $lift)))))"
+	local log
+	if ! log=$(text2wave -eval "$setup" -o _speak.wav _speak.txt 2>&1) || [[ ! -s _speak.wav ]]; then
+		die "festival: ${log:-no sound (is festvox-us-slt-hts installed?)}"
+	fi
+	_trimmed _speak.wav "$name"
+	rm -f _speak.txt
+}
+
+# yell NAME "TEXT" VOICE SPEED PITCH: a voiced sound without words (a scream),
+# made by espeak-ng's formant voice, which bends and stretches well.
+#   VOICE is an espeak-ng voice with variant (en-us+f2), SPEED words per minute,
+#   PITCH 0..99 (50 normal).
+yell() {
+	local name=$1 text=$2 espeak_voice=${3:-en-us+f2} speed=${4:-130} pitch=${5:-70}
+	_name "$name"
+	[[ -n $text ]] || die "yell needs some text"
+	[[ $speed =~ ^[0-9]+$ && $pitch =~ ^[0-9]+$ ]] || die "yell: speed and pitch are whole numbers"
+	local lang=${espeak_voice%%+*} variant=""
+	[[ $espeak_voice == *+* ]] && variant=${espeak_voice#*+}
+	# espeak-ng falls back to its default voice without a word, so check here.
+	espeak-ng --voices | awk 'NR > 1 { print $2 }' | grep -qxF -- "$lang" ||
+		die "yell: espeak-ng has no language '$lang' (see espeak-ng --voices)"
+	if [[ -n $variant ]]; then
+		espeak-ng --voices=variant | awk 'NR > 1 { sub(".*/", "", $5); print $5 }' | grep -qxF -- "$variant" ||
+			die "yell: espeak-ng has no variant '$variant' (see espeak-ng --voices=variant)"
+	fi
 	printf '%s\n' "$text" >_speak.txt
 	local log
-	if ! log=$(espeak-ng -v "$VOICE" -s "$speed" -p "$pitch" -w _speak.wav -f _speak.txt 2>&1); then
+	if ! log=$(espeak-ng -v "$espeak_voice" -s "$speed" -p "$pitch" -w _speak.wav -f _speak.txt 2>&1); then
 		die "espeak-ng: $log"
 	fi
 	[[ -n $log ]] && warn "espeak-ng: $log"
-	# Cut leading and trailing silence, then ease both ends so the cut never clicks.
-	_sox _speak.wav "${FMT[@]}" _spoken.wav rate -v "$RATE" \
-		silence 1 0.005 0.3% reverse silence 1 0.005 0.3% reverse
-	_sox _spoken.wav "${FMT[@]}" "$name.wav" fade t 0.004 0 0.015
-	rm -f _speak.wav _speak.txt _spoken.wav
-	[[ $(awk -v d="$(_length "$name")" 'BEGIN { print (d > 0.05) }') == 1 ]] || die "speak: '$text' came out silent"
+	_trimmed _speak.wav "$name"
+	rm -f _speak.txt
 }
 
 # fx NAME PART SOX-EFFECTS...: PART changed by any sox effects, e.g.
@@ -383,16 +420,18 @@ _loudest_db() {
 # dense sweep is not much louder than a click or a voice.
 LOUDEST_DB=-12
 
-# out PART [PEAK_DB]: PART becomes the sound, its loudest point set to PEAK_DB
-# (default -3 dB below full scale, the same for every sound of the game) and
-# then turned down where it would be louder than LOUDEST_DB.
+# out PART [PEAK_DB] [LOUDEST_DB]: PART becomes the sound, its loudest point set
+# to PEAK_DB (default -3 dB below full scale, the same for every sound of the
+# game) and then turned down where it would be louder than LOUDEST_DB (default
+# the game's -12 dB). Only a payoff that must stand out (the bomb) raises it.
 out() {
-	local part=$1 peak=${2:--3} loud over
+	local part=$1 peak=${2:--3} cap=${3:-$LOUDEST_DB} loud over
 	_part "$part"
 	[[ $peak =~ ^-[0-9]+(\.[0-9]+)?$ ]] || die "out: peak must be negative dB, e.g. -3"
+	[[ $cap =~ ^-[0-9]+(\.[0-9]+)?$ ]] || die "out: loudest must be negative dB, e.g. -12"
 	_sox "$part.wav" "${FMT[@]}" _peak.wav gain -n "$peak"
 	loud=$(_loudest_db _peak.wav)
-	over=$(awk -v l="$loud" -v m="$LOUDEST_DB" 'BEGIN { printf "%.2f", (l > m) ? l - m : 0 }')
+	over=$(awk -v l="$loud" -v m="$cap" 'BEGIN { printf "%.2f", (l > m) ? l - m : 0 }')
 	_sox _peak.wav -r "$RATE" -c 1 -b 16 _final.wav gain -"$over"
 	rm -f _peak.wav
 }

@@ -68,6 +68,40 @@ SDL_Rect inkBox(SDL_Surface* s) {
     return {left, top, right - left + 1, bottom - top + 1};
 }
 
+// Where the stored part of a picture draws, in cells of 4 x 4 pixels; a pixel counts from an alpha of
+// about a tenth (soft shadows and antialiased rims barely show), and every inked cell also marks its
+// neighbours, so a finger a few pixels off the edge still hits.
+InkMap inkMap(SDL_Surface* s, const SDL_Rect& part) {
+    constexpr int kCell = 4;
+    constexpr Uint32 kFaint = 24;
+    InkMap ink;
+    if (part.w <= 0 || part.h <= 0) return ink;
+    ink.cell = kCell;
+    ink.columns = (part.w + kCell - 1) / kCell;
+    ink.rows = (part.h + kCell - 1) / kCell;
+    std::vector<std::uint8_t> inked(static_cast<std::size_t>(ink.columns * ink.rows), 0);
+    SDL_LockSurface(s);
+    for (int y = 0; y < part.h; ++y) {
+        const Uint32* p = row(s, part.y + y) + part.x;
+        for (int x = 0; x < part.w; ++x)
+            if ((p[x] >> 24) >= kFaint)
+                inked[static_cast<std::size_t>((y / kCell) * ink.columns + x / kCell)] = 1;
+    }
+    SDL_UnlockSurface(s);
+    ink.cells.assign(inked.size(), 0);
+    for (int r = 0; r < ink.rows; ++r)
+        for (int c = 0; c < ink.columns; ++c) {
+            if (!inked[static_cast<std::size_t>(r * ink.columns + c)]) continue;
+            for (int dr = -1; dr <= 1; ++dr)
+                for (int dc = -1; dc <= 1; ++dc) {
+                    int rr = r + dr, cc = c + dc;
+                    if (rr >= 0 && cc >= 0 && rr < ink.rows && cc < ink.columns)
+                        ink.cells[static_cast<std::size_t>(rr * ink.columns + cc)] = 1;
+                }
+        }
+    return ink;
+}
+
 SDL_BlendMode sdlBlend(Blend blend) {
     switch (blend) {
         case Blend::Additive:
@@ -148,7 +182,9 @@ std::shared_ptr<Texture> SdlRenderer::loadPicture(const std::filesystem::path& f
     SurfacePtr picture = toArgb(IMG_Load(file.c_str()));
     if (!picture) return nullptr;
     SDL_Rect part = trimming_ ? inkBox(picture.get()) : SDL_Rect{0, 0, picture->w, picture->h};
-    return upload(picture.get(), part);
+    std::shared_ptr<Texture> texture = upload(picture.get(), part);
+    if (texture) texture->setInk(inkMap(picture.get(), part));
+    return texture;
 }
 
 std::shared_ptr<Texture> SdlRenderer::loadPage(const std::filesystem::path& file) {

@@ -93,6 +93,7 @@ void CoinStore::buildCounter() {
 void CoinStore::buildCoinPopup() {
     coinPopup_ = addSprite(level_, "c_coin_bg.png", kScreenCentre, kPopupZ);
     coinPopup_->setVisible(false);
+    coinPopup_->setModal(true);
     eng::Menu* menu = addMenu(*coinPopup_, 1);
     auto buy = [this](eng::ImageButton* b) { buyCoin(b); };
     buyButton_ = menu->addButton("c_coin_buy.png", "c_coin_buy_p.png", kBuySpot, buy);
@@ -106,6 +107,7 @@ void CoinStore::buildCoinPopup() {
 void CoinStore::buildMiniStore() {
     miniStore_ = addSprite(level_, "c_store_bg.png", kScreenCentre, kPopupZ);
     miniStore_->setVisible(false);
+    miniStore_->setModal(true);
     eng::Menu* menu = addMenu(*miniStore_, 1);
     for (int n = 0; n < 3; ++n) {
         std::string name = "c_btn_store_" + std::to_string(n + 1);
@@ -213,7 +215,8 @@ void CoinStore::buySelectedItem() {
     bought_[category][item] = engine_.settings().getInt(key, 0);
     coinPopup_->setVisible(false);
     if (setup_.itemBought) setup_.itemBought(category, item);
-    playSound("m_coin.mp3");
+    // The coin's flight above already rang "m_coin.mp3": a second ring in the same frame only
+    // doubles its loudness.
 }
 
 void CoinStore::playMiniStore(eng::ImageButton* pressed) {

@@ -27,6 +27,7 @@ constexpr PanelButton kMore{"c_more_games.png", "c_more_games_p.png", {320, 458}
 void LevelBase::buildCompletionPanel() {
     panel_ = addSprite("c_complete.png", kPanelWaiting, kPanelZ);
     panel_->setVisible(false);
+    panel_->setModal(true);
     panelMenu_ = addMenu(kPanelZ, panel_);
     auto add = [this](const PanelButton& b) {
         return panelMenu_->addButton(b.normal, b.pressed, b.at,
@@ -97,6 +98,7 @@ void LevelBase::onKeyReleased(eng::Key key) {
 void LevelBase::closeLostTouch() {
     TouchOwner owner = touchOwner_;
     touchOwner_ = TouchOwner::Nobody;
+    if (owner != TouchOwner::Nobody) onAnyTouchEnded(lastTouch_);
     if (owner == TouchOwner::Claimed)
         claimedTouchEnded(lastTouch_);
     else if (owner == TouchOwner::Scene)
@@ -106,6 +108,7 @@ void LevelBase::closeLostTouch() {
 bool LevelBase::onTouchBegan(eng::Vec2 p) {
     closeLostTouch();
     lastTouch_ = p;
+    onAnyTouchBegan(p);
     if (claimTouch(p)) {
         touchOwner_ = TouchOwner::Claimed;
         return true;
@@ -117,6 +120,7 @@ bool LevelBase::onTouchBegan(eng::Vec2 p) {
 
 void LevelBase::onTouchMoved(eng::Vec2 p) {
     lastTouch_ = p;
+    if (touchOwner_ != TouchOwner::Nobody) onAnyTouchMoved(p);
     if (touchOwner_ == TouchOwner::Claimed)
         claimedTouchMoved(p);
     else if (touchOwner_ == TouchOwner::Scene)
@@ -126,6 +130,7 @@ void LevelBase::onTouchMoved(eng::Vec2 p) {
 void LevelBase::onTouchEnded(eng::Vec2 p) {
     TouchOwner owner = touchOwner_;
     touchOwner_ = TouchOwner::Nobody;
+    if (owner != TouchOwner::Nobody) onAnyTouchEnded(p);
     if (owner == TouchOwner::Claimed)
         claimedTouchEnded(p);
     else if (owner == TouchOwner::Scene)

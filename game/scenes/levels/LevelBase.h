@@ -59,6 +59,10 @@ protected:
     virtual void onSceneTouchBegan(eng::Vec2) {}
     virtual void onSceneTouchMoved(eng::Vec2) {}
     virtual void onSceneTouchEnded(eng::Vec2) {}
+    // Every touch, whoever it belongs to, before it goes there (a trail that follows the finger).
+    virtual void onAnyTouchBegan(eng::Vec2) {}
+    virtual void onAnyTouchMoved(eng::Vec2) {}
+    virtual void onAnyTouchEnded(eng::Vec2) {}
 
     BackExit backExit_ = BackExit::LeaveAnimating;
     bool backGuard_ = false;

@@ -1,5 +1,6 @@
 #include "game/scenes/levels/Scene_Disturb_Teacher.h"
 
+#include "engine/core/DrawOrder.h"
 #include "game/app/SceneFlow.h"
 #include "game/common/Animations.h"
 #include "game/common/MyClass.h"
@@ -263,9 +264,11 @@ void Scene_Disturb_Teacher::swapBarForCushions() {
 
 void Scene_Disturb_Teacher::onSceneTouchBegan(eng::Vec2 p) {
     if (!cushionsUnlocked_ || busy()) return;
-    for (int n = 1; n <= kCushions; ++n) {
-        if (cushionButtons_[static_cast<std::size_t>(n - 1)]->boundingBox().contains(p)) {
-            chooseCushion(n);
+    std::vector<eng::Node*> buttons(cushionButtons_.begin(), cushionButtons_.end());
+    // Where the cushion buttons overlap, the one drawn on top is chosen.
+    for (std::size_t i : eng::frontToBack(buttons)) {
+        if (buttons[i]->boundingBox().contains(p)) {
+            chooseCushion(static_cast<int>(i) + 1);
             return;
         }
     }

@@ -1,7 +1,9 @@
 #include "game/scenes/levels/TaskLevel.h"
 
 #include <stdexcept>
+#include <vector>
 
+#include "engine/core/DrawOrder.h"
 #include "game/common/MyClass.h"
 
 namespace {
@@ -18,7 +20,7 @@ constexpr float kRestingScale = 0.7f;
 
 bool TaskLevel::init() {
     listenForTouches();
-    message("cacheSlot1");
+    if (cacheSlotAtCreation_) message("cacheSlot1");
     buildCompletionPanel();
     buildFinishButton();
     if (!buildLevel()) return false;
@@ -223,8 +225,18 @@ void TaskLevel::takeUp(Tool& t) {
     t.drag->setVisible(true);
 }
 
+// Where tools overlap (one resting on another's home, a piece lying on a piece), the one drawn on top
+// is picked.
+std::vector<int> TaskLevel::toolsFrontToBack() {
+    std::vector<eng::Node*> nodes;
+    for (int n = 1; n <= toolCount(); ++n) nodes.push_back(dragged(tool(n)));
+    std::vector<int> numbers;
+    for (std::size_t i : eng::frontToBack(nodes)) numbers.push_back(static_cast<int>(i) + 1);
+    return numbers;
+}
+
 int TaskLevel::pickTool(eng::Vec2 p) {
-    for (int n = 1; n <= toolCount(); ++n) {
+    for (int n : toolsFrontToBack()) {
         Tool& t = tool(n);
         if (!mayPick(t) || !dragged(t)->boundingBox().contains(p)) continue;
         playSound("m_click.mp3");

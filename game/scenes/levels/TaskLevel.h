@@ -142,6 +142,7 @@ protected:
     eng::Vec2 sparkleSpot_{320, 548};
     ToolBar bar_;
     bool bannerOnFirstTouch_ = false;  // "showSlotBT" on the first touch
+    bool cacheSlotAtCreation_ = true;  // "cacheSlot1" during creation (the dinner sends none)
 
     // ---- the level's own content ----------------------------------------------------------------------
     virtual bool buildLevel() { return true; }
@@ -229,6 +230,7 @@ private:
     void claimedTouchMoved(eng::Vec2 p) override;
     void claimedTouchEnded(eng::Vec2 p) override;
     int pickTool(eng::Vec2 p);  // the tool picked (1-based), 0: none
+    std::vector<int> toolsFrontToBack();
     void takeUp(Tool& t);
     int toolInHand() const;  // a tool that stayed in hand after its last touch, 0: none
     void dragTool(int n, eng::Vec2 p);

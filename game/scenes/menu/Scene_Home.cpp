@@ -72,6 +72,8 @@ void Scene_Home::buildExitPopup() {
     popupDimmer_ = addSprite("e_overlay_black.png", kCentre, 512);
     popupDimmer_->setOpacity(200);
     popupDimmer_->setVisible(false);
+    // A finger held on play or rate when the popup opens must not press them on release.
+    popupDimmer_->setModal(true);
     // While the popup is up, a finger that misses its buttons lands on the dimmer and stops there:
     // the play, store and sound buttons behind it must not react.
     eng::TouchListener swallowAll;
@@ -185,13 +187,14 @@ void Scene_Home::eventHandler(eng::ImageButton* button) {
 
 void Scene_Home::soundSwitchCallback() {
     if (leaving_) return;
-    playSound("m_click.mp3");
     bool turnOn = muteButton_->visible();
+    // Turning the sound on is heard: unmute before the click. Turning it off still clicks.
+    if (turnOn) engine().audio().setMuted(false);
+    playSound("m_click.mp3");
     setMusicState(turnOn ? 1 : 0);
     muteButton_->setVisible(!turnOn);
     soundButton_->setVisible(turnOn);
     if (turnOn) {
-        engine().audio().setMuted(false);
         engine().audio().playMusic("m_bg.mp3");
     } else {
         stopEarlierMusic();

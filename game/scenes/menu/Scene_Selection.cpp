@@ -1,5 +1,9 @@
 #include "game/scenes/menu/Scene_Selection.h"
 
+#include <iterator>
+#include <vector>
+
+#include "engine/core/DrawOrder.h"
 #include "game/app/SavedKeys.h"
 #include "game/app/SceneFlow.h"
 
@@ -55,11 +59,21 @@ void Scene_Selection::takeHitRectangles() {
 
 bool Scene_Selection::onTouchBegan(eng::Vec2 at) {
     // Before the pointer has appeared every rectangle is empty and nothing can be chosen.
-    for (int k = 0; k < kLevels; ++k) {
-        if (chosen_ || leaving_) break;
-        if (hitRects_[k].contains(at)) chooseLevel(k, at);
-    }
+    if (chosen_ || leaving_) return true;
+    if (int k = levelAt(at); k >= 0) chooseLevel(k, at);
     return true;
+}
+
+// Neighbouring buttons overlap on the winding path: the button the child sees at the point wins, so
+// the one drawn on top, and one that draws there before one whose box only reaches it.
+int Scene_Selection::levelAt(eng::Vec2 at) const {
+    const std::vector<eng::Node*> buttons(std::begin(levelButtons_), std::end(levelButtons_));
+    const std::vector<std::size_t> order = eng::frontToBack(buttons);
+    for (std::size_t k : order)
+        if (hitRects_[k].contains(at) && buttons[k]->hitAt(at)) return static_cast<int>(k);
+    for (std::size_t k : order)
+        if (hitRects_[k].contains(at)) return static_cast<int>(k);
+    return -1;
 }
 
 void Scene_Selection::chooseLevel(int index, eng::Vec2 at) {

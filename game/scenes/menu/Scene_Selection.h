@@ -16,6 +16,8 @@ public:
     static constexpr eng::Vec2 kPointerLift{0, 50};
 
     bool choiceOpen() const { return !hitRects_[0].empty(); }
+    // The level button a touch at a point chooses, or -1.
+    int levelAt(eng::Vec2 at) const;
 
 private:
     eng::ActionPtr popIn(std::function<void()> popped);

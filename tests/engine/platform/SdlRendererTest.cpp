@@ -131,6 +131,22 @@ TEST_F(SdlRendererTest, TrimmingStoresOnlyTheInkAndKeepsTheLogicalSize) {
     }
 }
 
+TEST_F(SdlRendererTest, APictureKnowsWhereItDrawsToWithinACellOfFourPixels) {
+    // Two squares apart on a transparent picture, and a faint haze that does not count as drawn.
+    writePicture(folder_ / "apart.png", 100, 60,
+                 {{{0, 0, 100, 60}, {0, 0, 0, 10}}, {{8, 8, 20, 20}, kRed}, {{70, 30, 20, 20}, kBlue}});
+    auto texture = renderer().loadPicture(folder_ / "apart.png");
+    ASSERT_NE(texture, nullptr);
+    struct Case {
+        float x, y;
+        bool draws;
+    };
+    for (Case c : {Case{18, 18, true}, Case{80, 40, true}, Case{5, 18, true} /* a cell off the edge */,
+                   Case{50, 30, false}, Case{18, 45, false}, Case{95, 5, false}}) {
+        EXPECT_EQ(texture->drawsAt(c.x, c.y), c.draws) << c.x << ", " << c.y;
+    }
+}
+
 TEST_F(SdlRendererTest, FullyTransparentPictureIsValidButEmpty) {
     writePicture(folder_ / "empty.png", 64, 48, {});
     auto texture = renderer().loadPicture(folder_ / "empty.png");

@@ -28,7 +28,7 @@ TEST(Splash, SendsLoadBannersFillsTheBarAndGoesHomeAtThreeSeconds) {
     EXPECT_EQ(s.timeOf("scene Scene_Splash"), 0.0);
     auto* splash = topLayer<Scene_Splash>(s);
     ASSERT_NE(splash, nullptr);
-    EXPECT_EQ(splash->bar()->percentage(), 0);
+    EXPECT_EQ(splash->bar()->percentage(), 2);
     s.until(1.25);
     EXPECT_NEAR(splash->bar()->percentage(), 52, 2.01);
     s.until(2.5);

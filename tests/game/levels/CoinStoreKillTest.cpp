@@ -1,5 +1,6 @@
-// Purchases and credits are all-or-nothing: the QA runner plays the note board (buying every locked
-// item, watching reward videos when the coins run short) and is killed with SIGKILL at random moments,
+// Purchases and credits are all-or-nothing: the QA runner plays a decoration level, the note board or
+// the bouquet (buying every locked item, watching reward videos when the coins run short) and is
+// killed with SIGKILL at random moments,
 // most of them right after a settings write or a reward scene has started. After every kill the
 // settings folder is opened as the next start would open it, and the coins must add up.
 #include <fcntl.h>
@@ -14,12 +15,14 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/services/SettingsStore.h"
+#include "tests/game/levels/BouquetTestSupport.h"
 #include "tests/game/levels/CoinStoreTestSupport.h"
 
 namespace {
@@ -31,19 +34,53 @@ struct Item {
     const char* key;
     int category, index, price;
 };
-constexpr Item kItems[] = {{"design1", 2, 2, 50}, {"sticker2", 1, 3, 60}, {"note1", 0, 2, 50},
-                           {"design2", 2, 3, 60}, {"sticker1", 1, 2, 50}, {"note2", 0, 3, 60}};
+
+// A decoration level with a coin store: where its buttons are and what it sells.
+struct Shop {
+    const char* name;
+    const char* scene;
+    double introOver;  // its category buttons are in place
+    eng::Vec2 (*categorySpot)(int);
+    eng::Vec2 (*itemSpot)(int);
+    std::vector<Item> items;
+};
+void PrintTo(const Shop& s, std::ostream* os) {
+    *os << s.name;
+}
+
+const Shop kNoteBoard{"NoteBoard",
+                      "Scene_Disturb_Teacher_Pop",
+                      storetest::kIntroOver,
+                      storetest::categorySpot,
+                      storetest::itemSpot,
+                      {{"design1", 2, 2, 50},
+                       {"sticker2", 1, 3, 60},
+                       {"note1", 0, 2, 50},
+                       {"design2", 2, 3, 60},
+                       {"sticker1", 1, 2, 50},
+                       {"note2", 0, 3, 60}}};
+const Shop kBouquet{"Bouquet",
+                    "Scene_Bouquet",
+                    bouquet::kIntroOver,
+                    bouquet::categorySpot,
+                    bouquet::itemSpot,
+                    {{"eye_shade1", 1, 2, 50},
+                     {"crown12", 2, 3, 60},
+                     {"blush3", 0, 4, 80},
+                     {"stick14", 3, 5, 100},
+                     {"crown11", 2, 2, 50},
+                     {"eye_shade2", 1, 3, 60}}};
 
 // Every locked item in turn: open its category, tap it, buy; when the coins are short the mini store
 // comes in, so watch a video, close the store and try again.
-std::string purchaseScript() {
+std::string purchaseScript(const Shop& shop) {
     auto at = [](eng::Vec2 p) {
         return std::to_string(static_cast<int>(p.x)) + " " + std::to_string(static_cast<int>(p.y));
     };
-    std::string script = "wait 2.6\n";
-    for (const Item& item : kItems) {
-        std::string category = "tap " + at(storetest::categorySpot(item.category)) + "\n";
-        std::string tapItem = "tap " + at(storetest::itemSpot(item.index)) + "\n";
+    std::string script = "wait " + std::to_string(shop.introOver) + "\n";
+    for (const Item& item : shop.items) {
+        std::string category = "tap " + at(shop.categorySpot(item.category)) + "\n";
+        std::string tapItem = "tap " + at(shop.itemSpot(item.index)) + "\n";
         std::string buy = "tap " + at(storetest::kBuy) + "\n";
         script += category + "wait 0.1\n" + tapItem + "wait 1.1\n" + buy + "wait 1.1\n";
         script += "tap " + at(storetest::kStoreVideo) + "\nwait 0.9\n";
@@ -59,12 +96,12 @@ struct Saved {
     std::map<std::string, int> items;
     std::vector<std::string> reports;  // damaged files and failed writes
 
-    static Saved read(const fs::path& folder) {
+    static Saved read(const fs::path& folder, const std::vector<Item>& forSale) {
         Saved s;
         eng::SettingsStore store(folder, [&s](const std::string& m) { s.reports.push_back(m); });
         s.coin = store.getInt("coin", 0);
         s.pending = store.getInt("COINS", 0);
-        for (const Item& item : kItems) s.items[item.key] = store.getInt(item.key, 0);
+        for (const Item& item : forSale) s.items[item.key] = store.getInt(item.key, 0);
         return s;
     }
     // Coins the player owns in any form: in the balance, credited, or paid for an item.
@@ -97,7 +134,7 @@ bool worthKillingAfter(const std::string& line) {
 }
 
 // Runs the QA runner on the folder and kills it at the trigger (unless it has finished by then).
-Round runAndKill(const fs::path& settings, const fs::path& script, Trigger trigger) {
+Round runAndKill(const char* scene, const fs::path& settings, const fs::path& script, Trigger trigger) {
     int out[2];
     if (::pipe(out) != 0) return {};
     const std::string assets = harness::assetFolder().string();
@@ -109,8 +146,8 @@ Round runAndKill(const fs::path& settings, const fs::path& script, Trigger trigg
         ::close(out[0]);
         ::close(out[1]);
         ::execl(CHALK_BINARY, CHALK_BINARY, "--headless", "--assets", assets.c_str(), "--settings",
-                settings.c_str(), "--seed", "7", "--start", "Scene_Disturb_Teacher_Pop", "--script",
-                script.c_str(), "--trace", "-", static_cast<char*>(nullptr));
+                settings.c_str(), "--seed", "7", "--start", scene, "--script", script.c_str(), "--trace", "-",
+                static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(out[1]);
@@ -169,11 +206,15 @@ int countEvents(const Round& r, const std::string& event) {
     return n;
 }
 
-TEST(CoinStoreKill, NoKillLosesCoinsOrCreditsARewardTwice) {
+class CoinStoreKill : public ::testing::TestWithParam<Shop> {};
+
+TEST_P(CoinStoreKill, NoKillLosesCoinsOrCreditsARewardTwice) {
+    const Shop& shop = GetParam();
     ASSERT_TRUE(fs::exists(CHALK_BINARY)) << CHALK_BINARY;
     harness::TempFolder dir;
     const fs::path script = dir.path() / "buy_everything.qa";
-    std::ofstream(script) << purchaseScript();
+    std::ofstream(script) << purchaseScript(shop);
+    auto read = [&shop](const fs::path& folder) { return Saved::read(folder, shop.items); };
 
     std::mt19937 rng(20241223);
     constexpr int kRounds = 32;
@@ -185,11 +226,11 @@ TEST(CoinStoreKill, NoKillLosesCoinsOrCreditsARewardTwice) {
             // A fresh install with a few coins.
             settings = dir.path() / ("chain" + std::to_string(++chain));
             eng::SettingsStore(settings).setInt("coin", static_cast<int>(rng() % 130));
-            before = Saved::read(settings);
+            before = read(settings);
         } else if (before.pending == 0 && rng() % 4 == 0) {
             // A credit left pending, as a kill right after a reward scene leaves it.
             eng::SettingsStore(settings).setInt("COINS", 100);
-            before = Saved::read(settings);
+            before = read(settings);
         }
         Trigger trigger;
         if (rng() % 10 < 8) {
@@ -199,16 +240,16 @@ TEST(CoinStoreKill, NoKillLosesCoinsOrCreditsARewardTwice) {
         } else {
             trigger.delay = std::chrono::microseconds(20000 + rng() % 180000);
         }
-        Round r = runAndKill(settings, script, trigger);
+        Round r = runAndKill(shop.scene, settings, script, trigger);
         kills += r.killed;
-        const Saved after = Saved::read(settings);
+        const Saved after = read(settings);
         SCOPED_TRACE("round " + std::to_string(round) + (r.killed ? ", killed" : ", ran to the end") +
                      ", last line: " + (r.trace.empty() ? std::string("-") : r.trace.back()));
 
         EXPECT_TRUE(after.reports.empty()) << after.reports.front();
         EXPECT_GE(after.coin, 0);
         EXPECT_TRUE(after.pending == 0 || after.pending == 100) << after.pending;
-        for (const Item& item : kItems) {
+        for (const Item& item : shop.items) {
             int was = before.items.at(item.key), now = after.items.at(item.key);
             // An item is bought exactly when its price was paid, and stays bought.
             EXPECT_TRUE(now == 0 || now == item.price) << item.key << " = " << now;
@@ -235,15 +276,18 @@ TEST(CoinStoreKill, NoKillLosesCoinsOrCreditsARewardTwice) {
     EXPECT_GT(credits, 0);
 
     // A clean start after the last kill folds any pending credit in and keeps everything else.
-    const Saved last = Saved::read(settings);
+    const Saved last = read(settings);
     const fs::path shortScript = dir.path() / "look.qa";
     std::ofstream(shortScript) << "wait 0.5\n";
-    Round clean = runAndKill(settings, shortScript, Trigger{0, std::chrono::seconds(30)});
+    Round clean = runAndKill(shop.scene, settings, shortScript, Trigger{0, std::chrono::seconds(30)});
     EXPECT_FALSE(clean.killed);
-    const Saved folded = Saved::read(settings);
+    const Saved folded = read(settings);
     EXPECT_EQ(folded.pending, 0);
     EXPECT_EQ(folded.coin, last.coin + last.pending);
     EXPECT_EQ(folded.items, last.items);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shops, CoinStoreKill, ::testing::Values(kNoteBoard, kBouquet),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

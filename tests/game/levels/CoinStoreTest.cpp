@@ -103,6 +103,8 @@ TEST_P(Purchase, PaysExactlyWhenTheBalanceCoversThePrice) {
     EXPECT_EQ(store().isBought(p.category, p.item), p.bought);
     EXPECT_EQ(shop->bought.size(), p.bought ? 1u : 0u);
     EXPECT_EQ(countSince(*session, pressed, "sound m_wrong.mp3"), p.bought ? 0 : 1);
+    // One coin sound for one purchase: two in the same frame would only sound louder.
+    EXPECT_EQ(countSince(*session, pressed, "sound m_coin.mp3"), p.bought ? 1 : 0);
     EXPECT_FALSE(store().coinPopup()->visible() && p.bought);
     // Too few coins: the mini store comes in and the level stays blocked until it is closed.
     session->wait(kPopupIn);
@@ -222,6 +224,23 @@ TEST_F(MiniStore, TheThirdButtonClosesIt) {
     session->frames(1);
     EXPECT_FALSE(store().miniStore()->visible());
     EXPECT_FALSE(store().popupOpen());
+}
+
+// The close button sits at (610, 808), 30 points from the right edge: what it draws stays on screen,
+// its box stays big enough for a child's finger, and it is hit up to the screen's edge.
+TEST_F(MiniStore, TheCloseButtonIsDrawnOnScreenAndKeepsAFingerSizedBox) {
+    eng::Node* close = session->find("c_btn_store_3.png");
+    ASSERT_TRUE(close);
+    const eng::Rect box = eng::transformRect(close->nodeToWorld(), {{0, 0}, close->contentSize()});
+    EXPECT_GE(box.size.width, 80.f);
+    EXPECT_GE(box.size.height, 80.f);
+    // Hits reach a few points past what a picture draws (one cell of its ink map, at most 8 points).
+    for (float y = box.origin.y; y <= box.origin.y + box.size.height; y += 2) {
+        for (float x = 640 + 8; x <= box.origin.x + box.size.width; x += 1)
+            EXPECT_FALSE(close->hitAt({x, y})) << "draws off screen at " << x << ", " << y;
+    }
+    EXPECT_TRUE(close->hitAt({632, 808})) << "hit up to the edge";
+    EXPECT_TRUE(close->hitAt({575, 808}));
 }
 
 TEST_F(MiniStore, EveryRewardVideoAddsAHundredEvenWhenWatchedBackToBack) {

@@ -315,26 +315,6 @@ TEST(Level1Ending, TheTeacherWalksInBobbingAndStopsInTheMiddle) {
 
 // ---- the back key at any moment ------------------------------------------------------------------------
 
-// Plays the playthrough script up to `at` seconds (a wait or until that would pass it stops there).
-void playScriptUntil(qa::Session& s, double at) {
-    std::ifstream in(scenario("level1_playthrough.qa"));
-    ASSERT_TRUE(in);
-    std::string error;
-    auto script = qa::parseScript(in, "level1_playthrough.qa", error);
-    ASSERT_TRUE(script) << error;
-    for (const qa::Command& c : script->commands) {
-        if (s.time() >= at - 1e-9) break;
-        double end = c.name == "until" ? c.numbers.at(0) : c.name == "wait" ? s.time() + c.numbers.at(0) : 0;
-        if (end > at) {
-            s.until(at);
-            break;
-        }
-        if (c.name == "shot") continue;
-        ASSERT_EQ(qa::runScript(s, qa::Script{{c}}, "level1_playthrough.qa", error), 0) << error;
-    }
-    s.until(at);
-}
-
 // Whatever the level (or its note board) is doing, the back key leads home once, and nothing the
 // level had under way may open another screen afterwards.
 class Level1BackAtAnyMoment : public ::testing::TestWithParam<double> {};
@@ -342,18 +322,8 @@ class Level1BackAtAnyMoment : public ::testing::TestWithParam<double> {};
 TEST_P(Level1BackAtAnyMoment, LeadsHomeOnceAndNothingOpensAfterwards) {
     harness::TempFolder folder;
     qa::Session s(options(folder));
-    playScriptUntil(s, GetParam());
-    // A scene change under way takes no key; the press comes right after it.
-    while (s.engine().director().inTransition()) s.frames(1);
-    double pressed = s.time();
-    s.backKey();
-    s.wait(2.5);
-    EXPECT_EQ(s.runningSceneName(), "Scene_Home");
-    EXPECT_EQ(s.engine().director().stackDepth(), 1u);
-    EXPECT_EQ(countSince(s, pressed, "scene Scene_Home"), 1);
-    auto changes = harness::eventsStartingWith(s, "scene ");
-    EXPECT_EQ(changes.back().text, "scene Scene_Home");
-    EXPECT_LE(changes.back().time, pressed + 0.02);
+    harness::playScriptUntil(s, "level1_playthrough.qa", GetParam());
+    harness::expectBackLeadsHomeOnce(s);
 }
 
 // The story, the bar, a drag, the screwdriver, 0.2 s and 0.4 s after the note-board tap (it opens

@@ -3,7 +3,6 @@
 // touches, and the moves that play its tasks.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -12,7 +11,6 @@
 #include "engine/nodes/Sprite.h"
 #include "game/app/SceneFlow.h"
 #include "game/scenes/levels/Scene_Disturb_Teacher.h"
-#include "hosts/qa/QaScript.h"
 #include "hosts/qa/QaSession.h"
 #include "tests/game/support/GameHarness.h"
 
@@ -123,19 +121,7 @@ inline void playAllTasks(qa::Session& s) {
 // teacher walks (3 s) and the scene plays (12.9 s), then the panel comes in (3.3 s).
 constexpr double kFinishToPanelAtRest = 4.5 + 3.0 + 2.1 + 2 + 2 + 2 + 2 + 2 + 0.8 + 3.3;
 
-inline std::string scenario(const std::string& name) {
-    return std::string(CHALK_SCENARIOS) + "/" + name;
-}
-
-// Runs a script of tests/scenarios in the session; false (with the reason) when it fails.
-inline bool runScenario(qa::Session& s, const std::string& name, std::string& error) {
-    std::ifstream in(scenario(name));
-    if (!in) {
-        error = "cannot open " + scenario(name);
-        return false;
-    }
-    auto script = qa::parseScript(in, name, error);
-    return script && qa::runScript(s, *script, name, error) == 0;
-}
+// Scripts of tests/scenarios run through the harness.
+using harness::runScenario;
 
 }  // namespace level1

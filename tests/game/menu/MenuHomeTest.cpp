@@ -254,6 +254,66 @@ TEST_F(Home, PrivacyButtonIsNeverShown) {
     EXPECT_EQ(s().count("host privacyPolicy"), 0);
 }
 
+// A finger held on a button when the back key opens the popup: lifting it must not press the button
+// hidden under the popup (play would leave for the map, rate would open the store page).
+class HeldUnderThePopup : public Home, public ::testing::WithParamInterface<eng::Vec2> {};
+
+TEST_P(HeldUnderThePopup, LiftingTheFingerPressesNothing) {
+    open({{"LASTDAY", kToday}, {"ARRVAL", 7}});
+    s().until(5.0);
+    const double t = s().time();
+    s().down(GetParam());
+    s().wait(0.1);
+    s().backKey();
+    s().wait(0.1);
+    s().up(GetParam());
+    s().wait(1.5);
+    EXPECT_EQ(s().runningSceneName(), "Scene_Home");
+    EXPECT_TRUE(home()->exitPopupOpen());
+    EXPECT_EQ(countSince(s(), t, "host rateUs"), 0);
+    EXPECT_EQ(countSince(s(), t, "sound m_click.mp3"), 1) << "only the back key's";
+}
+
+INSTANTIATE_TEST_SUITE_P(PlayAndRate, HeldUnderThePopup, ::testing::Values(kPlay, kRate));
+
+// The sound switch swings between +45 and -45 degrees; its square picture turned so reaches over the
+// top of the more-games button, which must still take a tap on what it draws there.
+class TiltedSwitch : public Home, public ::testing::WithParamInterface<double> {};
+
+TEST_P(TiltedSwitch, TheMoreGamesButtonKeepsItsTopEdge) {
+    open({{"LASTDAY", kToday}, {"ARRVAL", 7}});
+    s().until(GetParam());
+    const double t = s().time();
+    s().tap({550, 155});
+    EXPECT_EQ(countSince(s(), t, "host moreGames"), 1);
+    EXPECT_EQ(getMusicState(), 1);
+    EXPECT_FALSE(s().engine().audio().muted());
+}
+
+INSTANTIATE_TEST_SUITE_P(SwingEnds, TiltedSwitch, ::testing::Values(4.0, 5.0, 6.0));
+
+// The side buttons come to rest beside the teacher, not on her arm or on the puddle at her feet: where
+// a button draws, neither she nor the water does.
+TEST_F(Home, TheSideButtonsRestBesideTheTeacherAndHerPuddle) {
+    open({{"LASTDAY", kToday}, {"ARRVAL", 7}});
+    s().until(4.5);
+    std::vector<eng::Node*> her = {s().find("sh_chr.png"), s().find("sh_floor_water.png")};
+    for (eng::Node* n : her) ASSERT_TRUE(n);
+    for (const char* name : {"sh_more_games.png", "sh_btn_rate.png", "sh_btn_sound.png", "sh_btn_mute.png"}) {
+        eng::Node* button = s().find(name);
+        ASSERT_TRUE(button) << name;
+        button->setRotation(0);
+        button->setScale(1.f);
+        const eng::Rect box = eng::transformRect(button->nodeToWorld(), {{0, 0}, button->contentSize()});
+        int overlaps = 0;
+        for (float y = box.origin.y; y < box.origin.y + box.size.height; y += 3)
+            for (float x = box.origin.x; x < box.origin.x + box.size.width; x += 3)
+                if (button->hitAt({x, y}))
+                    for (eng::Node* n : her) overlaps += n->hitAt({x, y}) ? 1 : 0;
+        EXPECT_EQ(overlaps, 0) << name;
+    }
+}
+
 // --- sound switch and music
 // ---------------------------------------------------------------------------------
 
@@ -287,7 +347,9 @@ TEST_F(Home, SoundSwitchSilencesEverythingAndBringsTheMusicBack) {
     EXPECT_TRUE(eventsStartingWith(s(), "loop ").size() == 1);
     s().wait(4.5);
     EXPECT_TRUE(s().find("sh_btn_mute.png")->visible());
+    t = s().time();
     s().tap(kSoundSwitch);
+    EXPECT_EQ(countSince(s(), t, "sound m_click.mp3"), 1) << "the sound comes back before its click";
     EXPECT_EQ(getMusicState(), 1);
     EXPECT_FALSE(s().engine().audio().muted());
     auto loops = eventsStartingWith(s(), "loop m_bg.mp3");

@@ -160,4 +160,30 @@ TEST_F(Map, BackKeyAfterAChoiceIsIgnored) {
     EXPECT_EQ(s().runningSceneName(), "Scene_Loading");
 }
 
+// Neighbouring buttons overlap where the path turns (levels 5 and 6 by about 28 points): the button
+// the child sees at the point is chosen, the one drawn on top where both draw.
+struct OverlapTap {
+    eng::Vec2 at;
+    int level;  // saved index
+    const char* where;
+};
+void PrintTo(const OverlapTap& c, std::ostream* os) {
+    *os << c.where;
+}
+
+class MapOverlap : public Map, public ::testing::WithParamInterface<OverlapTap> {};
+
+TEST_P(MapOverlap, TheButtonSeenAtThePointIsChosen) {
+    s().until(kChoiceOpens + 0.05);
+    s().tap(GetParam().at);
+    EXPECT_EQ(s().count("sound m_click.mp3"), 1);
+    EXPECT_EQ(s().engine().settings().getInt("level", -1), GetParam().level);
+}
+
+INSTANTIATE_TEST_SUITE_P(LevelsFiveAndSix, MapOverlap,
+                         ::testing::Values(OverlapTap{{300, 685}, 5, "where 6 lies over 5"},
+                                           OverlapTap{{285, 640}, 4, "on 5 away from 6"},
+                                           OverlapTap{{255, 675}, 4, "on 5 under an empty corner of 6's box"},
+                                           OverlapTap{{300, 740}, 5, "on 6 away from 5"}));
+
 }  // namespace

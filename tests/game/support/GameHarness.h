@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
 #include "engine/services/SettingsStore.h"
+#include "hosts/qa/QaScript.h"
 #include "hosts/qa/QaSession.h"
 
 using namespace eng::literals;
@@ -89,10 +91,11 @@ inline std::vector<Event> eventsStartingWith(const qa::Session& s, std::string_v
     return out;
 }
 
+// Trace times are rounded to the millisecond, so an event of the very moment `from` counts.
 inline int countSince(const qa::Session& s, double from, std::string_view event) {
     int n = 0;
     for (auto& e : events(s))
-        if (e.time >= from - 1e-9 && e.text == event) ++n;
+        if (e.time >= from - 0.0005 && e.text == event) ++n;
     return n;
 }
 
@@ -136,6 +139,60 @@ bool waitUntil(qa::Session& s, Pred done, double limit) {
 inline bool waitUntilIdle(qa::Session& s, double limit = 5) {
     return waitUntil(
         s, [&s] { return !s.engine().director().inTransition(); }, limit);
+}
+
+// A script of tests/scenarios by its file name.
+inline fs::path scenario(const std::string& name) {
+    return fs::path(CHALK_SCENARIOS) / name;
+}
+
+// Runs a script of tests/scenarios in the session; false (with the reason) when it fails.
+inline bool runScenario(qa::Session& s, const std::string& name, std::string& error) {
+    std::ifstream in(scenario(name));
+    if (!in) {
+        error = "cannot open " + scenario(name).string();
+        return false;
+    }
+    auto script = qa::parseScript(in, name, error);
+    return script && qa::runScript(s, *script, name, error) == 0;
+}
+
+// Plays a script of tests/scenarios up to `at` seconds (a wait or until that would pass it stops
+// there; shots are left out).
+inline void playScriptUntil(qa::Session& s, const std::string& name, double at) {
+    std::ifstream in(scenario(name));
+    ASSERT_TRUE(in) << scenario(name);
+    std::string error;
+    auto script = qa::parseScript(in, name, error);
+    ASSERT_TRUE(script) << error;
+    for (const qa::Command& c : script->commands) {
+        if (s.time() >= at - 1e-9) break;
+        double end = c.name == "until" ? c.numbers.at(0) : c.name == "wait" ? s.time() + c.numbers.at(0) : 0;
+        if (end > at) {
+            s.until(at);
+            break;
+        }
+        if (c.name == "shot") continue;
+        ASSERT_EQ(qa::runScript(s, qa::Script{{c}}, name, error), 0) << error;
+    }
+    s.until(at);
+}
+
+// The back key pressed at a moment of a script: it leads home once, right away, and nothing the
+// level had under way opens another screen afterwards.
+inline void expectBackLeadsHomeOnce(qa::Session& s) {
+    // A scene change under way takes no key; the press comes right after it.
+    while (s.engine().director().inTransition()) s.frames(1);
+    double pressed = s.time();
+    s.backKey();
+    s.wait(2.5);
+    EXPECT_EQ(s.runningSceneName(), "Scene_Home");
+    EXPECT_EQ(s.engine().director().stackDepth(), 1u);
+    EXPECT_EQ(countSince(s, pressed, "scene Scene_Home"), 1);
+    auto changes = eventsStartingWith(s, "scene ");
+    ASSERT_FALSE(changes.empty());
+    EXPECT_EQ(changes.back().text, "scene Scene_Home");
+    EXPECT_LE(changes.back().time, pressed + 0.02);
 }
 
 }  // namespace harness

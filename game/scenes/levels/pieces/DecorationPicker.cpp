@@ -1,5 +1,9 @@
 #include "game/scenes/levels/pieces/DecorationPicker.h"
 
+#include <vector>
+
+#include "engine/core/DrawOrder.h"
+
 #include "engine/nodes/ParticleSystem.h"
 #include "engine/nodes/Sprite.h"
 #include "game/common/Animations.h"
@@ -54,8 +58,13 @@ bool DecorationPicker::touch(eng::Vec2 p) {
 }
 
 bool DecorationPicker::touchCategory(eng::Vec2 p) {
-    for (int c = 0; c < categoryCount(); ++c) {
-        eng::Sprite* button = setup_.categories[static_cast<std::size_t>(c)].button;
+    std::vector<eng::Node*> buttons;
+    for (int c = 0; c < categoryCount(); ++c)
+        buttons.push_back(setup_.categories[static_cast<std::size_t>(c)].button);
+    // Where buttons overlap, the one drawn on top takes the touch.
+    for (std::size_t i : eng::frontToBack(buttons)) {
+        const int c = static_cast<int>(i);
+        eng::Node* button = buttons[i];
         if (!button || !button->boundingBox().contains(p) || open(c) || setup_.store->popupOpen()) continue;
         openCategory(c);
         return true;
@@ -65,8 +74,11 @@ bool DecorationPicker::touchCategory(eng::Vec2 p) {
 
 bool DecorationPicker::touchItem(eng::Vec2 p) {
     if (!open(current_) || setup_.store->popupOpen()) return false;
-    for (int n = 0; n < itemCount(); ++n) {
-        if (!itemButton(current_, n)->boundingBox().contains(p)) continue;
+    std::vector<eng::Node*> items;
+    for (int n = 0; n < itemCount(); ++n) items.push_back(itemButton(current_, n));
+    for (std::size_t i : eng::frontToBack(items)) {
+        const int n = static_cast<int>(i);
+        if (!items[i]->boundingBox().contains(p)) continue;
         chooseItem(n);
         return true;
     }

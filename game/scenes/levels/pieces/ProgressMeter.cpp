@@ -16,6 +16,8 @@ ProgressMeter::ProgressMeter(GameLayer& layer, int frameZ, int barZ) {
 }
 
 void ProgressMeter::showFrame() {
+    // A tool picked while the frame is still leaving after the last one: the frame stays in view.
+    frame_->stopAllActions();
     Animations::changetexture(frame_, "sdt_bar_bg.png");
     frame_->setPosition(kShown);
 }

@@ -1,0 +1,411 @@
+#include "game/scenes/levels/Scene_OutSideClass.h"
+
+#include <string>
+
+#include "game/common/Animations.h"
+#include "game/common/MyClass.h"
+#include "game/scenes/levels/pieces/DirtArrival.h"
+
+namespace {
+
+// Where each tool rests in the bar.
+constexpr eng::Vec2 kToolHome[] = {{85, 838}, {85, 708}, {80, 586}, {80, 468}, {80, 338}};
+constexpr eng::Vec2 home(int n) {
+    return kToolHome[n - 1];
+}
+
+constexpr eng::Vec2 kStain[] = {{400, 648}, {220, 858}};
+constexpr eng::Vec2 kNail[] = {{250, 478}, {610, 478}};
+constexpr eng::Vec2 kNoteStart[] = {{140, 308}, {320, 308}, {500, 308}};
+constexpr eng::Vec2 kNoteSpot[] = {{320, 758}, {180, 523}, {460, 523}};
+constexpr eng::Vec2 kPieceStart[] = {{140, 308}, {320, 308}, {500, 308}};
+
+constexpr eng::Vec2 kFullScreen{320, 548};
+// The shower is tall (its water starts high up in the picture). While it waits hidden in its slot it is
+// small, so its box covers that slot only and a touch on the icon below does not take it; picked, it is
+// full size.
+constexpr float kShowerWaiting = 0.45f;
+constexpr eng::Vec2 kBarWaiting{-180, 548};
+constexpr eng::Vec2 kBarAway{-320, 548};
+constexpr eng::Vec2 kIconsAway{-640, 0};
+constexpr eng::Vec2 kLeavesSpot{320, 168};
+constexpr float kLeavesScale = 0.6f;
+constexpr eng::Vec2 kSprayInShower{125, 263};
+constexpr eng::Vec2 kCarried{0, 20};  // the shower and the broom ride a little above the finger
+
+constexpr eng::Vec2 kHammerStop[] = {{230, 428}, {600, 428}};
+constexpr eng::Vec2 kHammerExit{980, 438};
+constexpr eng::Vec2 kSignSpot{320, 658};
+constexpr eng::Vec2 kBroomStart{390, 318};
+constexpr eng::Vec2 kBroomEnd{-280, 298};
+constexpr eng::Vec2 kLeavesGone{-230, 168};
+constexpr eng::Vec2 kHopLift{-30, 50};
+constexpr eng::Vec2 kSparkleStart{500, 128};
+constexpr eng::Vec2 kFinishSpot{100, 968};
+
+// The broom's drop zone: an invisible zone over the leaves' right end.
+constexpr eng::Vec2 kDropZoneSpot{460, 248};
+// The basket waits beside the screen, as in the other clean-ups; it never comes in here.
+constexpr eng::Vec2 kBasketSpot{735, 708};
+
+constexpr int kOutlineShown = 60;  // a note's or a piece's faint outline while it is carried
+constexpr float kSignButtonScale = 0.7f;
+constexpr int kIcons = 5;
+
+// Tool numbers in the order they are used; the notes and the sign pieces lie in the popups.
+enum ToolId {
+    kShower = 1,
+    kNotesTool,
+    kNote1,
+    kNote2,
+    kNote3,
+    kNailsTool,
+    kHammer,
+    kSignsTool,
+    kPiece1,
+    kPiece2,
+    kPiece3,
+    kBroom
+};
+
+std::string numbered(const char* prefix, int k, const char* suffix = ".png") {
+    return prefix + std::to_string(k) + suffix;
+}
+
+}  // namespace
+
+Scene_OutSideClass::Scene_OutSideClass(eng::Engine& engine) : TaskLevel(engine) {
+    story_.card = "soc_story_bg.jpg";
+    story_.caption = "soc_text_1.png";
+    story_.captionSpot = {280, 498};
+    finishSpot_ = kFinishSpot;
+    finishScale_ = 1.4f;
+    sparkleSpot_ = kSparkleStart;
+    bar_.landingSound = "m_btn.mp3";
+    bar_.hintFirstTool = false;  // the shower waits without a wobble
+}
+
+std::unique_ptr<eng::Scene> Scene_OutSideClass::createScene(eng::Engine& engine) {
+    return makeScreen<Scene_OutSideClass>(engine, screens::kOutSideClass);
+}
+
+// ---- the schoolyard -------------------------------------------------------------------------------------
+
+bool Scene_OutSideClass::buildLevel() {
+    buildYard();
+    buildTools();
+    buildPopups();
+    return true;
+}
+
+void Scene_OutSideClass::buildYard() {
+    addSprite("soc_bg.jpg", kFullScreen, -1);
+    addToolBar("src_bar.png", kBarWaiting, true);
+    board_ = addSprite("soc_board.png", kFullScreen, 1);
+    sign_ = addSprite("soc_sign.png", kFullScreen, 1);
+    sign_->setVisible(false);
+    addSprite("soc_bench.png", kFullScreen, 1);
+    auto* zone = addSprite("sc_rect.jpg", kDropZoneSpot, 1);
+    zone->setOpacity(0);
+    dropZone_ = zone->boundingBox();  // taken once: the zone never moves
+    addSprite("src_bakset.png", kBasketSpot, 9);
+    stick_ = addSprite("soc_stick.png", kFullScreen, 1);
+    stick_->setVisible(false);
+    for (int k = 1; k <= 2; ++k) {
+        auto* stain = addSprite(numbered("soc_dirt_", k), kStain[k - 1], 1);
+        stain->setOpacity(0);
+        stain->setScale(7.f);
+        dirt_.push_back(stain);
+    }
+    stains_.emplace(RubbedStains::Setup{.stains = dirt_,
+                                        .rubbed =
+                                            [this](int i) {
+                                                doneSparkle_->setPosition(kStain[i]);
+                                                strokeSound("m_towel.mp3");
+                                            },
+                                        .cleaned = [this](int) { MyClass::Sparking(doneSparkle_, 5); }});
+}
+
+void Scene_OutSideClass::buildTools() {
+    for (int n = 1; n <= kIcons; ++n) addToolIcon(numbered("soc_tool_", n), home(n), kIconsAway);
+
+    auto hidden = [this](const std::string& picture, eng::Vec2 at, int z) {
+        auto* s = addSprite(picture, at, z);
+        s->setVisible(false);
+        return s;
+    };
+    shower_ = hidden("soc_shower.png", home(1), 11);
+    shower_->setScale(kShowerWaiting);
+    spray_ = addParticles("p_shower.plist", kSprayInShower, 50, shower_);
+    hammer_ = hidden("soc_hammer.png", home(3), 9);
+    broom_ = hidden("soc_brush.png", home(5), 9);
+    for (int k = 1; k <= 2; ++k) nails_.push_back(hidden(numbered("soc_nail_", k), kNail[k - 1], 8));
+    leaves_ = addSprite("soc_leaves.png", kLeavesSpot, 7);
+    leaves_->setScale(kLeavesScale);
+    for (int k = 1; k <= 3; ++k) {
+        auto* outline = addSprite(numbered("soc_item_", k), kNoteSpot[k - 1], 21);
+        outline->setOpacity(0);
+        noteOutlines_.push_back(outline);
+    }
+    for (int k = 1; k <= 3; ++k) notes_.push_back(hidden(numbered("soc_item_", k), kNoteStart[k - 1], 21));
+    for (int k = 1; k <= 3; ++k) {
+        auto* outline = addSprite(numbered("soc_sign_", k), kSignSpot, 21);
+        outline->setOpacity(0);
+        signOutlines_.push_back(outline);
+    }
+    for (int k = 1; k <= 3; ++k) {
+        auto* button = addSprite(numbered("soc_sign_btn_", k), kPieceStart[k - 1], 21);
+        button->setScale(0.f);
+        signButtons_.push_back(button);
+    }
+    for (int k = 1; k <= 3; ++k) pieces_.push_back(hidden(numbered("soc_sign_", k), kPieceStart[k - 1], 21));
+
+    addTool({.icon = 1,
+             .drag = shower_,
+             .home = home(1),
+             .offset = kCarried,
+             .rub = [this](eng::Vec2 p) { return showerOverStains(p); },
+             .effect = [this] { stainsWashed(); },
+             .picked = [this] { spray_->start(); },
+             .returned = [this] { spray_->stop(); },
+             .miss = Miss::RestSmall});
+    addTool({.icon = 2, .home = home(2), .effect = [this] { openNotes(); }, .tapOnly = true});
+    for (int k = 1; k <= 3; ++k) {
+        auto i = static_cast<std::size_t>(k - 1);
+        addTool({.drag = notes_[i],
+                 .home = kNoteStart[i],
+                 .target = [this, i] { return noteOutlines_[i]->boundingBox(); },
+                 .effect = [this, k] { pinNote(k); },
+                 .picked = [this, i] { noteOutlines_[i]->setOpacity(kOutlineShown); }});
+    }
+    addTool({.icon = 3, .home = home(3), .effect = [this] { showNails(); }, .tapOnly = true});
+    addTool({.drag = hammer_, .home = home(3), .effect = [this] { hammerNails(); }, .tapOnly = true});
+    addTool({.icon = 4, .home = home(4), .effect = [this] { openSignPopup(); }, .tapOnly = true});
+    for (int k = 1; k <= 3; ++k) {
+        auto i = static_cast<std::size_t>(k - 1);
+        addTool({.drag = pieces_[i],
+                 .home = kPieceStart[i],
+                 .target = [this, i] { return signOutlines_[i]->boundingBox(); },
+                 .effect = [this, k] { placePiece(k); },
+                 .picked =
+                     [this, i] {
+                         pieces_[i]->setVisible(true);
+                         signOutlines_[i]->setOpacity(kOutlineShown);
+                     },
+                 // A piece let go halfway stays where it is, still in hand, until it reaches the sign.
+                 .miss = Miss::StayInHand});
+    }
+    addTool({.icon = 5,
+             .drag = broom_,
+             .home = home(5),
+             .offset = kCarried,
+             .target = [this] { return dropZone_; },
+             .effect = [this] { sweepLeaves(); }});
+}
+
+void Scene_OutSideClass::buildPopups() {
+    popup_ = addSprite("soc_popUp.png", kFullScreen, 19);
+    popup_->setScale(0.f);
+    popupBoard_ = addSprite("soc_pop_Board.png", kFullScreen, 19);
+    popupBoard_->setScale(0.f);
+}
+
+void Scene_OutSideClass::sparkleAt(eng::Vec2 at, int voices) {
+    doneSparkle_->setPosition(at);
+    MyClass::Sparking(doneSparkle_, voices);
+}
+
+bool Scene_OutSideClass::allDone(int first, int last) const {
+    for (int n = first; n <= last; ++n)
+        if (!toolDone(n)) return false;
+    return true;
+}
+
+// ---- the intro ------------------------------------------------------------------------------------------
+
+// Two captions, each with its narration, then the stains land and the bar comes.
+void Scene_OutSideClass::story() {
+    StoryCard& card = *storyCard_;
+    card.run(seq(card.arrive(), card.narrate("m_soc_story_1.mp3"), eng::wait(3_s),
+                 card.captionBecomes("soc_text_2.png"), card.narrate("m_soc_story_2.mp3"), eng::wait(3_s),
+                 card.leave(), eng::call([this] { message("showSlot1"); }), eng::wait(1_s),
+                 eng::call([this] { stainsArrive(); }), eng::wait(1.6_s),
+                 eng::call([this] { enterToolBar(); })));
+}
+
+void Scene_OutSideClass::stainsArrive() {
+    std::vector<eng::Node*> stains(dirt_.begin(), dirt_.end());
+    auto land = [&] { return moves::nextDirtLands(stainsIn_, stains, [this] { dirtLanded(); }); };
+    auto leavesBounce =
+        eng::call([this] { leaves_->run(seq(eng::wait(0.3_s), moves::landAt(kLeavesSpot, {}))); });
+    run(seq(eng::wait(0.3_s), land(), eng::wait(0.3_s), land(), eng::wait(0.9_s), std::move(leavesBounce)));
+}
+
+void Scene_OutSideClass::dirtLanded() {
+    playSound("m_popUp.mp3");
+    playSound("m_btn.mp3");
+}
+
+// ---- 1. the shower washes the stains off the wall ------------------------------------------------------
+
+bool Scene_OutSideClass::showerOverStains(eng::Vec2 p) {
+    return stains_->rub(p);
+}
+
+void Scene_OutSideClass::stainsWashed() {
+    spray_->stop();
+    bringToolHome(kShower, [this] {
+        shower_->setVisible(false);
+        finishTool(kShower);
+        unlock(kNotesTool);
+        // The notes wait, still hidden, wobbling for when the board opens.
+        for (int n = kNote1; n <= kNote3; ++n) hint(n);
+    });
+}
+
+// ---- 2. the notes go onto the notice board ------------------------------------------------------------
+
+void Scene_OutSideClass::openNotes() {
+    popupBoard_->run(moves::popIn());
+    popup_->run(seq(moves::popIn(), eng::call([this] {
+                        for (eng::Sprite* note : notes_) note->setVisible(true);
+                        finishTool(kNotesTool);
+                        for (int n = kNote1; n <= kNote3; ++n) unlock(n);
+                    })));
+}
+
+void Scene_OutSideClass::pinNote(int k) {
+    auto i = static_cast<std::size_t>(k - 1);
+    doneSparkle_->setPosition(kNoteSpot[i]);
+    notes_[i]->run(seq(moves::hopInto(kNoteSpot[i], kHopLift), eng::call([this, k, i] {
+                           MyClass::Sparking(doneSparkle_, 5);
+                           noteOutlines_[i]->setVisible(false);
+                           finishTool(kNote1 + k - 1);
+                           if (allDone(kNote1, kNote3)) closeNotes();
+                       })));
+}
+
+// The board on the wall gets the notes; a second later the popup closes. Nothing can be picked until
+// it has gone, so the next tool is not taken from under the closing popup.
+void Scene_OutSideClass::closeNotes() {
+    Animations::changetexture(board_, "soc_board_filled.png");
+    setBusy(true);
+    run(seq(eng::wait(1_s), eng::call([this] {
+                playSound("m_sparking.mp3");
+                for (eng::Sprite* note : notes_) note->setVisible(false);
+                popup_->run(seq(moves::popOut(), eng::call([this] {
+                                    Animations::changetexture(popup_, "soc_popUP_2.png");
+                                    setBusy(false);
+                                    unlock(kNailsTool);
+                                })));
+                popupBoard_->run(moves::popOut());
+                playSound("m_popUp.mp3");
+            })));
+}
+
+// ---- 3. the hammer knocks the nails into the sign frame -----------------------------------------------
+
+void Scene_OutSideClass::showNails() {
+    for (eng::Sprite* nail : nails_) nail->setVisible(true);
+    stick_->setVisible(true);
+    hammer_->setVisible(true);
+    finishTool(kNailsTool);
+    unlockWithHint(kHammer);
+    sparkleAt(kNail[0], 6);
+}
+
+// Six knocks of 1.2 s; the second nail's swing starts before the first one's has ended.
+eng::ActionPtr Scene_OutSideClass::swing() {
+    return eng::repeat(seq(eng::rotateTo(0.2_s, 14.f), eng::call([this] { playSound("m_hammer.mp3"); }),
+                           eng::rotateTo(0.2_s, -14.f), eng::wait(0.8_s)),
+                       6);
+}
+
+void Scene_OutSideClass::hammerNails() {
+    hammer_->run(seq(eng::moveTo(0.7_s, kHammerStop[0]), eng::call([this] { hammer_->run(swing()); }),
+                     eng::wait(4_s), eng::call([this] { nailDone(1); }), eng::moveTo(0.8_s, kHammerStop[1]),
+                     eng::call([this] { hammer_->run(swing()); }), eng::wait(4_s),
+                     eng::call([this] { nailDone(2); }), eng::wait(0.8_s), eng::moveTo(0.8_s, kHammerExit),
+                     eng::call([this] {
+                         finishTool(kHammer);
+                         unlockWithHint(kSignsTool);
+                     })));
+}
+
+void Scene_OutSideClass::nailDone(int k) {
+    auto i = static_cast<std::size_t>(k - 1);
+    doneSparkle_->setPosition(kNail[i]);
+    Animations::changetexture(nails_[i], numbered("soc_nail_", k, "_1.png"));
+    MyClass::Sparking(doneSparkle_, 6);
+}
+
+// ---- 4. the sign is built from its three pieces -------------------------------------------------------
+
+void Scene_OutSideClass::openSignPopup() {
+    popup_->run(seq(moves::popIn(), eng::call([this] {
+                        for (eng::Sprite* button : signButtons_) button->setScale(kSignButtonScale);
+                        finishTool(kSignsTool);
+                        for (int n = kPiece1; n <= kPiece3; ++n) unlock(n);
+                    })));
+}
+
+void Scene_OutSideClass::placePiece(int k) {
+    auto i = static_cast<std::size_t>(k - 1);
+    doneSparkle_->setPosition(kSignSpot);
+    pieces_[i]->run(seq(moves::hopInto(kSignSpot, kHopLift), eng::call([this, k, i] {
+                            MyClass::Sparking(doneSparkle_, 5);
+                            signOutlines_[i]->setVisible(false);
+                            finishTool(kPiece1 + k - 1);
+                            if (allDone(kPiece1, kPiece3)) closeSignPopup();
+                        })));
+}
+
+// The finished sign stands on its frame; the popup closes 1.6 s later and the broom is next.
+void Scene_OutSideClass::closeSignPopup() {
+    sign_->setVisible(true);
+    setBusy(true);
+    run(seq(eng::wait(1.6_s), eng::call([this] {
+                playSound("m_sparking.mp3");
+                for (eng::Sprite* piece : pieces_) piece->setVisible(false);
+                for (eng::Sprite* button : signButtons_) button->setVisible(false);
+                popup_->run(seq(moves::popOut(), eng::call([this] {
+                                    setBusy(false);
+                                    unlockWithHint(kBroom);
+                                })));
+                playSound("m_popUp.mp3");
+            })));
+}
+
+// ---- 5. the broom sweeps the leaves away --------------------------------------------------------------
+
+void Scene_OutSideClass::sweepLeaves() {
+    auto sweeping = eng::call([this] {
+        broom_->run(
+            eng::forever(seq(eng::rotateTo(0.3_s, -16.f), eng::call([this] { playSound("m_brush.mp3"); }),
+                             eng::rotateTo(0.3_s, 16.f))));
+    });
+    broom_->run(seq(eng::wait(0.1_s), eng::moveTo(0.3_s, kBroomStart), std::move(sweeping),
+                    eng::moveTo(6_s, kBroomEnd), eng::wait(0.7_s), eng::call([this] {
+                        MyClass::Sparking(doneSparkle_, 6);
+                        finishTool(kBroom);
+                        showFinishButton();
+                    })));
+    leaves_->run(seq(eng::wait(0.7_s), eng::moveTo(7_s, kLeavesGone)));
+}
+
+// ---- the ending and the back key ----------------------------------------------------------------------
+
+// The icons leave one by one, then the bar; then the confetti and the completion panel.
+void Scene_OutSideClass::playEnding() {
+    toolBar_->run(seq(eng::wait(1_s), iconsLeave(iconsOut_, kIconsAway, "m_popUp.mp3"), eng::wait(0.3_s),
+                      eng::moveTo(0.4_s, kBarAway), eng::wait(0.8_s), eng::wait(0.8_s),
+                      eng::call([this] { rainAndBurst(); })));
+}
+
+// The usual way home; the host hears "showSlot1" once more when the key's guard lifts.
+void Scene_OutSideClass::onKeyReleased(eng::Key key) {
+    bool wasWaiting = !backGuard_ && !leaving_;
+    TaskLevel::onKeyReleased(key);
+    if (key == eng::Key::Back && wasWaiting && backGuard_)
+        run(seq(eng::wait(1_s), eng::call([this] { message("showSlot1"); })));
+}

@@ -1,0 +1,432 @@
+// The dinner: its playthrough through the bouquet and back to its completion panel, where the panel
+// leads, the timeline of the tray and the tools, laying the table in any order, misses, the salads,
+// the two finish buttons, the vase and the bouquet it opens, and the back key at any moment.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/nodes/Label.h"
+#include "engine/nodes/Menu.h"
+#include "engine/nodes/Sprite.h"
+#include "game/scenes/levels/Scene_Dinner.h"
+#include "tests/game/levels/BouquetTestSupport.h"
+
+namespace {
+
+using harness::countSince;
+using harness::eventsStartingWith;
+using harness::TempFolder;
+using Dinner = Scene_Dinner;
+
+constexpr double kToolsInTray = 7.3;  // the last tool rises from 6.6 s for 0.6 s
+// From the fourth tool's placing to the salads resting in the tray: 0.5 + 0.8 + 5 x 0.3 + 0.6 s.
+constexpr double kSaladsIn = 3.5;
+// From finish button 1 to the vase resting in the tray: 0.8 + 5 x 0.3 + 0.6 s.
+constexpr double kVaseIn = 3.0;
+constexpr eng::Vec2 kBesideTheTable{600, 700};
+
+eng::Vec2 home(int n) {
+    return Dinner::kToolHomes[n - 1];
+}
+eng::Vec2 target(int n) {
+    return Dinner::kToolTargets[n - 1];
+}
+eng::Vec2 slot(int j) {
+    return Dinner::kSaladSlots[j - 1];
+}
+
+qa::Options options(const TempFolder& folder, std::vector<std::pair<std::string, int>> sets = {}) {
+    qa::Options o = harness::options(folder.path(), "Scene_Dinner");
+    o.sets = std::move(sets);
+    return o;
+}
+
+Dinner* dinner(qa::Session& s) {
+    return harness::topLayer<Dinner>(s);
+}
+
+void drag(qa::Session& s, eng::Vec2 from, eng::Vec2 to) {
+    s.drag(from, to, 20, 0.5);
+}
+
+// A table tool onto its outline; the dinner is idle again afterwards.
+void place(qa::Session& s, int n) {
+    drag(s, home(n), target(n));
+    ASSERT_TRUE(harness::waitUntil(
+        s, [&] { return !dinner(s)->busy(); }, 2));
+}
+
+void layTheTable(qa::Session& s, std::vector<int> order = {1, 2, 3, 4}) {
+    s.until(kToolsInTray);
+    for (int n : order) place(s, n);
+    s.wait(kSaladsIn);
+}
+
+void sendTheSalads(qa::Session& s) {
+    s.tap(slot(2));
+    s.wait(0.5);
+    s.tap(Dinner::kFinishSpot);
+    s.wait(kVaseIn);
+}
+
+// The vase onto its outline: the bouquet opens over the dinner.
+void putTheVaseOn(qa::Session& s) {
+    drag(s, Dinner::kVaseBarSpot, Dinner::kVaseTarget);
+    ASSERT_TRUE(harness::waitForScene(s, "Scene_Bouquet", 1));
+    s.wait(1.1);
+}
+
+// ---- the playthrough ----------------------------------------------------------------------------------
+
+void playThrough(qa::Session& s) {
+    std::string error;
+    ASSERT_TRUE(harness::runScenario(s, "dinner_playthrough.qa", error)) << error;
+}
+
+TEST(DinnerPlaythrough, GoesThroughTheBouquetAndBackToItsOwnPanel) {
+    TempFolder folder;
+    qa::Session s(options(folder));
+    playThrough(s);
+    std::vector<std::string> scenes;
+    for (auto& e : eventsStartingWith(s, "scene ")) scenes.push_back(e.text.substr(6));
+    EXPECT_EQ(scenes, (std::vector<std::string>{"Scene_Dinner", "Scene_Bouquet", "Scene_Dinner"}));
+    Dinner* d = dinner(s);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(s.engine().director().stackDepth(), 1u);
+    eng::Node* panel = d->completionPanel();
+    EXPECT_TRUE(panel->visible());
+    EXPECT_EQ(panel->position(), (eng::Vec2{320, 548}));
+    EXPECT_FLOAT_EQ(panel->scaleX(), 1.f);
+    // The table as the script laid it: the second salad tapped last shows in the bowl.
+    EXPECT_EQ(d->tablePiece(2)->position(), target(2));
+    EXPECT_EQ(d->tablePiece(2)->scaleX(), 1.4f);
+    EXPECT_EQ(d->tablePiece(Dinner::kVase)->position(), Dinner::kVaseTarget);
+    // No message at creation or on the first touch: "cacheSlot1" is the bouquet's.
+    EXPECT_EQ(s.count("host cacheSlot1"), 1);
+    EXPECT_EQ(s.count("host showSlotBT"), 0);
+    // The bouquet went back without its own panel; the dinner's completion ran once.
+    EXPECT_EQ(s.count("sound m_scene_done.mp3"), 1);
+    EXPECT_TRUE(eventsStartingWith(s, "save ").empty());
+}
+
+struct Leave {
+    const char* name;
+    eng::Vec2 button;
+    const char* scene;
+};
+void PrintTo(const Leave& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DinnerPanelButtons : public ::testing::TestWithParam<Leave> {};
+
+TEST_P(DinnerPanelButtons, LeadWhereTheGameSays) {
+    const Leave& c = GetParam();
+    TempFolder folder;
+    qa::Session s(options(folder));
+    playThrough(s);
+    Dinner* old = dinner(s);
+    double press = s.time();
+    s.tap(c.button);
+    s.frames(2);
+    EXPECT_EQ(old->runningActions(), 0u) << "cleaned up: it stands still while it fades";
+    ASSERT_TRUE(harness::waitForScene(s, c.scene, 0.2));
+    s.wait(1.2);
+    EXPECT_EQ(s.runningSceneName(), c.scene);
+    EXPECT_EQ(s.engine().director().stackDepth(), 1u);
+    EXPECT_EQ(countSince(s, press, "sound m_click.mp3"), 1);
+    if (std::string(c.scene) == "Scene_Dinner") {
+        Dinner* fresh = dinner(s);
+        ASSERT_NE(fresh, nullptr);
+        EXPECT_NE(fresh, old);
+        EXPECT_FALSE(fresh->storyOver());
+        EXPECT_FALSE(fresh->completionPanel()->visible());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, DinnerPanelButtons,
+                         ::testing::Values(Leave{"Home", {195, 698}, "Scene_Home"},
+                                           Leave{"PlayAgain", {195, 578}, "Scene_Dinner"},
+                                           Leave{"Next", {445, 578}, "Scene_Selection"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the tray and the tools ------------------------------------------------------------------------------
+
+TEST(DinnerTimeline, TheTrayComesAndNothingCanBeTakenBeforeItHasSettled) {
+    TempFolder folder;
+    qa::Session s(options(folder, {{"coin", 35}}));
+    Dinner* d = dinner(s);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->coinLabel()->text(), "35");
+    s.until(2.1);
+    EXPECT_NEAR(s.timeOf("host showSlot1"), 2.0, 1e-6);
+    // At 4.8 s a finger on a tool (still waiting below the screen) takes nothing.
+    s.until(4.8);
+    EXPECT_FALSE(d->storyOver());
+    s.tap(d->tablePiece(1)->position());
+    EXPECT_EQ(s.count("sound m_click.mp3"), 0);
+    EXPECT_EQ(d->toolState(1), TaskLevel::ToolState::Locked);
+    // From 4.9 s the same finger takes it, even before it has risen into the tray.
+    s.until(5.0);
+    EXPECT_TRUE(d->storyOver());
+    s.down(d->tablePiece(1)->position());
+    EXPECT_EQ(d->toolState(1), TaskLevel::ToolState::InHand);
+    EXPECT_EQ(s.count("sound m_click.mp3"), 1);
+    s.up(home(1));
+    s.until(kToolsInTray);
+    EXPECT_EQ(s.count("sound m_btn.mp3"), Dinner::kTableTools);
+    for (int n = 1; n <= Dinner::kTableTools; ++n) EXPECT_EQ(d->tablePiece(n)->position(), home(n)) << n;
+    EXPECT_FLOAT_EQ(d->tablePiece(1)->scaleX(), 1.4f) << "it keeps the size it was picked with";
+}
+
+class DinnerOrders : public ::testing::TestWithParam<std::vector<int>> {};
+
+TEST_P(DinnerOrders, TheSaladsComeOnlyAfterTheFourthTool) {
+    TempFolder folder;
+    qa::Session s(options(folder));
+    s.until(kToolsInTray);
+    Dinner* d = dinner(s);
+    const std::vector<int>& order = GetParam();
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        place(s, order[k]);
+        EXPECT_TRUE(d->toolDone(order[k]));
+        EXPECT_FALSE(d->outline(order[k])->visible());
+        EXPECT_FLOAT_EQ(d->tablePiece(order[k])->scaleX(), 1.4f);
+        if (k + 1 < order.size()) {
+            s.wait(kSaladsIn);
+            EXPECT_LT(d->salad(1)->position().y, 0) << "after tool " << order[k];
+        }
+    }
+    s.wait(kSaladsIn);
+    for (int j = 1; j <= Dinner::kSalads; ++j) EXPECT_EQ(d->salad(j)->position(), slot(j)) << j;
+    EXPECT_TRUE(d->saladsCanBeTapped());
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, DinnerOrders,
+                         ::testing::Values(std::vector<int>{1, 2, 3, 4}, std::vector<int>{4, 3, 2, 1},
+                                           std::vector<int>{2, 4, 1, 3}));
+
+TEST(DinnerTools, ADroppedToolGoesBackInHalfASecondAtItsNewSizeAndCanBeTakenAgain) {
+    TempFolder folder;
+    qa::Session s(options(folder));
+    s.until(kToolsInTray);
+    Dinner* d = dinner(s);
+    drag(s, home(3), kBesideTheTable);
+    s.wait(0.3);
+    EXPECT_NE(d->tablePiece(3)->position(), home(3));
+    EXPECT_TRUE(d->busy()) << "no other tool while it flies back";
+    s.wait(0.25);
+    EXPECT_EQ(d->tablePiece(3)->position(), home(3));
+    EXPECT_FLOAT_EQ(d->tablePiece(3)->scaleX(), 1.4f);
+    EXPECT_FALSE(d->busy());
+    EXPECT_TRUE(d->outline(3)->visible());
+    place(s, 3);
+    EXPECT_TRUE(d->toolDone(3));
+}
+
+// ---- salads and finish button 1 -------------------------------------------------------------------------
+
+TEST(DinnerSalads, TheBowlShowsTheLastSaladTappedAndTheFirstFinishButtonFollows) {
+    TempFolder folder;
+    qa::Session s(options(folder));
+    layTheTable(s);
+    Dinner* d = dinner(s);
+    s.tap(slot(3));
+    s.wait(0.3);
+    EXPECT_EQ(d->tablePiece(2)->pictureName(), "sdinner_salad_3.png");
+    EXPECT_FALSE(d->finishButton(1)->visible());
+    s.wait(0.15);
+    EXPECT_TRUE(d->finishButton(1)->visible());
+    s.tap(slot(5));
+    s.frames(1);
+    EXPECT_EQ(d->tablePiece(2)->pictureName(), "sdinner_salad_5.png");
+}
+
+TEST(DinnerSalads, TheFirstFinishButtonSendsTheSaladsAwayOnceAndTheVaseComes) {
+    TempFolder folder;
+    qa::Session s(options(folder));
+    layTheTable(s);
+    Dinner* d = dinner(s);
+    s.tap(slot(1));
+    s.wait(0.5);
+    double pressed = s.time();
+    s.tap(Dinner::kFinishSpot);
+    s.wait(0.2);
+    // Neither the salads nor the button react any more.
+    s.tap(slot(4));
+    s.tap(Dinner::kFinishSpot);
+    s.wait(kVaseIn);
+    EXPECT_EQ(d->tablePiece(2)->pictureName(), "sdinner_salad_1.png");
+    EXPECT_EQ(countSince(s, pressed, "sound m_click.mp3"), 1);
+    EXPECT_EQ(countSince(s, pressed, "sound m_btn.mp3"), Dinner::kSalads);
+    for (int j = 1; j <= Dinner::kSalads; ++j)
+        EXPECT_EQ(d->salad(j)->position(), (slot(j) + eng::Vec2{0, -700})) << j;
+    EXPECT_FALSE(d->saladsCanBeTapped());
+    EXPECT_FALSE(d->finishButton(1)->visible());
+    EXPECT_EQ(d->tablePiece(Dinner::kVase)->position(), Dinner::kVaseBarSpot);
+    EXPECT_FALSE(d->busy());
+}
+
+// ---- the vase and the bouquet ---------------------------------------------------------------------------
+
+TEST(DinnerVase, LetGoBesideItsOutlineItStaysAndTheNextDragAnywhereTakesItUp) {
+    TempFolder folder;
+    qa::Session s(options(folder));
+    layTheTable(s);
+    sendTheSalads(s);
+    Dinner* d = dinner(s);
+    eng::Sprite* vase = d->tablePiece(Dinner::kVase);
+    drag(s, Dinner::kVaseBarSpot, {150, 700});
+    s.wait(0.6);
+    EXPECT_EQ(vase->position(), (eng::Vec2{150, 700}));
+    EXPECT_FLOAT_EQ(vase->scaleX(), 1.4f);
+    EXPECT_TRUE(d->busy());
+    int clicks = s.count("sound m_click.mp3");
+    drag(s, {600, 900}, {500, 880});
+    EXPECT_EQ(vase->position(), (eng::Vec2{500, 880}));
+    EXPECT_EQ(s.count("sound m_click.mp3"), clicks) << "taken up again without a click";
+    EXPECT_EQ(s.runningSceneName(), "Scene_Dinner");
+    drag(s, {60, 300}, Dinner::kVaseTarget);
+    ASSERT_TRUE(harness::waitForScene(s, "Scene_Bouquet", 1));
+    EXPECT_TRUE(d->toolDone(Dinner::kVase));
+    EXPECT_TRUE(d->finishButton(2)->visible());
+    EXPECT_TRUE(d->finishButton(2)->enabled());
+}
+
+TEST(DinnerVase, TheBouquetsFinishButtonBringsThePlayerBackAndTheBalanceShowsAgain) {
+    TempFolder folder;
+    qa::Session s(options(folder, {{"coin", 40}}));
+    layTheTable(s);
+    sendTheSalads(s);
+    putTheVaseOn(s);
+    Dinner* d = dinner(s);
+    EXPECT_EQ(d, nullptr) << "the bouquet is on top";
+    ASSERT_EQ(s.engine().director().stackDepth(), 2u);
+    // A reward video's credit while the bouquet is open: its refresh folds it into the balance.
+    s.engine().settings().setInt("COINS", 100);
+    s.wait(bouquet::kIntroOver);
+    bouquet::decorateAndTakeTheCard(s);
+    double pressed = s.time();
+    s.tap(bouquet::kFinish);
+    s.wait(0.5);
+    EXPECT_TRUE(s.engine().director().inTransition()) << "a 1 s fade";
+    s.wait(0.6);
+    ASSERT_EQ(s.runningSceneName(), "Scene_Dinner");
+    EXPECT_EQ(s.engine().director().stackDepth(), 1u);
+    EXPECT_EQ(countSince(s, pressed, "sound m_scene_done.mp3"), 0) << "no bouquet panel";
+    d = dinner(s);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->coinLabel()->text(), "140");
+    EXPECT_TRUE(d->finishButton(2)->visible());
+    EXPECT_FALSE(d->completionPanel()->visible());
+    // Finish button 2: the completion sequence.
+    s.tap(Dinner::kFinishSpot);
+    s.wait(4);
+    EXPECT_TRUE(d->completionPanel()->visible());
+    EXPECT_EQ(d->completionPanel()->position(), (eng::Vec2{320, 548}));
+    EXPECT_EQ(countSince(s, pressed, "sound m_scene_done.mp3"), 1);
+}
+
+// ---- the touch trail
+// ---------------------------------------------------------------------------------------
+
+TEST(DinnerTrail, FollowsEveryFingerAndStopsWhenItLifts) {
+    TempFolder folder;
+    qa::Session s(options(folder));
+    s.until(kToolsInTray);
+    Dinner* d = dinner(s);
+    eng::ParticleSystem* trail = d->touchTrail();
+    // A finger on a tool and one on nothing.
+    for (eng::Vec2 from : {home(1), eng::Vec2{560, 980}}) {
+        s.down(from);
+        s.move({300, 700});
+        s.frames(2);
+        EXPECT_TRUE(trail->emitting());
+        EXPECT_EQ(trail->position(), (eng::Vec2{300, 700}));
+        s.up({300, 700});
+        s.frames(1);
+        EXPECT_FALSE(trail->emitting());
+        s.wait(0.6);
+    }
+}
+
+// ---- fingers anywhere, at any moment ----------------------------------------------------------------------
+
+class DinnerFingers : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(DinnerFingers, NeverBreakTheTableAndAlwaysLetItFinish) {
+    TempFolder folder;
+    qa::Session s(options(folder));
+    std::mt19937 rng(GetParam());
+    std::vector<eng::Vec2> spots = {Dinner::kVaseBarSpot, Dinner::kVaseTarget, Dinner::kFinishSpot,
+                                    kBesideTheTable};
+    for (int n = 1; n <= Dinner::kTableTools; ++n) spots.insert(spots.end(), {home(n), target(n)});
+    for (int j = 1; j <= Dinner::kSalads; ++j) spots.push_back(slot(j));
+    auto pick = [&] {
+        if (rng() % 4 == 0)
+            return eng::Vec2{static_cast<float>(rng() % 700) - 30.f, static_cast<float>(rng() % 1160) - 30.f};
+        return spots[rng() % spots.size()];
+    };
+    for (int step = 0; step < 500 && s.runningSceneName() == "Scene_Dinner"; ++step) {
+        switch (rng() % 4) {
+            case 0:
+                s.drag(pick(), pick(), 1 + static_cast<int>(rng() % 8), 0.05 * (rng() % 8));
+                break;
+            case 1:
+                s.down(pick());
+                s.frames(static_cast<int>(rng() % 20));
+                s.up(pick());
+                break;
+            default:
+                s.tap(pick());
+        }
+        s.frames(static_cast<int>(rng() % 30));
+    }
+    ASSERT_FALSE(s.ended());
+    if (s.runningSceneName() != "Scene_Dinner") return;  // the vase found its outline: the bouquet opened
+    // Whatever the fingers did, the table can still be finished the usual way.
+    Dinner* d = dinner(s);
+    s.wait(1.0);
+    for (int n = 1; n <= Dinner::kTableTools; ++n) {
+        if (d->toolDone(n)) {
+            EXPECT_EQ(d->tablePiece(n)->position(), target(n)) << n;
+            continue;
+        }
+        place(s, n);
+    }
+    s.wait(kSaladsIn);
+    if (!d->finishButton(1)->visible() && d->saladsCanBeTapped()) {
+        s.tap(slot(1));
+        s.wait(0.5);
+    }
+    if (d->finishButton(1)->visible()) s.tap(Dinner::kFinishSpot);
+    s.wait(kVaseIn);
+    drag(s, {60, 300}, Dinner::kVaseTarget);  // in hand or in the tray: a drag from anywhere or from it
+    if (s.runningSceneName() == "Scene_Dinner") drag(s, Dinner::kVaseBarSpot, Dinner::kVaseTarget);
+    EXPECT_TRUE(harness::waitForScene(s, "Scene_Bouquet", 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, DinnerFingers, ::testing::Range(1u, 7u));
+
+// ---- the back key at any moment --------------------------------------------------------------------------
+
+class DinnerBackAtAnyMoment : public ::testing::TestWithParam<double> {};
+
+TEST_P(DinnerBackAtAnyMoment, LeadsHomeOnceAndNothingOpensAfterwards) {
+    TempFolder folder;
+    qa::Session s(options(folder));
+    harness::playScriptUntil(s, "dinner_playthrough.qa", GetParam());
+    harness::expectBackLeadsHomeOnce(s);
+}
+
+// The tray coming, the tools rising, a tool flying back, a tool in hand, the salads coming, a salad
+// chosen, the salads leaving, the vase left beside the table, the moment the vase lands and the
+// bouquet is asked for, the bouquet's fade, its story and its menus, the way back, the completion.
+INSTANTIATE_TEST_SUITE_P(Moments, DinnerBackAtAnyMoment,
+                         ::testing::Values(1.0, 3.0, 5.0, 6.2, 7.9, 8.3, 10.0, 13.0, 15.5, 17.0, 19.9, 21.0,
+                                           21.5, 25.0, 34.0, 41.5, 42.6, 43.8, 47.0));
+
+}  // namespace

@@ -1,0 +1,351 @@
+// Level 3, the schoolyard: its playthrough to the completion panel, each tool only in its turn, the
+// shower's 46 moves per stain, the notes and sign pieces onto their own outlines, the back key and
+// stray touches at any moment.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/core/Director.h"
+#include "engine/nodes/Sprite.h"
+#include "game/scenes/levels/Scene_OutSideClass.h"
+#include "tests/game/levels/TaskLevelTestSupport.h"
+#include "tests/game/support/GameHarness.h"
+
+namespace {
+
+using Level = Scene_OutSideClass;
+using State = TaskLevel::ToolState;
+using harness::countSince;
+using levels::near;
+
+constexpr const char* kScript = "level3_playthrough.qa";
+
+constexpr eng::Vec2 kHome[] = {{85, 838}, {85, 708}, {80, 586}, {80, 468}, {80, 338}};
+eng::Vec2 home(int n) {
+    return kHome[n - 1];
+}
+constexpr eng::Vec2 kStain1{400, 648};
+constexpr eng::Vec2 kNoteStart[] = {{140, 308}, {320, 308}, {500, 308}};
+constexpr eng::Vec2 kNoteSpot[] = {{320, 758}, {180, 523}, {460, 523}};
+constexpr eng::Vec2 kPieceStart[] = {{140, 308}, {320, 308}, {500, 308}};
+constexpr eng::Vec2 kSignSpot{320, 658};
+constexpr eng::Vec2 kDropZone{460, 248};
+constexpr eng::Vec2 kFarAway{10320, 1548};
+
+// Tool numbers in the order the level adds them.
+enum {
+    kShower = 1,
+    kNotesTool,
+    kNote1,
+    kNote2,
+    kNote3,
+    kNailsTool,
+    kHammer,
+    kSignsTool,
+    kPiece1,
+    kPiece2,
+    kPiece3,
+    kBroom,
+    kTools = kBroom
+};
+
+// Moments of the playthrough script, each with the level idle and waiting for that tool.
+constexpr double kToolsReady = 13.15;    // the bar has arrived; the shower is next
+constexpr double kWashed = 15.5;         // the stains are gone; the notes tool is next
+constexpr double kNotesOpen = 16.5;      // the notes lie under the board
+constexpr double kNotesPinned = 21.0;    // the popup has closed; the nails tool is next
+constexpr double kSignPopupOpen = 34.0;  // the pieces lie on the work bench
+constexpr double kPanelAtRest = 57.5;
+
+qa::Options options(const harness::TempFolder& folder) {
+    return harness::options(folder.path(), "Scene_OutSideClass");
+}
+
+Level* level(qa::Session& s) {
+    return harness::topLayer<Level>(s);
+}
+
+eng::Sprite* sprite(qa::Session& s, const std::string& picture) {
+    return dynamic_cast<eng::Sprite*>(s.find(picture));
+}
+
+std::vector<State> toolStates(Level* l) {
+    std::vector<State> out;
+    for (int n = 1; n <= kTools; ++n) out.push_back(l->toolState(n));
+    return out;
+}
+
+void playThrough(qa::Session& s) {
+    std::string error;
+    ASSERT_TRUE(harness::runScenario(s, kScript, error)) << error;
+}
+
+// ---- the whole level ------------------------------------------------------------------------------------
+
+TEST(Level3Playthrough, EndsWithThePanelAtRestAfterEveryTask) {
+    harness::TempFolder folder;
+    qa::Session s(options(folder));
+    playThrough(s);
+    Level* l = level(s);
+    ASSERT_NE(l, nullptr);
+    eng::Node* panel = l->completionPanel();
+    EXPECT_TRUE(panel->visible());
+    EXPECT_EQ(panel->position(), (eng::Vec2{320, 548}));
+    EXPECT_FLOAT_EQ(panel->scaleX(), 1.f);
+    for (int n = 1; n <= kTools; ++n) EXPECT_TRUE(l->toolDone(n)) << n;
+    // What each task left behind: a filled board, two nails knocked in, the sign on its frame.
+    EXPECT_NE(s.find("soc_board_filled.png"), nullptr);
+    EXPECT_NE(s.find("soc_nail_1_1.png"), nullptr);
+    EXPECT_NE(s.find("soc_nail_2_1.png"), nullptr);
+    EXPECT_TRUE(sprite(s, "soc_sign.png")->visible());
+    // Its own messages: "cacheSlot1" at creation, "showSlot1" when the card leaves and from the
+    // completion; no banner on the first touch, no coins, nothing saved.
+    EXPECT_EQ(s.count("host cacheSlot1"), 1);
+    EXPECT_EQ(s.count("host showSlot1"), 2);
+    EXPECT_EQ(s.count("host showSlotBT"), 0);
+    EXPECT_TRUE(harness::eventsStartingWith(s, "save ").empty());
+    for (const char* sound : {"sound m_soc_story_1.mp3", "sound m_soc_story_2.mp3", "sound m_scene_done.mp3"})
+        EXPECT_EQ(s.count(sound), 1) << sound;
+    EXPECT_EQ(s.count("sound m_hammer.mp3"), 12);  // two swings of six knocks
+    // 92 counted shower moves: the towel sound on the 1st, 16th, 31st ... of them.
+    EXPECT_EQ(s.count("sound m_towel.mp3"), 7);
+}
+
+class Level3PanelButtons : public ::testing::TestWithParam<levels::Leave> {};
+
+TEST_P(Level3PanelButtons, LeadWhereTheGameSays) {
+    const levels::Leave& c = GetParam();
+    harness::TempFolder folder;
+    qa::Session s(options(folder));
+    playThrough(s);
+    Level* before = level(s);
+    s.tap(c.button);
+    ASSERT_TRUE(harness::waitForScene(s, c.scene, 0.2));
+    s.wait(1.2);
+    EXPECT_EQ(s.runningSceneName(), c.scene);
+    EXPECT_EQ(s.engine().director().stackDepth(), 1u);
+    if (std::string(c.scene) == "Scene_OutSideClass") {
+        ASSERT_NE(level(s), nullptr);
+        EXPECT_NE(level(s), before);
+        EXPECT_FALSE(level(s)->storyOver());
+        EXPECT_FALSE(level(s)->completionPanel()->visible());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, Level3PanelButtons,
+                         ::testing::Values(levels::Leave{"Home", levels::kPanelHome, "Scene_Home"},
+                                           levels::Leave{"PlayAgain", levels::kPanelAgain,
+                                                         "Scene_OutSideClass"},
+                                           levels::Leave{"Next", levels::kPanelNext, "Scene_Selection"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Everything a child must take or hit is at least 80 points across (its box is its picture's box); the
+// shower waiting small in its slot too.
+TEST(Level3Targets, AreBigEnoughForAFinger) {
+    harness::TempFolder folder;
+    qa::Session s(options(folder));
+    s.frames(1);
+    for (const char* picture : {"soc_tool_1.png", "soc_tool_2.png", "soc_tool_3.png", "soc_tool_4.png",
+                                "soc_tool_5.png", "soc_hammer.png", "soc_brush.png", "soc_item_1.png",
+                                "soc_item_2.png", "soc_item_3.png", "soc_sign_1.png", "soc_sign_2.png",
+                                "soc_sign_3.png", "soc_dirt_1.png", "soc_dirt_2.png", "soc_shower.png"}) {
+        eng::Node* n = s.findAll(picture).back();
+        eng::Size size = n->contentSize();
+        EXPECT_GE(std::min(size.width, size.height) * std::min(n->scaleX(), 1.f), 80.f) << picture;
+    }
+    eng::Rect waiting = s.find("soc_shower.png")->boundingBox();
+    EXPECT_GE(std::min(waiting.size.width, waiting.size.height), 80.f);
+    EXPECT_GT(waiting.minY(), home(2).y + 52);  // clear of the notes tool's icon below
+}
+
+// ---- each tool only in its turn ---------------------------------------------------------------------------
+
+struct TooEarly {
+    const char* name;
+    double at;           // a moment of the playthrough script
+    eng::Vec2 from, to;  // a tap when equal
+};
+void PrintTo(const TooEarly& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Level3Order : public ::testing::TestWithParam<TooEarly> {};
+
+TEST_P(Level3Order, ToolsBeforeTheirTurnDoNothing) {
+    const TooEarly& c = GetParam();
+    harness::TempFolder folder;
+    qa::Session s(options(folder));
+    harness::playScriptUntil(s, kScript, c.at);
+    Level* l = level(s);
+    ASSERT_NE(l, nullptr);
+    ASSERT_FALSE(l->busy());
+    auto before = toolStates(l);
+    double t = s.time();
+    if (c.from == c.to)
+        s.tap(c.from);
+    else
+        s.drag(c.from, c.to, 20, 0.5);
+    s.wait(1.0);
+    EXPECT_EQ(countSince(s, t, "sound m_click.mp3"), 0);
+    EXPECT_FALSE(l->busy());
+    EXPECT_EQ(toolStates(l), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Level3Order,
+    ::testing::Values(TooEarly{"ShowerDuringTheStory", 5.0, home(1), kStain1},
+                      TooEarly{"BroomDuringTheStory", 5.0, home(5), kDropZone},
+                      TooEarly{"NotesToolBeforeTheShower", kToolsReady, home(2), home(2)},
+                      TooEarly{"NailsToolBeforeTheNotes", kWashed, home(3), home(3)},
+                      TooEarly{"BroomBeforeTheSign", kWashed, home(5), kDropZone},
+                      TooEarly{"SignsToolBeforeTheHammer", kNotesPinned, home(4), home(4)},
+                      TooEarly{"NoteBeforeTheBoardOpens", kWashed, kNoteStart[0], kNoteSpot[0]}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the shower -----------------------------------------------------------------------------------------
+
+TEST(Level3Shower, EachStainNeedsFortySixMovesAndAMissLeavesTheShowerSmallAndWobblingAtHome) {
+    harness::TempFolder folder;
+    qa::Session s(options(folder));
+    harness::playScriptUntil(s, kScript, kToolsReady);
+    Level* l = level(s);
+    eng::Sprite* shower = sprite(s, "soc_shower.png");
+    eng::Sprite* stain = sprite(s, "soc_dirt_1.png");
+    s.down(home(1));
+    s.move({300, 700});  // between the stains: not counted
+    for (int i = 0; i < 45; ++i) s.move({kStain1.x + (i % 2 ? 20.f : -20.f), kStain1.y});
+    EXPECT_EQ(l->stains().opacityOf(0), 255 - 45 * 5);
+    EXPECT_EQ(stain->opacity(), 255 - 45 * 5);
+    EXPECT_FALSE(l->stains().clean(0));
+    EXPECT_EQ(l->stains().opacityOf(1), 255);
+    // Let go outside both stains: home in 0.3 s, and it stays there, small and wobbling.
+    s.up({300, 700});
+    s.wait(0.5);
+    EXPECT_FALSE(l->busy());
+    EXPECT_EQ(l->toolState(kShower), State::Ready);
+    EXPECT_TRUE(shower->visible());
+    EXPECT_FLOAT_EQ(shower->scaleX(), 0.7f);
+    EXPECT_TRUE(near(shower->position(), home(1), 6));
+    EXPECT_TRUE(levels::wobbles(s, shower));
+    // Taken again, full size; the stain kept its progress, so one more move washes it off.
+    s.down(home(1));
+    EXPECT_FLOAT_EQ(shower->scaleX(), 1.f);
+    s.move(kStain1);
+    EXPECT_TRUE(l->stains().clean(0));
+    EXPECT_EQ(stain->opacity(), 0);
+    EXPECT_EQ(stain->position(), kFarAway);
+    EXPECT_EQ(l->toolState(kShower), State::InHand);  // the second stain is still there
+    s.up(kStain1);
+}
+
+// ---- the notes and the sign pieces ----------------------------------------------------------------------
+
+TEST(Level3Notes, ANoteDroppedOnAnotherNotesOutlineFliesBackAndNoOtherIsTakenWhileOneHopsIn) {
+    harness::TempFolder folder;
+    qa::Session s(options(folder));
+    harness::playScriptUntil(s, kScript, kNotesOpen);
+    Level* l = level(s);
+    ASSERT_EQ(l->toolState(kNote1), State::Ready);
+    auto notes = s.findAll("soc_item_1.png");  // the outline, then the note
+    ASSERT_EQ(notes.size(), 2u);
+    eng::Node* outline = notes[0];
+    eng::Node* note = notes[1];
+    s.drag(kNoteStart[0], kNoteSpot[1], 20, 0.5);  // onto the second note's outline
+    EXPECT_EQ(outline->opacity(), 60);             // its own outline showed while it was carried
+    s.wait(0.5);
+    EXPECT_EQ(l->toolState(kNote1), State::Ready);
+    EXPECT_FALSE(l->busy());
+    EXPECT_TRUE(near(note->position(), kNoteStart[0], 6));
+    EXPECT_TRUE(levels::wobbles(s, note));
+    // Onto its own outline it is taken; while it hops into place no other note can be taken.
+    s.drag(kNoteStart[0], kNoteSpot[0], 20, 0.5);
+    double t = s.time();
+    s.drag(kNoteStart[1], {300, 600}, 5, 0.1);
+    EXPECT_EQ(countSince(s, t, "sound m_click.mp3"), 0);
+    EXPECT_EQ(l->toolState(kNote2), State::Ready);
+    s.wait(0.5);
+    EXPECT_EQ(l->toolState(kNote1), State::Done);
+    EXPECT_TRUE(near(note->position(), kNoteSpot[0]));
+    EXPECT_FALSE(outline->visible());
+}
+
+TEST(Level3Sign, APieceLetGoHalfwayStaysInHandAndBlocksEverythingUntilItReachesTheSign) {
+    harness::TempFolder folder;
+    qa::Session s(options(folder));
+    harness::playScriptUntil(s, kScript, kSignPopupOpen);
+    Level* l = level(s);
+    ASSERT_EQ(l->toolState(kPiece2), State::Ready);
+    eng::Node* piece = s.findAll("soc_sign_2.png").back();
+    s.drag(kPieceStart[1], {320, 420}, 10, 0.2);
+    s.wait(0.5);
+    EXPECT_EQ(l->toolState(kPiece2), State::InHand);
+    EXPECT_TRUE(l->busy());
+    EXPECT_TRUE(near(piece->position(), {320, 420}));
+    // A drag that starts on the third piece carries the second one on instead.
+    double t = s.time();
+    s.drag(kPieceStart[2], {520, 200}, 10, 0.2);
+    EXPECT_EQ(countSince(s, t, "sound m_click.mp3"), 0);
+    EXPECT_EQ(l->toolState(kPiece3), State::Ready);
+    EXPECT_TRUE(near(piece->position(), {520, 200}));
+    // The next drag, from anywhere, brings it onto the sign.
+    s.drag({600, 1000}, kSignSpot, 20, 0.5);
+    s.wait(0.5);
+    EXPECT_EQ(l->toolState(kPiece2), State::Done);
+    EXPECT_FALSE(l->busy());
+    EXPECT_TRUE(near(piece->position(), kSignSpot));
+    // The sign shows only when all three pieces are on it.
+    EXPECT_FALSE(sprite(s, "soc_sign.png")->visible());
+}
+
+// ---- the back key and stray touches at any moment -------------------------------------------------------
+
+class Level3BackAtAnyMoment : public ::testing::TestWithParam<double> {};
+
+TEST_P(Level3BackAtAnyMoment, LeadsHomeOnceAndTellsTheHostTwice) {
+    harness::TempFolder folder;
+    qa::Session s(options(folder));
+    harness::playScriptUntil(s, kScript, GetParam());
+    while (s.engine().director().inTransition()) s.frames(1);
+    double pressed = s.time();
+    s.backKey();
+    s.wait(0.3);
+    s.backKey();  // a second press while leaving is ignored
+    s.wait(2.5);
+    EXPECT_EQ(s.runningSceneName(), "Scene_Home");
+    EXPECT_EQ(s.engine().director().stackDepth(), 1u);
+    EXPECT_EQ(countSince(s, pressed, "scene Scene_Home"), 1);
+    EXPECT_EQ(harness::eventsStartingWith(s, "scene ").back().text, "scene Scene_Home");
+    // "showSlot1" on the key and again when its guard lifts a second later.
+    EXPECT_EQ(countSince(s, pressed, "host showSlot1"), 2);
+}
+
+// The story, the stains landing, the shower in hand, the notes popup opening and closing, the hammer,
+// the sign popup and its closing, the broom, the ending and the panel.
+INSTANTIATE_TEST_SUITE_P(Moments, Level3BackAtAnyMoment,
+                         ::testing::Values(3.0, 9.5, 13.5, 16.0, 19.5, 25.0, 34.5, 38.5, 43.0, 49.5,
+                                           kPanelAtRest));
+
+TEST(Level3Touches, RandomTouchesAnywhereNeverCrashOrKeepTheBackKeyFromLeading) {
+    harness::TempFolder folder;
+    qa::Session s(options(folder));
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> x(0, 640), y(0, 1096);
+    while (s.time() < 70) {
+        eng::Vec2 a{x(random), y(random)}, b{x(random), y(random)};
+        if (random() % 3 == 0)
+            s.tap(a);
+        else
+            s.drag(a, b, 8, 0.15);
+        s.wait(0.1);
+    }
+    ASSERT_EQ(s.runningSceneName(), "Scene_OutSideClass");
+    s.backKey();
+    s.wait(2);
+    EXPECT_EQ(s.runningSceneName(), "Scene_Home");
+}
+
+}  // namespace
