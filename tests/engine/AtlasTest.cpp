@@ -199,3 +199,35 @@ TEST(AtlasCover, WhatAnOpaqueFullScreenPictureHidesIsNotDrawn) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 16 x 8 item whose ink map (cells of 4) marks only its left half: it is hit there, without its page.
+TEST(AtlasInk, PicturesAreHitOnWhatTheyDrawWithoutTheirPixels) {
+    struct Case {
+        const char* name;
+        const char* ink;
+        bool hitOnTheRight;
+    };
+    const Case cases[] = {
+        {"left half", "ink s_tag.png 4 4 2 0.2.2.2.2\n", false},
+        {"runs not adding up", "ink s_tag.png 4 4 2 0.2.2.2\n", true},
+        {"wrong grid", "ink s_tag.png 4 5 2 0.2.3.2.3\n", true},
+        {"not a number", "ink s_tag.png 4 4 2 0.2.x.2.2\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEngine t;
+        t.writeAsset("tag.atlas", std::string("chalkstorm-atlas 1\npage tag.atlas.0.png 40 20\n"
+                                              "picture s_tag.png 0 2 2 16 8 0 0 16 8\n") +
+                                      c.ink);
+        t.renderer().addPicture("tag.atlas.0.png", 40, 20);
+        auto texture = t.engine().assets().picture("s_tag.png");
+        ASSERT_TRUE(texture);
+        EXPECT_TRUE(texture->drawsAt(2, 4));
+        EXPECT_EQ(texture->drawsAt(13, 4), c.hitOnTheRight) << "a map that does not check out is not used";
+        EXPECT_EQ(t.renderer().loadsOf("tag.atlas.0.png"), 0);
+    }
+}
+
+}  // namespace

@@ -463,6 +463,40 @@ TEST_F(AssetBuildTest, AtlasPagesHoldEveryPictureExactlyAsItsOwnFile) {
                 a.x + a.w + 2 <= b.x || b.x + b.w + 2 <= a.x || a.y + a.h + 2 <= b.y || b.y + b.h + 2 <= a.y;
             EXPECT_TRUE(apart) << a.name << " and " << b.name;
         }
+    // Each picture's ink map: cells of 4 pixels over its ink, set where it draws (and one cell around).
+    std::ifstream description(out / "screen.atlas");
+    int maps = 0;
+    for (std::string line; std::getline(description, line);) {
+        std::istringstream fields(line);
+        std::string kind, name, runs;
+        int cell = 0, columns = 0, rows = 0;
+        if (!(fields >> kind) || kind != "ink") continue;
+        fields >> name >> cell >> columns >> rows >> runs;
+        SCOPED_TRACE(name);
+        ++maps;
+        const Packed* p = nullptr;
+        for (const Packed& q : atlas.pictures)
+            if (q.name == name) p = &q;
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(cell, 4);
+        EXPECT_EQ(columns, (p->w + 3) / 4);
+        EXPECT_EQ(rows, (p->h + 3) / 4);
+        long total = 0, set = 0;
+        bool on = false;
+        std::istringstream lengths(runs);
+        for (std::string run; std::getline(lengths, run, '.'); on = !on) {
+            total += std::stol(run);
+            if (on) set += std::stol(run);
+        }
+        EXPECT_EQ(total, static_cast<long>(columns) * rows);
+        if (name == "t_bar.png" || name.ends_with(".jpg")) {
+            EXPECT_EQ(set, total) << "a full box is hit everywhere";
+        }
+        if (name == "t_corner.png") {
+            EXPECT_LT(set, total) << "a round spot is not hit in the corners of its box";
+        }
+    }
+    EXPECT_EQ(maps, 11) << "every picture with ink has its map";
     std::set<std::string> listed;
     std::ifstream stampFile(stamp);
     for (std::string name; std::getline(stampFile, name);) listed.insert(name);
