@@ -36,7 +36,7 @@ END {
 }
 function bar(x, m, lo, hi, colour,   y0, y, ylo, yhi) {
   y0 = T + (H - T - B); y = T + (H - T - B) * (1 - m / top)
-  ylo = T + (H - T - B) * (1 - lo / top); yhi = T + (H - T - B) * (1 - hi / top)
+  ylo = T + (H - T - B) * (1 - lo / top); yhi = T + (H - T - B) * (1 - hi / top); if (yhi < T) yhi = T
   printf "<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"%s\"/>\n", x, y, bw, y0 - y, colour
   printf "<line x1=\"%.1f\" x2=\"%.1f\" y1=\"%.1f\" y2=\"%.1f\" stroke=\"black\"/>\n", x + bw / 2, x + bw / 2, ylo, yhi
 }' "$csv" >"$svg"
