@@ -75,20 +75,19 @@ std::string AtlasPacker::inkRuns(cairo_surface_t* picture, const PixelBox& box) 
         }
     std::string runs =
         std::to_string(kInkCell) + " " + std::to_string(columns) + " " + std::to_string(rows) + " ";
+    std::vector<size_t> lengths{0};  // unset cells first
     std::uint8_t current = 0;
-    size_t length = 0;
-    bool first = true;
     for (std::uint8_t cell : cells) {
-        if (cell == current) {
-            ++length;
-            continue;
+        if (cell != current) {
+            lengths.push_back(0);
+            current = cell;
         }
-        runs += (first ? "" : ".") + std::to_string(length);
-        first = false;
-        current = cell;
-        length = 1;
+        ++lengths.back();
     }
-    runs += (first ? "" : ".") + std::to_string(length);
+    for (size_t i = 0; i < lengths.size(); ++i) {
+        if (i > 0) runs += '.';
+        runs += std::to_string(lengths[i]);
+    }
     return runs;
 }
 
