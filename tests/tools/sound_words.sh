@@ -49,7 +49,8 @@ spoken_text() {
 # What the recogniser hears in an mp3 (16 kHz mono with a little silence around it).
 heard() {
 	local mp3=$1 wav=$2
-	sox -V1 "$mp3" -r 16000 -c 1 -b 16 "$wav" pad 0.3 0.3 || return 1
+	# -R and -D: no random dither, so the recogniser hears the same samples every run.
+	sox -V1 -R "$mp3" -D -r 16000 -c 1 -b 16 "$wav" pad 0.3 0.3 || return 1
 	pocketsphinx_continuous -infile "$wav" -logfn /dev/null 2>/dev/null | words
 }
 
