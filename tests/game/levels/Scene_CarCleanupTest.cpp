@@ -324,16 +324,8 @@ TEST_P(Level5BackAtAnyMoment, LeadsHomeOnce) {
     harness::TempFolder folder;
     qa::Session s(options(folder));
     harness::playScriptUntil(s, kScript, GetParam());
-    while (s.engine().director().inTransition()) s.frames(1);
-    double pressed = s.time();
-    s.backKey();
-    s.wait(0.3);
-    s.backKey();
-    s.wait(2.5);
-    EXPECT_EQ(s.runningSceneName(), "Scene_Home");
-    EXPECT_EQ(s.engine().director().stackDepth(), 1u);
-    EXPECT_EQ(countSince(s, pressed, "scene Scene_Home"), 1);
-    EXPECT_EQ(harness::eventsStartingWith(s, "scene ").back().text, "scene Scene_Home");
+    double pressed = harness::pressBack(s, 0.3);
+    harness::expectLedHomeOnceSince(s, pressed);
     EXPECT_EQ(countSince(s, pressed, "host showSlot1"), 1);
 }
 

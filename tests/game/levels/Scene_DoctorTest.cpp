@@ -366,13 +366,8 @@ TEST(DoctorBackKey, PressedTwiceQuicklyLeavesOnce) {
     harness::TempFolder folder;
     qa::Session s(options(folder));
     playTasks(s, 2);
-    double pressed = s.time();
-    s.backKey();
-    s.wait(0.3);
-    s.backKey();
-    s.wait(2);
-    EXPECT_EQ(s.runningSceneName(), "Scene_Home");
-    EXPECT_EQ(countSince(s, pressed, "scene Scene_Home"), 1);
+    double pressed = harness::pressBack(s, 0.3);
+    harness::expectLedHomeOnceSince(s, pressed);
     EXPECT_EQ(countSince(s, pressed, "sound m_click.mp3"), 1);
     EXPECT_EQ(countSince(s, pressed, "host showSlot1"), 1);
 }

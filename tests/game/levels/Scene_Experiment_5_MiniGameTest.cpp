@@ -406,13 +406,8 @@ TEST(MiniGameBackKey, PressedTwiceQuicklyLeavesOnce) {
     harness::TempFolder folder;
     qa::Session s(options(folder));
     s.wait(2);
-    double pressed = s.time();
-    s.backKey();
-    s.wait(0.2);
-    s.backKey();
-    s.wait(2);
-    EXPECT_EQ(s.runningSceneName(), "Scene_Home");
-    EXPECT_EQ(countSince(s, pressed, "scene Scene_Home"), 1);
+    double pressed = harness::pressBack(s, 0.2);
+    harness::expectLedHomeOnceSince(s, pressed);
     EXPECT_EQ(countSince(s, pressed, "host showSlot1"), 1);
 }
 

@@ -6,7 +6,6 @@
 
 #include "engine/nodes/Sprite.h"
 #include "game/scenes/levels/Scene_GirlCleanUp.h"
-#include "tests/game/levels/ScriptedLevel.h"
 #include "tests/game/support/GameHarness.h"
 
 namespace {
@@ -137,7 +136,7 @@ TEST(GirlCleanUpPlaythrough, TheScriptEndsWithThePanelAtRestInTheMiddle) {
     harness::TempFolder folder;
     qa::Session s(options(folder));
     std::string error;
-    ASSERT_TRUE(scripted::play(s, kScript, error)) << error;
+    ASSERT_TRUE(harness::runScenario(s, kScript, error)) << error;
     Level* l = level(s);
     ASSERT_NE(l, nullptr);
     eng::Node* panel = l->completionPanel();
@@ -173,7 +172,7 @@ TEST_P(GirlCleanUpPanel, ButtonsLeadWhereTheGameSays) {
     harness::TempFolder folder;
     qa::Session s(options(folder));
     std::string error;
-    ASSERT_TRUE(scripted::play(s, kScript, error)) << error;
+    ASSERT_TRUE(harness::runScenario(s, kScript, error)) << error;
     Level* before = level(s);
     double press = s.time();
     s.tap(GetParam().button);
@@ -459,7 +458,8 @@ TEST_P(GirlCleanUpTouches, AnywhereAtAnyMomentNeverStopTheLevelFromBeingFinished
     // Everything but the finish button, which would end the level.
     eng::Rect finish{{0, 40}, {200, 160}};
     // Through the story and the first tasks, then on whatever is next, twice.
-    scripted::touchesAnywhere(s, GetParam(), spots, finish, 250);
+    harness::Fingers fingers(GetParam(), spots, finish);
+    harness::touchesAnywhere(s, fingers, 250);
     ASSERT_EQ(s.runningSceneName(), "Scene_GirlCleanUp");
     ASSERT_TRUE(finishFromHere(s));
     s.wait(10);
@@ -478,8 +478,8 @@ class GirlCleanUpBackAtAnyMoment : public ::testing::TestWithParam<double> {};
 TEST_P(GirlCleanUpBackAtAnyMoment, LeadsHomeOnce) {
     harness::TempFolder folder;
     qa::Session s(options(folder));
-    scripted::playUntil(s, kScript, GetParam());
-    scripted::backLeadsHomeOnce(s);
+    harness::playScriptUntil(s, kScript, GetParam());
+    harness::expectBackLeadsHomeOnce(s, 0.1);  // a second press within the guard starts nothing
 }
 
 // The story, the bar, the hair, painting, washing, the bag opening and closing, the dustbin, the

@@ -7,7 +7,6 @@
 #include "engine/nodes/Sprite.h"
 #include "game/scenes/levels/Scene_RoomCleanUp.h"
 #include "game/scenes/levels/pieces/RubbedStains.h"
-#include "tests/game/levels/ScriptedLevel.h"
 #include "tests/game/support/GameHarness.h"
 
 namespace {
@@ -90,7 +89,7 @@ TEST(RoomCleanUpPlaythrough, TheScriptEndsWithThePanelAtRestInTheMiddle) {
     harness::TempFolder folder;
     qa::Session s(options(folder));
     std::string error;
-    ASSERT_TRUE(scripted::play(s, kScript, error)) << error;
+    ASSERT_TRUE(harness::runScenario(s, kScript, error)) << error;
     Level* l = level(s);
     ASSERT_NE(l, nullptr);
     eng::Node* panel = l->completionPanel();
@@ -126,7 +125,7 @@ TEST_P(RoomCleanUpPanel, ButtonsLeadWhereTheGameSays) {
     harness::TempFolder folder;
     qa::Session s(options(folder));
     std::string error;
-    ASSERT_TRUE(scripted::play(s, kScript, error)) << error;
+    ASSERT_TRUE(harness::runScenario(s, kScript, error)) << error;
     Level* before = level(s);
     double press = s.time();
     s.tap(GetParam().button);
@@ -321,7 +320,8 @@ TEST_P(RoomCleanUpTouches, AnywhereAtAnyMomentNeverStopTheLevelFromBeingFinished
     spots.push_back(kDropZone);
     // Everything but the finish button, which would end the level.
     eng::Rect finish{{440, 60}, {200, 140}};
-    scripted::touchesAnywhere(s, GetParam(), spots, finish, 250);
+    harness::Fingers fingers(GetParam(), spots, finish);
+    harness::touchesAnywhere(s, fingers, 250);
     ASSERT_EQ(s.runningSceneName(), "Scene_RoomCleanUp");
     ASSERT_TRUE(finishFromHere(s));
     s.wait(5);
@@ -340,8 +340,8 @@ class RoomCleanUpBackAtAnyMoment : public ::testing::TestWithParam<double> {};
 TEST_P(RoomCleanUpBackAtAnyMoment, LeadsHomeOnce) {
     harness::TempFolder folder;
     qa::Session s(options(folder));
-    scripted::playUntil(s, kScript, GetParam());
-    scripted::backLeadsHomeOnce(s);
+    harness::playScriptUntil(s, kScript, GetParam());
+    harness::expectBackLeadsHomeOnce(s, 0.1);  // a second press within the guard starts nothing
 }
 
 // The story, the dust landing, the bar, the basket, the rubbish, the bins leaving, dusting, the

@@ -9,8 +9,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Actions.h"
@@ -65,6 +68,14 @@ inline qa::Options options(const fs::path& settings, const std::string& start,
     o.start = start;
     o.date = date;
     o.shots = settings / "shots";
+    return o;
+}
+
+// The same, with values saved before start-up ({"coin", 130}).
+inline qa::Options optionsWithSaved(const fs::path& settings, const std::string& start,
+                                    std::vector<std::pair<std::string, int>> saved) {
+    qa::Options o = options(settings, start);
+    o.sets = std::move(saved);
     return o;
 }
 
@@ -178,13 +189,22 @@ inline void playScriptUntil(qa::Session& s, const std::string& name, double at) 
     s.until(at);
 }
 
-// The back key pressed at a moment of a script: it leads home once, right away, and nothing the
-// level had under way opens another screen afterwards.
-inline void expectBackLeadsHomeOnce(qa::Session& s) {
-    // A scene change under way takes no key; the press comes right after it.
+// Presses the back key as soon as no scene change is under way (one takes no key), and again
+// `secondPressAfter` seconds later if given; the moment of the first press.
+inline double pressBack(qa::Session& s, std::optional<double> secondPressAfter = std::nullopt) {
     while (s.engine().director().inTransition()) s.frames(1);
     double pressed = s.time();
     s.backKey();
+    if (secondPressAfter) {
+        s.wait(*secondPressAfter);
+        s.backKey();
+    }
+    return pressed;
+}
+
+// After a back key pressed at `pressed`: home is the only screen left, it opened once, right away,
+// and nothing the level had under way opened another screen afterwards.
+inline void expectLedHomeOnceSince(qa::Session& s, double pressed) {
     s.wait(2.5);
     EXPECT_EQ(s.runningSceneName(), "Scene_Home");
     EXPECT_EQ(s.engine().director().stackDepth(), 1u);
@@ -193,6 +213,76 @@ inline void expectBackLeadsHomeOnce(qa::Session& s) {
     ASSERT_FALSE(changes.empty());
     EXPECT_EQ(changes.back().text, "scene Scene_Home");
     EXPECT_LE(changes.back().time, pressed + 0.02);
+}
+
+// The back key pressed at a moment of a script (and, if given, a second press that soon after,
+// which starts nothing): it leads home once, right away, and nothing opens afterwards.
+inline void expectBackLeadsHomeOnce(qa::Session& s, std::optional<double> secondPressAfter = std::nullopt) {
+    expectLedHomeOnceSince(s, pressBack(s, secondPressAfter));
+}
+
+// A child's fingers land mostly where something is (`spots`), sometimes anywhere, even a little off
+// the screen, and never inside `avoid` (a button that would end the level).
+class Fingers {
+public:
+    Fingers(unsigned seed, std::vector<eng::Vec2> spots, eng::Rect avoid = {})
+        : rng_(seed), spots_(std::move(spots)), avoid_(avoid) {}
+
+    eng::Vec2 pick() {
+        for (;;) {
+            eng::Vec2 p = rng_() % 4 == 0 ? eng::Vec2{static_cast<float>(rng_() % 700) - 30.f,
+                                                      static_cast<float>(rng_() % 1160) - 30.f}
+                                          : spots_[rng_() % spots_.size()];
+            if (!avoid_.contains(p)) return p;
+        }
+    }
+    // The dice for what the finger does and for how long.
+    unsigned roll() { return static_cast<unsigned>(rng_()); }
+
+private:
+    std::mt19937 rng_;
+    std::vector<eng::Vec2> spots_;
+    eng::Rect avoid_;
+};
+
+// `steps` taps, drags, long presses, a second finger while one is down, and now and then the app in
+// the background, where `fingers` land. Stops early if the screen changes.
+inline void touchesAnywhere(qa::Session& s, Fingers& fingers, int steps) {
+    auto pick = [&] { return fingers.pick(); };
+    auto roll = [&] { return fingers.roll(); };
+    std::string level = s.runningSceneName();
+    for (int step = 0; step < steps && !s.ended() && s.runningSceneName() == level; ++step) {
+        switch (roll() % 8) {
+            case 0:
+            case 1:
+                s.drag(pick(), pick(), 1 + static_cast<int>(roll() % 12), 0.05 * (roll() % 8));
+                break;
+            case 2:
+                s.down(pick());
+                s.frames(static_cast<int>(roll() % 30));
+                s.up(pick());
+                break;
+            case 3: {
+                eng::Vec2 first = pick();
+                s.down(first);
+                s.move(pick());
+                s.tap(pick());  // a second finger
+                s.up(first);
+                break;
+            }
+            case 4:
+                if (roll() % 4 == 0) {
+                    s.down(pick());
+                    s.background();
+                    s.foreground();
+                    break;
+                }
+                [[fallthrough]];
+            default:
+                s.tap(pick());
+        }
+        s.frames(static_cast<int>(roll() % 40));
+    }
 }
 
 }  // namespace harness
