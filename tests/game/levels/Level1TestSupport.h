@@ -12,6 +12,7 @@
 #include "game/app/SceneFlow.h"
 #include "game/scenes/levels/Scene_Disturb_Teacher.h"
 #include "hosts/qa/QaSession.h"
+#include "tests/game/levels/LevelTestSupport.h"
 #include "tests/game/support/GameHarness.h"
 
 namespace level1 {
@@ -30,10 +31,10 @@ constexpr eng::Vec2 kFinish{100, 118};
 constexpr eng::Vec2 kNowhere{560, 980};  // top right: no tool, no target
 // The completion panel rests at (320, 548) as a full-screen picture: its buttons sit where they
 // sit inside it.
-constexpr eng::Vec2 kPanelHome{195, 698};
+using levels::kPanelAgain;
+using levels::kPanelHome;
+using levels::kPanelNext;
 constexpr eng::Vec2 kPanelRate{445, 698};
-constexpr eng::Vec2 kPanelAgain{195, 578};
-constexpr eng::Vec2 kPanelNext{445, 578};
 constexpr eng::Vec2 kPanelMore{320, 458};
 
 // The tool bar entry ends 15.6 s after creation (card 1 s + 1.2 s + 5 s hold + 0.4 s, chain 6.2 s,

@@ -13,6 +13,7 @@
 #include "engine/nodes/Sprite.h"
 #include "game/app/SceneFlow.h"
 #include "tests/game/levels/BouquetTestSupport.h"
+#include "tests/game/levels/LevelTestSupport.h"
 
 namespace {
 
@@ -38,10 +39,7 @@ TEST(BouquetPlaythrough, BuysTheThirdFlowersWithAVideosCoinsAndEndsWithThePanelA
     playThrough(s);
     Level* l = level(s);
     ASSERT_NE(l, nullptr);
-    eng::Node* panel = l->completionPanel();
-    EXPECT_TRUE(panel->visible());
-    EXPECT_EQ(panel->position(), (eng::Vec2{320, 548}));
-    EXPECT_FLOAT_EQ(panel->scaleX(), 1.f);
+    levels::expectPanelAtRest(l->completionPanel());
     // The four layers stack into the bouquet the script chose, with the card on it.
     EXPECT_STREQ(picture(l->layer(kPaper)), "sbouquot_buqet_2.png");
     EXPECT_STREQ(picture(l->layer(kFlowers)), "sbouquet_flower_3.png");
@@ -62,42 +60,20 @@ TEST(BouquetPlaythrough, BuysTheThirdFlowersWithAVideosCoinsAndEndsWithThePanelA
     EXPECT_EQ(storetest::savedOnDisk(folder.path(), "coin"), 50);
 }
 
-struct Leave {
-    const char* name;
-    eng::Vec2 button;
-    const char* scene;
-};
-void PrintTo(const Leave& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class BouquetPanelButtons : public ::testing::TestWithParam<Leave> {};
+class BouquetPanelButtons : public ::testing::TestWithParam<levels::Leave> {};
 
 TEST_P(BouquetPanelButtons, LeadWhereTheGameSays) {
-    const Leave& c = GetParam();
-    TempFolder folder;
+    harness::TempFolder folder;
     qa::Session s(options(folder));
     playThrough(s);
-    double press = s.time();
-    s.tap(c.button);
-    ASSERT_TRUE(harness::waitForScene(s, c.scene, 0.2));
-    s.wait(1.2);
-    EXPECT_EQ(s.runningSceneName(), c.scene);
-    EXPECT_EQ(s.engine().director().stackDepth(), 1u);
-    EXPECT_EQ(countSince(s, press, "sound m_click.mp3"), 1);
-    if (std::string(c.scene) == "Scene_Bouquet") {
-        Level* fresh = level(s);
-        ASSERT_NE(fresh, nullptr);
-        EXPECT_FALSE(fresh->completionPanel()->visible());
-        EXPECT_STREQ(picture(fresh->layer(kPaper)), "sbouquot_buqet.png");
+    ASSERT_NO_FATAL_FAILURE(levels::expectPanelButtonLeads<Level>(s, GetParam()));
+    if (std::string(GetParam().scene) == "Scene_Bouquet") {
+        EXPECT_STREQ(picture(level(s)->layer(kPaper)), "sbouquot_buqet.png");
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, BouquetPanelButtons,
-                         ::testing::Values(Leave{"Home", {195, 698}, "Scene_Home"},
-                                           Leave{"PlayAgain", {195, 578}, "Scene_Bouquet"},
-                                           Leave{"Next", {445, 578}, "Scene_Selection"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::ValuesIn(levels::panelButtons("Scene_Bouquet")), levels::ByName());
 
 // ---- story and bar entry --------------------------------------------------------------------------------
 

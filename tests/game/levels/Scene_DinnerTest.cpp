@@ -13,6 +13,7 @@
 #include "engine/nodes/Sprite.h"
 #include "game/scenes/levels/Scene_Dinner.h"
 #include "tests/game/levels/BouquetTestSupport.h"
+#include "tests/game/levels/LevelTestSupport.h"
 
 namespace {
 
@@ -96,10 +97,7 @@ TEST(DinnerPlaythrough, GoesThroughTheBouquetAndBackToItsOwnPanel) {
     Dinner* d = dinner(s);
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(s.engine().director().stackDepth(), 1u);
-    eng::Node* panel = d->completionPanel();
-    EXPECT_TRUE(panel->visible());
-    EXPECT_EQ(panel->position(), (eng::Vec2{320, 548}));
-    EXPECT_FLOAT_EQ(panel->scaleX(), 1.f);
+    levels::expectPanelAtRest(d->completionPanel());
     // The table as the script laid it: the second salad tapped last shows in the bowl.
     EXPECT_EQ(d->tablePiece(2)->position(), target(2));
     EXPECT_EQ(d->tablePiece(2)->scaleX(), 1.4f);
@@ -112,46 +110,17 @@ TEST(DinnerPlaythrough, GoesThroughTheBouquetAndBackToItsOwnPanel) {
     EXPECT_TRUE(eventsStartingWith(s, "save ").empty());
 }
 
-struct Leave {
-    const char* name;
-    eng::Vec2 button;
-    const char* scene;
-};
-void PrintTo(const Leave& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class DinnerPanelButtons : public ::testing::TestWithParam<Leave> {};
+class DinnerPanelButtons : public ::testing::TestWithParam<levels::Leave> {};
 
 TEST_P(DinnerPanelButtons, LeadWhereTheGameSays) {
-    const Leave& c = GetParam();
-    TempFolder folder;
+    harness::TempFolder folder;
     qa::Session s(options(folder));
     playThrough(s);
-    Dinner* old = dinner(s);
-    double press = s.time();
-    s.tap(c.button);
-    s.frames(2);
-    EXPECT_EQ(old->runningActions(), 0u) << "cleaned up: it stands still while it fades";
-    ASSERT_TRUE(harness::waitForScene(s, c.scene, 0.2));
-    s.wait(1.2);
-    EXPECT_EQ(s.runningSceneName(), c.scene);
-    EXPECT_EQ(s.engine().director().stackDepth(), 1u);
-    EXPECT_EQ(countSince(s, press, "sound m_click.mp3"), 1);
-    if (std::string(c.scene) == "Scene_Dinner") {
-        Dinner* fresh = dinner(s);
-        ASSERT_NE(fresh, nullptr);
-        EXPECT_NE(fresh, old);
-        EXPECT_FALSE(fresh->storyOver());
-        EXPECT_FALSE(fresh->completionPanel()->visible());
-    }
+    levels::expectPanelButtonLeads<Dinner>(s, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, DinnerPanelButtons,
-                         ::testing::Values(Leave{"Home", {195, 698}, "Scene_Home"},
-                                           Leave{"PlayAgain", {195, 578}, "Scene_Dinner"},
-                                           Leave{"Next", {445, 578}, "Scene_Selection"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::ValuesIn(levels::panelButtons("Scene_Dinner")), levels::ByName());
 
 // ---- the tray and the tools ------------------------------------------------------------------------------
 

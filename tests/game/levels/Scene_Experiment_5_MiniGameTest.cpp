@@ -13,6 +13,7 @@
 
 #include "engine/nodes/Sprite.h"
 #include "game/scenes/levels/Scene_Experiment_5_MiniGame.h"
+#include "tests/game/levels/LevelTestSupport.h"
 #include "tests/game/support/GameHarness.h"
 
 namespace {
@@ -24,9 +25,9 @@ using Game = Scene_Experiment_5_MiniGame;
 constexpr eng::Vec2 kStage{320, 378};  // on the current tool, inside the stage
 constexpr eng::Vec2 kLeft{60, 378};
 constexpr eng::Vec2 kRight{580, 378};
-constexpr eng::Vec2 kPanelHome{195, 698};
-constexpr eng::Vec2 kPanelAgain{195, 578};
-constexpr eng::Vec2 kPanelNext{445, 578};
+using levels::kPanelAgain;
+using levels::kPanelHome;
+using levels::kPanelNext;
 // The playthrough script's seed.
 constexpr std::uint64_t kSeed = 7;
 
@@ -96,10 +97,7 @@ TEST(MiniGamePlaythrough, TheScriptSortsElevenToolsAndEndsWithThePanelInTheMiddl
     EXPECT_EQ(g->score(), 22);
     EXPECT_FLOAT_EQ(g->box(2)->scaleX(), 1.f);
     EXPECT_FLOAT_EQ(g->box(3)->scaleX(), 1.f);
-    eng::Node* panel = g->completionPanel();
-    EXPECT_TRUE(panel->visible());
-    EXPECT_EQ(panel->position(), (eng::Vec2{320, 548}));
-    EXPECT_FLOAT_EQ(panel->scaleX(), 1.f);
+    levels::expectPanelAtRest(g->completionPanel());
     EXPECT_TRUE(harness::pressable(s.find("c_play_again.png")));
     // No message at creation; the completion sequence's "showSlot1" and its sound, once.
     EXPECT_EQ(s.count("host cacheSlot1"), 0);
@@ -118,37 +116,18 @@ TEST(MiniGamePlaythrough, TheSameSeedAndScriptGiveTheSameTrace) {
     EXPECT_EQ(a.trace(), b.trace());
 }
 
-struct Leave {
-    const char* name;
-    eng::Vec2 button;
-    const char* scene;
-};
-void PrintTo(const Leave& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class MiniGamePanel : public ::testing::TestWithParam<Leave> {};
+// Play again starts the doctor level, not another round of sorting.
+class MiniGamePanel : public ::testing::TestWithParam<levels::Leave> {};
 
 TEST_P(MiniGamePanel, LeadsWhereTheGameSays) {
-    const Leave& c = GetParam();
     harness::TempFolder folder;
     qa::Session s(options(folder));
     playThrough(s);
-    double press = s.time();
-    s.tap(c.button);
-    ASSERT_TRUE(harness::waitForScene(s, c.scene, 0.2));
-    s.wait(1.2);
-    EXPECT_EQ(s.runningSceneName(), c.scene);
-    EXPECT_EQ(s.engine().director().stackDepth(), 1u);
-    EXPECT_EQ(countSince(s, press, "sound m_click.mp3"), 1);
+    levels::expectPanelButtonLeads<Game>(s, GetParam());
 }
 
-// Play again starts the doctor level, not another round of sorting.
-INSTANTIATE_TEST_SUITE_P(Buttons, MiniGamePanel,
-                         ::testing::Values(Leave{"PlayAgain", kPanelAgain, "Scene_Doctor"},
-                                           Leave{"Next", kPanelNext, "Scene_Selection"},
-                                           Leave{"Home", kPanelHome, "Scene_Home"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Buttons, MiniGamePanel, ::testing::ValuesIn(levels::panelButtons("Scene_Doctor")),
+                         levels::ByName());
 
 // ---- what a new game deals ----------------------------------------------------------------------
 

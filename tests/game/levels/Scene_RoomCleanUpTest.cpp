@@ -7,6 +7,7 @@
 #include "engine/nodes/Sprite.h"
 #include "game/scenes/levels/Scene_RoomCleanUp.h"
 #include "game/scenes/levels/pieces/RubbedStains.h"
+#include "tests/game/levels/LevelTestSupport.h"
 #include "tests/game/support/GameHarness.h"
 
 namespace {
@@ -25,9 +26,6 @@ constexpr eng::Vec2 kObjectPlace[] = {{140, 388}, {240, 388}, {340, 388}};
 constexpr eng::Vec2 kDropZone{460, 248};
 constexpr eng::Vec2 kBareWall{220, 900};  // top left between the mirror and the window: no spot
 constexpr eng::Vec2 kFinish{540, 128};
-constexpr eng::Vec2 kPanelHome{195, 698};
-constexpr eng::Vec2 kPanelAgain{195, 578};
-constexpr eng::Vec2 kPanelNext{445, 578};
 // The bar and its five tools have arrived 15.6 s after creation.
 constexpr double kToolsReady = 15.7;
 constexpr int kStepsToClean = 46;
@@ -92,10 +90,7 @@ TEST(RoomCleanUpPlaythrough, TheScriptEndsWithThePanelAtRestInTheMiddle) {
     ASSERT_TRUE(harness::runScenario(s, kScript, error)) << error;
     Level* l = level(s);
     ASSERT_NE(l, nullptr);
-    eng::Node* panel = l->completionPanel();
-    EXPECT_TRUE(panel->visible());
-    EXPECT_EQ(panel->position(), (eng::Vec2{320, 548}));
-    EXPECT_FLOAT_EQ(panel->scaleX(), 1.f);
+    levels::expectPanelAtRest(l->completionPanel());
     EXPECT_EQ(s.count("scene Scene_RoomCleanUp"), 1);
     for (const char* once :
          {"host cacheSlot1", "host showSlotBT", "sound m_src_story_1.mp3", "sound m_scene_done.mp3"})
@@ -110,43 +105,18 @@ TEST(RoomCleanUpPlaythrough, TheScriptEndsWithThePanelAtRestInTheMiddle) {
     EXPECT_EQ(harness::eventsStartingWith(s, "save ").size(), 0u);
 }
 
-struct Leave {
-    const char* name;
-    eng::Vec2 button;
-    const char* scene;
-};
-void PrintTo(const Leave& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class RoomCleanUpPanel : public ::testing::TestWithParam<Leave> {};
+class RoomCleanUpPanel : public ::testing::TestWithParam<levels::Leave> {};
 
 TEST_P(RoomCleanUpPanel, ButtonsLeadWhereTheGameSays) {
     harness::TempFolder folder;
     qa::Session s(options(folder));
     std::string error;
     ASSERT_TRUE(harness::runScenario(s, kScript, error)) << error;
-    Level* before = level(s);
-    double press = s.time();
-    s.tap(GetParam().button);
-    ASSERT_TRUE(harness::waitForScene(s, GetParam().scene, 0.2));
-    s.wait(1.2);
-    EXPECT_EQ(s.runningSceneName(), GetParam().scene);
-    EXPECT_EQ(s.engine().director().stackDepth(), 1u);
-    EXPECT_EQ(countSince(s, press, "sound m_click.mp3"), 1);
-    if (std::string(GetParam().name) == "PlayAgain") {
-        Level* fresh = level(s);
-        ASSERT_NE(fresh, nullptr);
-        EXPECT_NE(fresh, before);
-        EXPECT_FALSE(fresh->storyOver());
-    }
+    levels::expectPanelButtonLeads<Level>(s, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, RoomCleanUpPanel,
-                         ::testing::Values(Leave{"Home", kPanelHome, "Scene_Home"},
-                                           Leave{"PlayAgain", kPanelAgain, "Scene_RoomCleanUp"},
-                                           Leave{"Next", kPanelNext, "Scene_Selection"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::ValuesIn(levels::panelButtons("Scene_RoomCleanUp")), levels::ByName());
 
 // ---- locks -----------------------------------------------------------------------------------------------
 
