@@ -270,7 +270,6 @@ class BouquetTouches : public ::testing::TestWithParam<FuzzCase> {};
 TEST_P(BouquetTouches, AnywhereAtAnyMomentNeverDoubleBuyNorGoBelowZero) {
     TempFolder folder;
     qa::Session s(options(folder, {{"coin", GetParam().coins}}));
-    std::mt19937 rng(GetParam().seed);
     std::vector<eng::Vec2> spots = {kCardButton,
                                     kFinish,
                                     storetest::kBuy,
@@ -280,11 +279,9 @@ TEST_P(BouquetTouches, AnywhereAtAnyMomentNeverDoubleBuyNorGoBelowZero) {
                                     storetest::kStoreClose};
     for (int c = 0; c < Level::kCategories; ++c) spots.push_back(categorySpot(c));
     for (int n = 0; n < Level::kItems; ++n) spots.push_back(itemSpot(n));
-    auto pick = [&] {
-        if (rng() % 4 == 0)
-            return eng::Vec2{static_cast<float>(rng() % 700) - 30.f, static_cast<float>(rng() % 1160) - 30.f};
-        return spots[rng() % spots.size()];
-    };
+    harness::Fingers fingers(GetParam().seed, spots);
+    auto pick = [&] { return fingers.pick(); };
+    auto rng = [&] { return fingers.roll(); };
     s.until(kIntroOver - 2);
     for (int step = 0; step < 400 && !s.ended(); ++step) {
         // The panel's buttons lead away: come back to a fresh bouquet on the same settings.

@@ -40,9 +40,7 @@ eng::Vec2 slot(int j) {
 }
 
 qa::Options options(const TempFolder& folder, std::vector<std::pair<std::string, int>> sets = {}) {
-    qa::Options o = harness::options(folder.path(), "Scene_Dinner");
-    o.sets = std::move(sets);
-    return o;
+    return harness::optionsWithSaved(folder.path(), "Scene_Dinner", std::move(sets));
 }
 
 Dinner* dinner(qa::Session& s) {
@@ -329,16 +327,13 @@ class DinnerFingers : public ::testing::TestWithParam<unsigned> {};
 TEST_P(DinnerFingers, NeverBreakTheTableAndAlwaysLetItFinish) {
     TempFolder folder;
     qa::Session s(options(folder));
-    std::mt19937 rng(GetParam());
     std::vector<eng::Vec2> spots = {Dinner::kVaseBarSpot, Dinner::kVaseTarget, Dinner::kFinishSpot,
                                     kBesideTheTable};
     for (int n = 1; n <= Dinner::kTableTools; ++n) spots.insert(spots.end(), {home(n), target(n)});
     for (int j = 1; j <= Dinner::kSalads; ++j) spots.push_back(slot(j));
-    auto pick = [&] {
-        if (rng() % 4 == 0)
-            return eng::Vec2{static_cast<float>(rng() % 700) - 30.f, static_cast<float>(rng() % 1160) - 30.f};
-        return spots[rng() % spots.size()];
-    };
+    harness::Fingers fingers(GetParam(), spots);
+    auto pick = [&] { return fingers.pick(); };
+    auto rng = [&] { return fingers.roll(); };
     for (int step = 0; step < 500 && s.runningSceneName() == "Scene_Dinner"; ++step) {
         switch (rng() % 4) {
             case 0:
