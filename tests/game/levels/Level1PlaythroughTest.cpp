@@ -23,8 +23,7 @@ std::vector<std::string> scenes(const qa::Session& s) {
 
 // Plays the script; the panel is at rest when it ends.
 void playThrough(qa::Session& s) {
-    std::string error;
-    ASSERT_TRUE(runScenario(s, "level1_playthrough.qa", error)) << error;
+    harness::playScenario(s, "level1_playthrough.qa");
 }
 
 TEST(Level1Playthrough, TheScriptEndsWithThePanelAtRestInTheMiddle) {

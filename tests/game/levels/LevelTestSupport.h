@@ -145,6 +145,25 @@ void expectTooEarlyDoesNothing(qa::Session& s, const std::string& script, const 
 
 // ---- stray touches -------------------------------------------------------------------------------------
 
+// A child's fingers all over a task level (`steps` touches where `fingers` land, never on its finish
+// button) leave it on screen, and `finishFromHere` can still play its remaining tasks and press
+// finish: `panelAfter` seconds later the completion has run once, its panel in the middle.
+template <class Level, class Finish>
+void expectFingersLeaveItFinishable(qa::Session& s, harness::Fingers& fingers, int steps,
+                                    Finish finishFromHere, double panelAfter) {
+    const std::string level = s.runningSceneName();
+    harness::touchesAnywhere(s, fingers, steps);
+    ASSERT_EQ(s.runningSceneName(), level);
+    ASSERT_TRUE(finishFromHere(s));
+    s.wait(panelAfter);
+    Level* l = harness::topLayer<Level>(s);
+    ASSERT_NE(l, nullptr);
+    EXPECT_TRUE(l->completionPanel()->visible());
+    EXPECT_EQ(l->completionPanel()->position(), (eng::Vec2{320, 548}));
+    EXPECT_EQ(s.count("host showSlotBT"), 1);
+    EXPECT_EQ(s.count("sound m_scene_done.mp3"), 1);
+}
+
 // Taps and quick drags anywhere on the screen every tenth of a second until `until` seconds, or until
 // the screen changes.
 inline void randomTapsAndDrags(qa::Session& s, unsigned seed, double until) {

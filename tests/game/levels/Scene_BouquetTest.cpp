@@ -29,8 +29,7 @@ const char* picture(eng::Sprite* s) {
 // ---- the playthrough ----------------------------------------------------------------------------------
 
 void playThrough(qa::Session& s) {
-    std::string error;
-    ASSERT_TRUE(harness::runScenario(s, "bouquet_playthrough.qa", error)) << error;
+    harness::playScenario(s, "bouquet_playthrough.qa");
 }
 
 TEST(BouquetPlaythrough, BuysTheThirdFlowersWithAVideosCoinsAndEndsWithThePanelAtRest) {
@@ -280,8 +279,6 @@ TEST_P(BouquetTouches, AnywhereAtAnyMomentNeverDoubleBuyNorGoBelowZero) {
     for (int c = 0; c < Level::kCategories; ++c) spots.push_back(categorySpot(c));
     for (int n = 0; n < Level::kItems; ++n) spots.push_back(itemSpot(n));
     harness::Fingers fingers(GetParam().seed, spots);
-    auto pick = [&] { return fingers.pick(); };
-    auto rng = [&] { return fingers.roll(); };
     s.until(kIntroOver - 2);
     for (int step = 0; step < 400 && !s.ended(); ++step) {
         // The panel's buttons lead away: come back to a fresh bouquet on the same settings.
@@ -290,19 +287,7 @@ TEST_P(BouquetTouches, AnywhereAtAnyMomentNeverDoubleBuyNorGoBelowZero) {
             flow::replace(s.engine(), flow::create(s.engine(), screens::kBouquet), 0.1_s);
             s.wait(kIntroOver);
         }
-        switch (rng() % 5) {
-            case 0:
-                s.drag(pick(), pick(), 1 + static_cast<int>(rng() % 6), 0.05 * (rng() % 8));
-                break;
-            case 1:
-                s.down(pick());
-                s.frames(static_cast<int>(rng() % 20));
-                s.up(pick());
-                break;
-            default:
-                s.tap(pick());
-        }
-        s.frames(static_cast<int>(rng() % 40));
+        harness::tapDragOrHold(s, fingers, {.kinds = 5, .dragSteps = 6, .pauseFrames = 40});
         ASSERT_GE(s.engine().settings().getInt("coin", 0), 0);
     }
     s.wait(0.3);

@@ -81,8 +81,7 @@ void putTheVaseOn(qa::Session& s) {
 // ---- the playthrough ----------------------------------------------------------------------------------
 
 void playThrough(qa::Session& s) {
-    std::string error;
-    ASSERT_TRUE(harness::runScenario(s, "dinner_playthrough.qa", error)) << error;
+    harness::playScenario(s, "dinner_playthrough.qa");
 }
 
 TEST(DinnerPlaythrough, GoesThroughTheBouquetAndBackToItsOwnPanel) {
@@ -332,22 +331,8 @@ TEST_P(DinnerFingers, NeverBreakTheTableAndAlwaysLetItFinish) {
     for (int n = 1; n <= Dinner::kTableTools; ++n) spots.insert(spots.end(), {home(n), target(n)});
     for (int j = 1; j <= Dinner::kSalads; ++j) spots.push_back(slot(j));
     harness::Fingers fingers(GetParam(), spots);
-    auto pick = [&] { return fingers.pick(); };
-    auto rng = [&] { return fingers.roll(); };
     for (int step = 0; step < 500 && s.runningSceneName() == "Scene_Dinner"; ++step) {
-        switch (rng() % 4) {
-            case 0:
-                s.drag(pick(), pick(), 1 + static_cast<int>(rng() % 8), 0.05 * (rng() % 8));
-                break;
-            case 1:
-                s.down(pick());
-                s.frames(static_cast<int>(rng() % 20));
-                s.up(pick());
-                break;
-            default:
-                s.tap(pick());
-        }
-        s.frames(static_cast<int>(rng() % 30));
+        harness::tapDragOrHold(s, fingers, {.kinds = 4, .dragSteps = 8, .pauseFrames = 30});
     }
     ASSERT_FALSE(s.ended());
     if (s.runningSceneName() != "Scene_Dinner") return;  // the vase found its outline: the bouquet opened

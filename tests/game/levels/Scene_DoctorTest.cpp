@@ -102,8 +102,7 @@ std::vector<std::string> scenes(const qa::Session& s) {
 TEST(DoctorPlaythrough, TheScriptTreatsHerAndFadesIntoTheMiniGame) {
     harness::TempFolder folder;
     qa::Session s(options(folder));
-    std::string error;
-    ASSERT_TRUE(harness::runScenario(s, "doctor_playthrough.qa", error)) << error;
+    ASSERT_NO_FATAL_FAILURE(harness::playScenario(s, "doctor_playthrough.qa"));
     EXPECT_EQ(scenes(s), (std::vector<std::string>{"Scene_Doctor", "Scene_Experiment_5_MiniGame"}));
     EXPECT_EQ(s.runningSceneName(), "Scene_Experiment_5_MiniGame");
     // The narration, the bar and its five icons landing, "Ouch!" for the ice bag, three pinches and

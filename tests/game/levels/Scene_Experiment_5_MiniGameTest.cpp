@@ -82,8 +82,7 @@ std::vector<eng::Vec2> columnPositions(qa::Session& s) {
 }
 
 void playThrough(qa::Session& s) {
-    std::string error;
-    ASSERT_TRUE(harness::runScenario(s, "minigame_playthrough.qa", error)) << error;
+    harness::playScenario(s, "minigame_playthrough.qa");
 }
 
 // ---- the whole game -----------------------------------------------------------------------------

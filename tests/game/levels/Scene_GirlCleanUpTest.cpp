@@ -133,8 +133,7 @@ void upToTheDresses(qa::Session& s) {
 TEST(GirlCleanUpPlaythrough, TheScriptEndsWithThePanelAtRestInTheMiddle) {
     harness::TempFolder folder;
     qa::Session s(options(folder));
-    std::string error;
-    ASSERT_TRUE(harness::runScenario(s, kScript, error)) << error;
+    ASSERT_NO_FATAL_FAILURE(harness::playScenario(s, kScript));
     Level* l = level(s);
     ASSERT_NE(l, nullptr);
     levels::expectPanelAtRest(l->completionPanel());
@@ -157,8 +156,7 @@ class GirlCleanUpPanel : public ::testing::TestWithParam<levels::Leave> {};
 TEST_P(GirlCleanUpPanel, ButtonsLeadWhereTheGameSays) {
     harness::TempFolder folder;
     qa::Session s(options(folder));
-    std::string error;
-    ASSERT_TRUE(harness::runScenario(s, kScript, error)) << error;
+    ASSERT_NO_FATAL_FAILURE(harness::playScenario(s, kScript));
     levels::expectPanelButtonLeads<Level>(s, GetParam());
 }
 
@@ -429,14 +427,7 @@ TEST_P(GirlCleanUpTouches, AnywhereAtAnyMomentNeverStopTheLevelFromBeingFinished
     eng::Rect finish{{0, 40}, {200, 160}};
     // Through the story and the first tasks, then on whatever is next, twice.
     harness::Fingers fingers(GetParam(), spots, finish);
-    harness::touchesAnywhere(s, fingers, 250);
-    ASSERT_EQ(s.runningSceneName(), "Scene_GirlCleanUp");
-    ASSERT_TRUE(finishFromHere(s));
-    s.wait(10);
-    EXPECT_TRUE(level(s)->completionPanel()->visible());
-    EXPECT_EQ(level(s)->completionPanel()->position(), (eng::Vec2{320, 548}));
-    EXPECT_EQ(s.count("host showSlotBT"), 1);
-    EXPECT_EQ(s.count("sound m_scene_done.mp3"), 1);
+    levels::expectFingersLeaveItFinishable<Level>(s, fingers, 250, finishFromHere, 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, GirlCleanUpTouches, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u));

@@ -72,8 +72,7 @@ Level* level(qa::Session& s) {
 }
 
 void playThrough(qa::Session& s) {
-    std::string error;
-    ASSERT_TRUE(harness::runScenario(s, kScript, error)) << error;
+    harness::playScenario(s, kScript);
 }
 
 // ---- the whole level ------------------------------------------------------------------------------------

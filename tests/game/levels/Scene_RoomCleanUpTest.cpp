@@ -86,8 +86,7 @@ void upToTheDuster(qa::Session& s) {
 TEST(RoomCleanUpPlaythrough, TheScriptEndsWithThePanelAtRestInTheMiddle) {
     harness::TempFolder folder;
     qa::Session s(options(folder));
-    std::string error;
-    ASSERT_TRUE(harness::runScenario(s, kScript, error)) << error;
+    ASSERT_NO_FATAL_FAILURE(harness::playScenario(s, kScript));
     Level* l = level(s);
     ASSERT_NE(l, nullptr);
     levels::expectPanelAtRest(l->completionPanel());
@@ -110,8 +109,7 @@ class RoomCleanUpPanel : public ::testing::TestWithParam<levels::Leave> {};
 TEST_P(RoomCleanUpPanel, ButtonsLeadWhereTheGameSays) {
     harness::TempFolder folder;
     qa::Session s(options(folder));
-    std::string error;
-    ASSERT_TRUE(harness::runScenario(s, kScript, error)) << error;
+    ASSERT_NO_FATAL_FAILURE(harness::playScenario(s, kScript));
     levels::expectPanelButtonLeads<Level>(s, GetParam());
 }
 
@@ -291,14 +289,7 @@ TEST_P(RoomCleanUpTouches, AnywhereAtAnyMomentNeverStopTheLevelFromBeingFinished
     // Everything but the finish button, which would end the level.
     eng::Rect finish{{440, 60}, {200, 140}};
     harness::Fingers fingers(GetParam(), spots, finish);
-    harness::touchesAnywhere(s, fingers, 250);
-    ASSERT_EQ(s.runningSceneName(), "Scene_RoomCleanUp");
-    ASSERT_TRUE(finishFromHere(s));
-    s.wait(5);
-    EXPECT_TRUE(level(s)->completionPanel()->visible());
-    EXPECT_EQ(level(s)->completionPanel()->position(), (eng::Vec2{320, 548}));
-    EXPECT_EQ(s.count("host showSlotBT"), 1);
-    EXPECT_EQ(s.count("sound m_scene_done.mp3"), 1);
+    levels::expectFingersLeaveItFinishable<Level>(s, fingers, 250, finishFromHere, 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RoomCleanUpTouches, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u));

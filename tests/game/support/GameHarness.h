@@ -168,6 +168,12 @@ inline bool runScenario(qa::Session& s, const std::string& name, std::string& er
     return script && qa::runScript(s, *script, name, error) == 0;
 }
 
+// Plays a whole script of tests/scenarios; a fatal failure (with the reason) when it fails.
+inline void playScenario(qa::Session& s, const std::string& name) {
+    std::string error;
+    ASSERT_TRUE(runScenario(s, name, error)) << error;
+}
+
 // Plays a script of tests/scenarios up to `at` seconds (a wait or until that would pass it stops
 // there; shots are left out).
 inline void playScriptUntil(qa::Session& s, const std::string& name, double at) {
@@ -244,6 +250,32 @@ private:
     std::vector<eng::Vec2> spots_;
     eng::Rect avoid_;
 };
+
+// How a plainer child touches: one of `kinds` choices is a drag of up to `dragSteps` steps, one a long
+// press, the rest taps; then a pause of up to `pauseFrames` frames.
+struct TouchMix {
+    unsigned kinds;
+    unsigned dragSteps;
+    unsigned pauseFrames;
+};
+
+inline void tapDragOrHold(qa::Session& s, Fingers& fingers, TouchMix mix) {
+    auto pick = [&] { return fingers.pick(); };
+    auto roll = [&] { return fingers.roll(); };
+    switch (roll() % mix.kinds) {
+        case 0:
+            s.drag(pick(), pick(), 1 + static_cast<int>(roll() % mix.dragSteps), 0.05 * (roll() % 8));
+            break;
+        case 1:
+            s.down(pick());
+            s.frames(static_cast<int>(roll() % 20));
+            s.up(pick());
+            break;
+        default:
+            s.tap(pick());
+    }
+    s.frames(static_cast<int>(roll() % mix.pauseFrames));
+}
 
 // `steps` taps, drags, long presses, a second finger while one is down, and now and then the app in
 // the background, where `fingers` land. Stops early if the screen changes.
