@@ -56,13 +56,10 @@ TEST(Level1Playthrough, TheScriptEndsWithThePanelAtRestInTheMiddle) {
         EXPECT_EQ(s.count(sound), 1) << sound;
 }
 
-class Level1PanelButtons : public ::testing::TestWithParam<levels::Leave> {};
+class Level1PanelButtons : public levels::PanelButtonsTest<Level> {};
 
 TEST_P(Level1PanelButtons, LeadWhereTheGameSays) {
-    harness::TempFolder folder;
-    qa::Session s(options(folder));
-    playThrough(s);
-    levels::expectPanelButtonLeads<Level>(s, GetParam());
+    playThenPress(options(folder), "level1_playthrough.qa");
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, Level1PanelButtons,

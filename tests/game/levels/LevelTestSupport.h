@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <string>
@@ -105,6 +106,24 @@ void expectPanelButtonLeads(qa::Session& s, const Leave& c) {
         EXPECT_FALSE(fresh->storyOver());
     }
 }
+
+// A level's panel button suite derives from this with its table (panelButtons); each case plays the
+// level's script to the panel in a fresh session and presses the case's button.
+template <class Level>
+class PanelButtonsTest : public ::testing::TestWithParam<Leave> {
+protected:
+    qa::Session& playThenPress(const qa::Options& o, const std::string& script) {
+        session_.emplace(o);
+        harness::playScenario(*session_, script);
+        expectPanelButtonLeads<Level>(*session_, GetParam());
+        return *session_;
+    }
+
+    harness::TempFolder folder;
+
+private:
+    std::optional<qa::Session> session_;
+};
 
 // ---- each tool only in its turn ------------------------------------------------------------------------
 

@@ -59,13 +59,11 @@ TEST(BouquetPlaythrough, BuysTheThirdFlowersWithAVideosCoinsAndEndsWithThePanelA
     EXPECT_EQ(storetest::savedOnDisk(folder.path(), "coin"), 50);
 }
 
-class BouquetPanelButtons : public ::testing::TestWithParam<levels::Leave> {};
+class BouquetPanelButtons : public levels::PanelButtonsTest<Level> {};
 
 TEST_P(BouquetPanelButtons, LeadWhereTheGameSays) {
-    harness::TempFolder folder;
-    qa::Session s(options(folder));
-    playThrough(s);
-    ASSERT_NO_FATAL_FAILURE(levels::expectPanelButtonLeads<Level>(s, GetParam()));
+    qa::Session& s = playThenPress(options(folder), "bouquet_playthrough.qa");
+    if (HasFatalFailure()) return;
     if (std::string(GetParam().scene) == "Scene_Bouquet") {
         EXPECT_STREQ(picture(level(s)->layer(kPaper)), "sbouquot_buqet.png");
     }
@@ -239,12 +237,10 @@ TEST(BouquetCardTaken, LandsOnceAndTheCategoriesCanStillChange) {
 
 // ---- the back key at any moment --------------------------------------------------------------------------
 
-class BouquetBackAtAnyMoment : public ::testing::TestWithParam<double> {};
+class BouquetBackAtAnyMoment : public harness::BackAtAnyMoment {};
 
 TEST_P(BouquetBackAtAnyMoment, LeadsHomeOnceAndNothingOpensAfterwards) {
-    TempFolder folder;
-    qa::Session s(options(folder));
-    harness::playScriptUntil(s, "bouquet_playthrough.qa", GetParam());
+    qa::Session& s = playUntilTheMoment(options(folder), "bouquet_playthrough.qa");
     harness::expectBackLeadsHomeOnce(s);
 }
 

@@ -85,13 +85,10 @@ TEST(Level5Playthrough, EndsWithThePanelAtRestAfterEveryTask) {
     EXPECT_EQ(s.count("sound m_scene_done.mp3"), 1);
 }
 
-class Level5PanelButtons : public ::testing::TestWithParam<levels::Leave> {};
+class Level5PanelButtons : public levels::PanelButtonsTest<Level> {};
 
 TEST_P(Level5PanelButtons, LeadWhereTheGameSays) {
-    harness::TempFolder folder;
-    qa::Session s(options(folder));
-    playThrough(s);
-    levels::expectPanelButtonLeads<Level>(s, GetParam());
+    playThenPress(options(folder), kScript);
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, Level5PanelButtons,
@@ -268,12 +265,10 @@ TEST(Level5Pump, FourStrokesFillTheBarAQuarterEach) {
 
 // ---- the back key and stray touches at any moment -------------------------------------------------------
 
-class Level5BackAtAnyMoment : public ::testing::TestWithParam<double> {};
+class Level5BackAtAnyMoment : public harness::BackAtAnyMoment {};
 
 TEST_P(Level5BackAtAnyMoment, LeadsHomeOnce) {
-    harness::TempFolder folder;
-    qa::Session s(options(folder));
-    harness::playScriptUntil(s, kScript, GetParam());
+    qa::Session& s = playUntilTheMoment(options(folder), kScript);
     double pressed = harness::pressBack(s, 0.3);
     harness::expectLedHomeOnceSince(s, pressed);
     EXPECT_EQ(countSince(s, pressed, "host showSlot1"), 1);

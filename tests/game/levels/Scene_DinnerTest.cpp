@@ -107,13 +107,10 @@ TEST(DinnerPlaythrough, GoesThroughTheBouquetAndBackToItsOwnPanel) {
     EXPECT_TRUE(eventsStartingWith(s, "save ").empty());
 }
 
-class DinnerPanelButtons : public ::testing::TestWithParam<levels::Leave> {};
+class DinnerPanelButtons : public levels::PanelButtonsTest<Dinner> {};
 
 TEST_P(DinnerPanelButtons, LeadWhereTheGameSays) {
-    harness::TempFolder folder;
-    qa::Session s(options(folder));
-    playThrough(s);
-    levels::expectPanelButtonLeads<Dinner>(s, GetParam());
+    playThenPress(options(folder), "dinner_playthrough.qa");
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, DinnerPanelButtons,
@@ -362,12 +359,10 @@ INSTANTIATE_TEST_SUITE_P(Seeds, DinnerFingers, ::testing::Range(1u, 7u));
 
 // ---- the back key at any moment --------------------------------------------------------------------------
 
-class DinnerBackAtAnyMoment : public ::testing::TestWithParam<double> {};
+class DinnerBackAtAnyMoment : public harness::BackAtAnyMoment {};
 
 TEST_P(DinnerBackAtAnyMoment, LeadsHomeOnceAndNothingOpensAfterwards) {
-    TempFolder folder;
-    qa::Session s(options(folder));
-    harness::playScriptUntil(s, "dinner_playthrough.qa", GetParam());
+    qa::Session& s = playUntilTheMoment(options(folder), "dinner_playthrough.qa");
     harness::expectBackLeadsHomeOnce(s);
 }
 

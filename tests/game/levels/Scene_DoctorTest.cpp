@@ -373,12 +373,10 @@ TEST(DoctorBackKey, PressedTwiceQuicklyLeavesOnce) {
 
 // Whatever the level is doing, the back key leads home once, and nothing the level had under way
 // (its finish above all) may open the mini-game afterwards.
-class DoctorBackAtAnyMoment : public ::testing::TestWithParam<double> {};
+class DoctorBackAtAnyMoment : public harness::BackAtAnyMoment {};
 
 TEST_P(DoctorBackAtAnyMoment, LeadsHomeOnceAndTheMiniGameNeverComes) {
-    harness::TempFolder folder;
-    qa::Session s(options(folder));
-    harness::playScriptUntil(s, "doctor_playthrough.qa", GetParam());
+    qa::Session& s = playUntilTheMoment(options(folder), "doctor_playthrough.qa");
     double from = s.time();
     harness::expectBackLeadsHomeOnce(s);
     // The finish would open the mini-game up to 5.3 s after its press.

@@ -116,13 +116,10 @@ TEST(MiniGamePlaythrough, TheSameSeedAndScriptGiveTheSameTrace) {
 }
 
 // Play again starts the doctor level, not another round of sorting.
-class MiniGamePanel : public ::testing::TestWithParam<levels::Leave> {};
+class MiniGamePanel : public levels::PanelButtonsTest<Game> {};
 
 TEST_P(MiniGamePanel, LeadsWhereTheGameSays) {
-    harness::TempFolder folder;
-    qa::Session s(options(folder));
-    playThrough(s);
-    levels::expectPanelButtonLeads<Game>(s, GetParam());
+    playThenPress(options(folder), "minigame_playthrough.qa");
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, MiniGamePanel, ::testing::ValuesIn(levels::panelButtons("Scene_Doctor")),
@@ -391,12 +388,10 @@ TEST(MiniGameBackKey, PressedTwiceQuicklyLeavesOnce) {
 
 // Whatever the game is doing, the back key leads home once, and the end of the game never plays on
 // the way home.
-class MiniGameBackAtAnyMoment : public ::testing::TestWithParam<double> {};
+class MiniGameBackAtAnyMoment : public harness::BackAtAnyMoment {};
 
 TEST_P(MiniGameBackAtAnyMoment, LeadsHomeOnceAndNothingFollows) {
-    harness::TempFolder folder;
-    qa::Session s(options(folder));
-    harness::playScriptUntil(s, "minigame_playthrough.qa", GetParam());
+    qa::Session& s = playUntilTheMoment(options(folder), "minigame_playthrough.qa");
     double from = s.time();
     bool completed = s.count("sound m_scene_done.mp3") > 0;
     harness::expectBackLeadsHomeOnce(s);

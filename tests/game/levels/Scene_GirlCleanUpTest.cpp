@@ -151,13 +151,10 @@ TEST(GirlCleanUpPlaythrough, TheScriptEndsWithThePanelAtRestInTheMiddle) {
     EXPECT_EQ(harness::eventsStartingWith(s, "save ").size(), 0u);
 }
 
-class GirlCleanUpPanel : public ::testing::TestWithParam<levels::Leave> {};
+class GirlCleanUpPanel : public levels::PanelButtonsTest<Level> {};
 
 TEST_P(GirlCleanUpPanel, ButtonsLeadWhereTheGameSays) {
-    harness::TempFolder folder;
-    qa::Session s(options(folder));
-    ASSERT_NO_FATAL_FAILURE(harness::playScenario(s, kScript));
-    levels::expectPanelButtonLeads<Level>(s, GetParam());
+    playThenPress(options(folder), kScript);
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, GirlCleanUpPanel,
@@ -434,12 +431,10 @@ INSTANTIATE_TEST_SUITE_P(Seeds, GirlCleanUpTouches, ::testing::Values(1u, 2u, 3u
 
 // ---- the back key at any moment ----------------------------------------------------------------------
 
-class GirlCleanUpBackAtAnyMoment : public ::testing::TestWithParam<double> {};
+class GirlCleanUpBackAtAnyMoment : public harness::BackAtAnyMoment {};
 
 TEST_P(GirlCleanUpBackAtAnyMoment, LeadsHomeOnce) {
-    harness::TempFolder folder;
-    qa::Session s(options(folder));
-    harness::playScriptUntil(s, kScript, GetParam());
+    qa::Session& s = playUntilTheMoment(options(folder), kScript);
     harness::expectBackLeadsHomeOnce(s, 0.1);  // a second press within the guard starts nothing
 }
 

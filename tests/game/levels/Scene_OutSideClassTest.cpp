@@ -103,13 +103,10 @@ TEST(Level3Playthrough, EndsWithThePanelAtRestAfterEveryTask) {
     EXPECT_EQ(s.count("sound m_towel.mp3"), 7);
 }
 
-class Level3PanelButtons : public ::testing::TestWithParam<levels::Leave> {};
+class Level3PanelButtons : public levels::PanelButtonsTest<Level> {};
 
 TEST_P(Level3PanelButtons, LeadWhereTheGameSays) {
-    harness::TempFolder folder;
-    qa::Session s(options(folder));
-    playThrough(s);
-    levels::expectPanelButtonLeads<Level>(s, GetParam());
+    playThenPress(options(folder), kScript);
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, Level3PanelButtons,
@@ -252,12 +249,10 @@ TEST(Level3Sign, APieceLetGoHalfwayStaysInHandAndBlocksEverythingUntilItReachesT
 
 // ---- the back key and stray touches at any moment -------------------------------------------------------
 
-class Level3BackAtAnyMoment : public ::testing::TestWithParam<double> {};
+class Level3BackAtAnyMoment : public harness::BackAtAnyMoment {};
 
 TEST_P(Level3BackAtAnyMoment, LeadsHomeOnceAndTellsTheHostTwice) {
-    harness::TempFolder folder;
-    qa::Session s(options(folder));
-    harness::playScriptUntil(s, kScript, GetParam());
+    qa::Session& s = playUntilTheMoment(options(folder), kScript);
     double pressed = harness::pressBack(s, 0.3);  // a second press while leaving is ignored
     harness::expectLedHomeOnceSince(s, pressed);
     // "showSlot1" on the key and again when its guard lifts a second later.

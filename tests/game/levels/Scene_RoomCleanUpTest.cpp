@@ -104,13 +104,10 @@ TEST(RoomCleanUpPlaythrough, TheScriptEndsWithThePanelAtRestInTheMiddle) {
     EXPECT_EQ(harness::eventsStartingWith(s, "save ").size(), 0u);
 }
 
-class RoomCleanUpPanel : public ::testing::TestWithParam<levels::Leave> {};
+class RoomCleanUpPanel : public levels::PanelButtonsTest<Level> {};
 
 TEST_P(RoomCleanUpPanel, ButtonsLeadWhereTheGameSays) {
-    harness::TempFolder folder;
-    qa::Session s(options(folder));
-    ASSERT_NO_FATAL_FAILURE(harness::playScenario(s, kScript));
-    levels::expectPanelButtonLeads<Level>(s, GetParam());
+    playThenPress(options(folder), kScript);
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, RoomCleanUpPanel,
@@ -296,12 +293,10 @@ INSTANTIATE_TEST_SUITE_P(Seeds, RoomCleanUpTouches, ::testing::Values(1u, 2u, 3u
 
 // ---- the back key at any moment ----------------------------------------------------------------------
 
-class RoomCleanUpBackAtAnyMoment : public ::testing::TestWithParam<double> {};
+class RoomCleanUpBackAtAnyMoment : public harness::BackAtAnyMoment {};
 
 TEST_P(RoomCleanUpBackAtAnyMoment, LeadsHomeOnce) {
-    harness::TempFolder folder;
-    qa::Session s(options(folder));
-    harness::playScriptUntil(s, kScript, GetParam());
+    qa::Session& s = playUntilTheMoment(options(folder), kScript);
     harness::expectBackLeadsHomeOnce(s, 0.1);  // a second press within the guard starts nothing
 }
 

@@ -227,6 +227,22 @@ inline void expectBackLeadsHomeOnce(qa::Session& s, std::optional<double> second
     expectLedHomeOnceSince(s, pressBack(s, secondPressAfter));
 }
 
+// A level's "back key at any moment" suite derives from this and lists its moments (seconds of its
+// playthrough script); each case plays the script up to its moment in a fresh session.
+class BackAtAnyMoment : public ::testing::TestWithParam<double> {
+protected:
+    qa::Session& playUntilTheMoment(const qa::Options& o, const std::string& script) {
+        session_.emplace(o);
+        playScriptUntil(*session_, script, GetParam());
+        return *session_;
+    }
+
+    TempFolder folder;
+
+private:
+    std::optional<qa::Session> session_;
+};
+
 // A child's fingers land mostly where something is (`spots`), sometimes anywhere, even a little off
 // the screen, and never inside `avoid` (a button that would end the level).
 class Fingers {
