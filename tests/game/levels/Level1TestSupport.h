@@ -105,14 +105,17 @@ inline void bringCushions(qa::Session& s) {
     ASSERT_TRUE(level(s)->cushionsUnlocked());
 }
 
+// The tools in, then the first `tasks` tasks in their order (1 nut, 2 note board, 3 bomb, 4 tea,
+// 5 salt).
+inline void playTasks(qa::Session& s, int tasks) {
+    waitForTools(s);
+    void (*const inOrder[])(qa::Session&) = {loosenNut, visitNoteBoard, hideBomb, serveTea, pourSalt};
+    for (int n = 0; n < tasks; ++n) inOrder[n](s);
+}
+
 // Every task up to the cushion bar, the first cushion chosen: the finish button shows.
 inline void playAllTasks(qa::Session& s) {
-    waitForTools(s);
-    loosenNut(s);
-    visitNoteBoard(s);
-    hideBomb(s);
-    serveTea(s);
-    pourSalt(s);
+    playTasks(s, 5);
     bringCushions(s);
     s.tap(home(1));
     s.wait(0.5);
