@@ -4,7 +4,9 @@
 // taps and drags.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <optional>
 #include <ostream>
 #include <random>
@@ -33,6 +35,19 @@ inline bool near(eng::Vec2 a, eng::Vec2 b, float tolerance = 0.5f) {
 
 inline eng::Sprite* sprite(qa::Session& s, const std::string& picture) {
     return dynamic_cast<eng::Sprite*>(s.find(picture));
+}
+
+// Every node showing one of `pictures` is at least 80 points across at the size it is drawn (its box is
+// its picture's box), so a child's finger can take or hit it.
+inline void expectBigEnoughForAFinger(qa::Session& s, std::initializer_list<const char*> pictures) {
+    for (const char* picture : pictures) {
+        auto nodes = s.findAll(picture);
+        EXPECT_FALSE(nodes.empty()) << picture;
+        for (const eng::Node* n : nodes) {
+            eng::Size size = n->contentSize();
+            EXPECT_GE(std::min(size.width, size.height) * std::min(n->scaleX(), 1.f), 80.f) << picture;
+        }
+    }
 }
 
 // Names a case of a table by its `name` (CI and people read it).

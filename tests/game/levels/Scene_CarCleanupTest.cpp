@@ -100,16 +100,11 @@ TEST(Level5Targets, AreBigEnoughForAFinger) {
     harness::TempFolder folder;
     qa::Session s(options(folder));
     s.frames(1);
-    for (const char* picture :
-         {"scc_tool_1.png", "scc_tool_2.png", "scc_tool_3.png", "scc_tool_4.png", "scc_tool_5.png",
-          "scc_spray_1.png", "scc_brush.png", "scc_glue.png", "scc_light_ok.png", "scc_light_broken.png",
-          "scc_pump_1.png", "scc_dirt_1.png", "scc_dirt_2.png", "scc_dirt_3.png", "scc_dirt_4.png",
-          "scc_dirt.png", "soc_shower.png"}) {
-        eng::Node* n = s.find(picture);
-        ASSERT_NE(n, nullptr) << picture;
-        eng::Size size = n->contentSize();
-        EXPECT_GE(std::min(size.width, size.height) * std::min(n->scaleX(), 1.f), 80.f) << picture;
-    }
+    levels::expectBigEnoughForAFinger(
+        s, {"scc_tool_1.png", "scc_tool_2.png", "scc_tool_3.png", "scc_tool_4.png", "scc_tool_5.png",
+            "scc_spray_1.png", "scc_brush.png", "scc_glue.png", "scc_light_ok.png", "scc_light_broken.png",
+            "scc_pump_1.png", "scc_dirt_1.png", "scc_dirt_2.png", "scc_dirt_3.png", "scc_dirt_4.png",
+            "scc_dirt.png", "soc_shower.png"});
     eng::Rect waiting = s.find("soc_shower.png")->boundingBox();
     EXPECT_GT(waiting.minY(), home(5).y + 52);
 }

@@ -118,14 +118,11 @@ TEST(Level3Targets, AreBigEnoughForAFinger) {
     harness::TempFolder folder;
     qa::Session s(options(folder));
     s.frames(1);
-    for (const char* picture : {"soc_tool_1.png", "soc_tool_2.png", "soc_tool_3.png", "soc_tool_4.png",
-                                "soc_tool_5.png", "soc_hammer.png", "soc_brush.png", "soc_item_1.png",
-                                "soc_item_2.png", "soc_item_3.png", "soc_sign_1.png", "soc_sign_2.png",
-                                "soc_sign_3.png", "soc_dirt_1.png", "soc_dirt_2.png", "soc_shower.png"}) {
-        eng::Node* n = s.findAll(picture).back();
-        eng::Size size = n->contentSize();
-        EXPECT_GE(std::min(size.width, size.height) * std::min(n->scaleX(), 1.f), 80.f) << picture;
-    }
+    levels::expectBigEnoughForAFinger(
+        s, {"soc_tool_1.png", "soc_tool_2.png", "soc_tool_3.png", "soc_tool_4.png", "soc_tool_5.png",
+            "soc_hammer.png", "soc_brush.png", "soc_item_1.png", "soc_item_2.png", "soc_item_3.png",
+            "soc_sign_1.png", "soc_sign_2.png", "soc_sign_3.png", "soc_dirt_1.png", "soc_dirt_2.png",
+            "soc_shower.png"});
     eng::Rect waiting = s.find("soc_shower.png")->boundingBox();
     EXPECT_GE(std::min(waiting.size.width, waiting.size.height), 80.f);
     EXPECT_GT(waiting.minY(), home(2).y + 52);  // clear of the notes tool's icon below
