@@ -125,7 +125,4 @@ inline void playAllTasks(qa::Session& s) {
 // teacher walks (3 s) and the scene plays (12.9 s), then the panel comes in (3.3 s).
 constexpr double kFinishToPanelAtRest = 4.5 + 3.0 + 2.1 + 2 + 2 + 2 + 2 + 2 + 0.8 + 3.3;
 
-// Scripts of tests/scenarios run through the harness.
-using harness::runScenario;
-
 }  // namespace level1

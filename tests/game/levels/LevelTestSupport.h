@@ -1,7 +1,7 @@
 #pragma once
 // What the level tests share beside the harness: whether a resting tool wobbles, closeness of points,
-// the completion panel at rest and where its buttons lead, tools tried before their turn, and random
-// taps and drags.
+// targets big enough for a finger, the completion panel at rest and where its buttons lead, tools tried
+// before their turn, and a child's fingers all over a level.
 #include <gtest/gtest.h>
 
 #include <algorithm>
