@@ -64,7 +64,7 @@ TEST_P(Level1PanelButtons, LeadWhereTheGameSays) {
 
 INSTANTIATE_TEST_SUITE_P(Buttons, Level1PanelButtons,
                          ::testing::ValuesIn(levels::panelButtons("Scene_Disturb_Teacher")),
-                         levels::ByName());
+                         harness::ByName());
 
 TEST(Level1Playthrough, PlayAgainStartsTheLevelFromTheBeginning) {
     harness::TempFolder folder;

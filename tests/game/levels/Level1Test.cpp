@@ -83,10 +83,7 @@ TEST_P(Level1Order, ToolsBeforeTheirTurnDoNothing) {
     qa::Session s(options(folder));
     playTasks(s, c.tasksDone);
     double before = s.time();
-    if (c.from == c.to)
-        s.tap(c.from);
-    else
-        drag(s, c.from, c.to);
+    levels::tapOrDrag(s, c.from, c.to);
     s.wait(0.5);
     EXPECT_EQ(countSince(s, before, "sound m_click.mp3"), 0);
     EXPECT_FALSE(level(s)->busy());
@@ -105,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Level1Order,
                                            TooEarly{"CushionButtonsStillAboveTheScreen", 4,
                                                     home(1) + eng::Vec2{0, 1096},
                                                     home(1) + eng::Vec2{0, 1096}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         harness::ByName());
 
 TEST(Level1Tasks, TheScrewdriverTurnsTheNutOutAndComesBack) {
     harness::TempFolder folder;

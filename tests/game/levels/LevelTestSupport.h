@@ -50,14 +50,6 @@ inline void expectBigEnoughForAFinger(qa::Session& s, std::initializer_list<cons
     }
 }
 
-// Names a case of a table by its `name` (CI and people read it).
-struct ByName {
-    template <class Case>
-    std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
-        return info.param.name;
-    }
-};
-
 // ---- the completion panel ------------------------------------------------------------------------------
 
 // The completion panel in view, at rest in the middle of the screen at full size.
@@ -142,6 +134,14 @@ private:
 
 // ---- each tool only in its turn ------------------------------------------------------------------------
 
+// A tap when the two points are the same, otherwise a drag in 20 steps over half a second.
+inline void tapOrDrag(qa::Session& s, eng::Vec2 from, eng::Vec2 to) {
+    if (from == to)
+        s.tap(from);
+    else
+        s.drag(from, to, 20, 0.5);
+}
+
 inline std::vector<TaskLevel::ToolState> toolStates(const TaskLevel& l, int tools) {
     std::vector<TaskLevel::ToolState> out;
     for (int n = 1; n <= tools; ++n) out.push_back(l.toolState(n));
@@ -167,10 +167,7 @@ void expectTooEarlyDoesNothing(qa::Session& s, const std::string& script, const 
     ASSERT_FALSE(l->busy());
     auto before = toolStates(*l, tools);
     double t = s.time();
-    if (c.from == c.to)
-        s.tap(c.from);
-    else
-        s.drag(c.from, c.to, 20, 0.5);
+    tapOrDrag(s, c.from, c.to);
     s.wait(1.0);
     EXPECT_EQ(harness::countSince(s, t, "sound m_click.mp3"), 0);
     EXPECT_FALSE(l->busy());

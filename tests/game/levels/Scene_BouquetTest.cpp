@@ -69,7 +69,7 @@ TEST_P(BouquetPanelButtons, LeadWhereTheGameSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, BouquetPanelButtons,
-                         ::testing::ValuesIn(levels::panelButtons("Scene_Bouquet")), levels::ByName());
+                         ::testing::ValuesIn(levels::panelButtons("Scene_Bouquet")), harness::ByName());
 
 // ---- story and bar entry --------------------------------------------------------------------------------
 

@@ -91,7 +91,7 @@ TEST_P(Level5PanelButtons, LeadWhereTheGameSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, Level5PanelButtons,
-                         ::testing::ValuesIn(levels::panelButtons("Scene_CarCleanup")), levels::ByName());
+                         ::testing::ValuesIn(levels::panelButtons("Scene_CarCleanup")), harness::ByName());
 
 // Everything a child must take or hit is at least 80 points across (its box is its picture's box); the
 // shower waiting small in its slot too, clear of the pump's icon below.
@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TooEarly{"GlueBeforeTheCloseUp", kRubbed, kGlueHome, kGlueHome},
                       TooEarly{"ShowerBeforeTheLight", kRubbed, home(4), kUnderTheLargeDirt},
                       TooEarly{"PumpBeforeTheShower", kLightFitted, home(5), kPumpTarget}),
-    [](const auto& info) { return std::string(info.param.name); });
+    harness::ByName());
 
 // ---- the spray and the brush ----------------------------------------------------------------------------
 

@@ -113,7 +113,7 @@ TEST_P(DinnerPanelButtons, LeadWhereTheGameSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, DinnerPanelButtons,
-                         ::testing::ValuesIn(levels::panelButtons("Scene_Dinner")), levels::ByName());
+                         ::testing::ValuesIn(levels::panelButtons("Scene_Dinner")), harness::ByName());
 
 // ---- the tray and the tools ------------------------------------------------------------------------------
 

@@ -10,6 +10,7 @@
 
 #include "engine/nodes/Sprite.h"
 #include "game/scenes/levels/Scene_Doctor.h"
+#include "tests/game/levels/LevelTestSupport.h"
 #include "tests/game/support/GameHarness.h"
 
 namespace {
@@ -163,10 +164,7 @@ TEST_P(DoctorOrder, AToolBeforeItsTurnDoesNothing) {
     else
         playTasks(s, c.tasksDone);
     double before = s.time();
-    if (c.from == c.to)
-        s.tap(c.from);
-    else
-        drag(s, c.from, c.to);
+    levels::tapOrDrag(s, c.from, c.to);
     s.wait(0.5);
     EXPECT_EQ(countSince(s, before, "sound m_click.mp3"), 0);
     EXPECT_EQ(countSince(s, before, "sound m_cry.mp3"), 0);
@@ -182,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DoctorOrder,
                                            TooEarly{"StethoscopeBeforeTheBandages", 0, 3, home(5), kHeart},
                                            TooEarly{"StethoscopeAfterOneBandage", 0, 4, home(5), kHeart},
                                            TooEarly{"GlassesAgain", 0, 1, home(1), home(1)}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         harness::ByName());
 
 // ---- misses -------------------------------------------------------------------------------------
 

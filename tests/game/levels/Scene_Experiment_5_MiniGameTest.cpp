@@ -123,7 +123,7 @@ TEST_P(MiniGamePanel, LeadsWhereTheGameSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, MiniGamePanel, ::testing::ValuesIn(levels::panelButtons("Scene_Doctor")),
-                         levels::ByName());
+                         harness::ByName());
 
 // ---- what a new game deals ----------------------------------------------------------------------
 
@@ -295,7 +295,7 @@ TEST_P(MiniGameRelease, TheNextSwipeWaitsForItsSide) {
 INSTANTIATE_TEST_SUITE_P(Sides, MiniGameRelease,
                          ::testing::Values(Release{"Left", true, 0.19, 0.22},
                                            Release{"Right", false, 0.1, 0.13}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         harness::ByName());
 
 // ---- the end ------------------------------------------------------------------------------------
 

@@ -158,7 +158,7 @@ TEST_P(GirlCleanUpPanel, ButtonsLeadWhereTheGameSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, GirlCleanUpPanel,
-                         ::testing::ValuesIn(levels::panelButtons("Scene_GirlCleanUp")), levels::ByName());
+                         ::testing::ValuesIn(levels::panelButtons("Scene_GirlCleanUp")), harness::ByName());
 
 // ---- locks: nothing during the story, each tool only in its turn -------------------------------------
 

@@ -109,7 +109,7 @@ TEST_P(Level3PanelButtons, LeadWhereTheGameSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, Level3PanelButtons,
-                         ::testing::ValuesIn(levels::panelButtons("Scene_OutSideClass")), levels::ByName());
+                         ::testing::ValuesIn(levels::panelButtons("Scene_OutSideClass")), harness::ByName());
 
 // Everything a child must take or hit is at least 80 points across (its box is its picture's box); the
 // shower waiting small in its slot too.
@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TooEarly{"BroomBeforeTheSign", kWashed, home(5), kDropZone},
                       TooEarly{"SignsToolBeforeTheHammer", kNotesPinned, home(4), home(4)},
                       TooEarly{"NoteBeforeTheBoardOpens", kWashed, kNoteStart[0], kNoteSpot[0]}),
-    [](const auto& info) { return std::string(info.param.name); });
+    harness::ByName());
 
 // ---- the shower -----------------------------------------------------------------------------------------
 

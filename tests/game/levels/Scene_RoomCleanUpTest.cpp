@@ -111,7 +111,7 @@ TEST_P(RoomCleanUpPanel, ButtonsLeadWhereTheGameSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, RoomCleanUpPanel,
-                         ::testing::ValuesIn(levels::panelButtons("Scene_RoomCleanUp")), levels::ByName());
+                         ::testing::ValuesIn(levels::panelButtons("Scene_RoomCleanUp")), harness::ByName());
 
 // ---- locks -----------------------------------------------------------------------------------------------
 
@@ -158,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(Pieces, RoomCleanUpBeforeItsTurn,
                          ::testing::Values(Early{"Rubbish", kRubbishSpot[0], kDropZone},
                                            Early{"Duster", kToolHome[1], kDirtySpot[2]},
                                            Early{"Object", kToolHome[2], kObjectPlace[0]}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         harness::ByName());
 
 // ---- the duster ------------------------------------------------------------------------------------------
 

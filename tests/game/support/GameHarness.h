@@ -110,6 +110,14 @@ inline int countSince(const qa::Session& s, double from, std::string_view event)
     return n;
 }
 
+// Names a case of a parameterised test by its `name` (CI and people read it).
+struct ByName {
+    template <class Case>
+    std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
+        return info.param.name;
+    }
+};
+
 // Whether a finger on this node would reach it: on screen and of some size.
 inline bool pressable(const eng::Node* n) {
     return n && n->visibleOnScreen() && !n->boundingBox().empty();
