@@ -199,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(Helpers, PopupEntrance,
                                                0.8,
                                                1.0,
                                                563}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         harness::ByName());
 
 TEST_F(EffectBench, BuyCoinsRingsTheCoin) {
     MyClass::buyCoins(addNode({0, 0}));

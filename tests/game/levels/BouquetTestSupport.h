@@ -8,13 +8,9 @@ namespace bouquet {
 
 using Level = Scene_Bouquet;
 
-// The category buttons and the card button rest 30 below their homes; items sit at their spots.
-inline eng::Vec2 categorySpot(int c) {
-    return Level::kCategoryHomes[c] - eng::Vec2{0, 30};
-}
-inline eng::Vec2 itemSpot(int n) {
-    return Level::kItemSpots[n];
-}
+// The picker is touched where the note board's is; the card button rests 30 below its home.
+constexpr auto categorySpot = storetest::categorySpot<Level>;
+constexpr auto itemSpot = storetest::itemSpot<Level>;
 constexpr eng::Vec2 kCardButton{80, 353};
 constexpr eng::Vec2 kFinish = Level::kFinishSpot;
 
@@ -31,22 +27,17 @@ inline Level* level(qa::Session& s) {
 
 inline qa::Options options(const harness::TempFolder& folder,
                            std::vector<std::pair<std::string, int>> sets = {}) {
-    qa::Options o = harness::options(folder.path(), "Scene_Bouquet");
-    o.sets = std::move(sets);
-    return o;
+    return harness::optionsWithSaved(folder.path(), "Scene_Bouquet", std::move(sets));
 }
 
 inline void openCategory(qa::Session& s, int c) {
-    s.tap(categorySpot(c));
-    s.frames(1);
+    storetest::openCategory<Level>(s, c);
 }
 
 // Opens category c and taps item n: a free or bought item has landed afterwards, a locked item's
 // coin popup is at rest.
 inline void chooseItem(qa::Session& s, int c, int n) {
-    openCategory(s, c);
-    s.tap(itemSpot(n));
-    s.wait(kFlight + 0.1);
+    storetest::chooseItem<Level>(s, c, n, kFlight + 0.1);
 }
 
 // One free item of every category, then the card: the finish button shows.

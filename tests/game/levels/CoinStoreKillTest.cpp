@@ -287,7 +287,6 @@ TEST_P(CoinStoreKill, NoKillLosesCoinsOrCreditsARewardTwice) {
     EXPECT_EQ(folded.items, last.items);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shops, CoinStoreKill, ::testing::Values(kNoteBoard, kBouquet),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Shops, CoinStoreKill, ::testing::Values(kNoteBoard, kBouquet), harness::ByName());
 
 }  // namespace

@@ -313,7 +313,7 @@ INSTANTIATE_TEST_SUITE_P(Credits, Fold,
                                            FoldCase{"negativeCreditIsNoCredit", 44, -40, 44},
                                            FoldCase{"negativeBalanceCountsAsNone", -30, 100, 100},
                                            FoldCase{"neverWrapsAround", INT_MAX - 50, 100, INT_MAX}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         harness::ByName());
 
 TEST_F(Shop, NothingIsFoldedWhileTheLevelIsCleanedUp) {
     open({{"coin", 5}});

@@ -1,6 +1,7 @@
 #pragma once
-// Shared by the coin store, reward video and note board tests: where the player touches, a look at
-// the note board inside a running session, and the saved settings as a fresh start would see them.
+// Shared by the coin store, reward video, note board and bouquet tests: where the player touches a
+// decoration screen (the note board unless another is named), a look at the note board inside a
+// running session, and the saved settings as a fresh start would see them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -23,11 +24,13 @@ namespace storetest {
 using Board = Scene_Disturb_Teacher_Pop;
 
 // Touch points: category buttons at rest (30 below their homes), item buttons, popup buttons.
-inline eng::Vec2 categorySpot(int c) {
-    return Board::kCategoryHomes[c] - eng::Vec2{0, 30};
+template <class Screen = Board>
+eng::Vec2 categorySpot(int c) {
+    return Screen::kCategoryHomes[c] - eng::Vec2{0, 30};
 }
-inline eng::Vec2 itemSpot(int n) {
-    return Board::kItemSpots[n];
+template <class Screen = Board>
+eng::Vec2 itemSpot(int n) {
+    return Screen::kItemSpots[n];
 }
 // The coin popup (360 x 300) rests at (320, 548): its buttons sit at (100, 58) and (260, 58) inside it.
 constexpr eng::Vec2 kBuy{240, 456};
@@ -57,21 +60,22 @@ inline int savedOnDisk(const std::filesystem::path& folder, const std::string& k
 // The note board, its intro over, with the given saved values.
 inline qa::Options boardOptions(const std::filesystem::path& folder,
                                 std::vector<std::pair<std::string, int>> sets = {}) {
-    qa::Options o = harness::options(folder, "Scene_Disturb_Teacher_Pop");
-    o.sets = std::move(sets);
-    return o;
+    return harness::optionsWithSaved(folder, "Scene_Disturb_Teacher_Pop", std::move(sets));
 }
 
-inline void openCategory(qa::Session& s, int c) {
-    s.tap(categorySpot(c));
+template <class Screen = Board>
+void openCategory(qa::Session& s, int c) {
+    s.tap(categorySpot<Screen>(c));
     s.frames(1);
 }
 
-// Opens category c and taps item n; a locked item's popup is at rest afterwards.
-inline void chooseItem(qa::Session& s, int c, int n) {
-    openCategory(s, c);
-    s.tap(itemSpot(n));
-    s.wait(kPopupIn + 0.05);
+// Opens category c and taps item n, then waits `settle` seconds: by default until a locked item's
+// popup is at rest.
+template <class Screen = Board>
+void chooseItem(qa::Session& s, int c, int n, double settle = kPopupIn + 0.05) {
+    openCategory<Screen>(s, c);
+    s.tap(itemSpot<Screen>(n));
+    s.wait(settle);
 }
 
 // Lines of the trace that are settings writes ("save coin 50").

@@ -23,8 +23,7 @@ std::vector<std::string> scenes(const qa::Session& s) {
 
 // Plays the script; the panel is at rest when it ends.
 void playThrough(qa::Session& s) {
-    std::string error;
-    ASSERT_TRUE(runScenario(s, "level1_playthrough.qa", error)) << error;
+    harness::playScenario(s, "level1_playthrough.qa");
 }
 
 TEST(Level1Playthrough, TheScriptEndsWithThePanelAtRestInTheMiddle) {
@@ -40,11 +39,8 @@ TEST(Level1Playthrough, TheScriptEndsWithThePanelAtRestInTheMiddle) {
     EXPECT_EQ(std::count(order.begin(), order.end(), "Scene_Disturb_Teacher"), 2);
     Level* l = level(s);
     ASSERT_NE(l, nullptr);
-    eng::Node* panel = l->completionPanel();
-    EXPECT_TRUE(panel->visible());
-    EXPECT_EQ(panel->position(), (eng::Vec2{320, 548}));
-    EXPECT_FLOAT_EQ(panel->scaleX(), 1.f);
-    EXPECT_FLOAT_EQ(panel->scaleY(), 1.f);
+    levels::expectPanelAtRest(l->completionPanel());
+    EXPECT_FLOAT_EQ(l->completionPanel()->scaleY(), 1.f);
     // Level 1's own messages: "cacheSlot1" at creation, "showSlotBT" on the first touch, and after
     // the note board only the completion sequence's "showSlot1". It grants no coins and saves nothing.
     EXPECT_EQ(s.count("host cacheSlot1"), 1);
@@ -60,46 +56,15 @@ TEST(Level1Playthrough, TheScriptEndsWithThePanelAtRestInTheMiddle) {
         EXPECT_EQ(s.count(sound), 1) << sound;
 }
 
-struct Leave {
-    const char* name;
-    eng::Vec2 button;
-    const char* scene;
-};
-// Cases print by what they are, not as raw bytes.
-void PrintTo(const Leave& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class Level1PanelButtons : public ::testing::TestWithParam<Leave> {};
+class Level1PanelButtons : public levels::PanelButtonsTest<Level> {};
 
 TEST_P(Level1PanelButtons, LeadWhereTheGameSays) {
-    const Leave& c = GetParam();
-    harness::TempFolder folder;
-    qa::Session s(options(folder));
-    playThrough(s);
-    Level* before = level(s);
-    double press = s.time();
-    s.tap(c.button);
-    // The old picture stands still during the fade: the layer was cleaned up first.
-    s.frames(2);
-    ASSERT_NE(before, nullptr);
-    EXPECT_EQ(before->runningActions(), 0u);
-    ASSERT_TRUE(harness::waitForScene(s, c.scene, 0.2));
-    auto changes = eventsStartingWith(s, "scene ");
-    ASSERT_FALSE(changes.empty());
-    EXPECT_EQ(changes.back().text, std::string("scene ") + c.scene);
-    EXPECT_NEAR(changes.back().time - press, 0.0, 0.05);
-    s.wait(1.2);
-    EXPECT_EQ(s.runningSceneName(), c.scene);
-    EXPECT_EQ(s.engine().director().stackDepth(), 1u);
-    EXPECT_EQ(harness::countSince(s, press, "sound m_click.mp3"), 1);
+    playThenPress(options(folder), "level1_playthrough.qa");
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, Level1PanelButtons,
-                         ::testing::Values(Leave{"Home", kPanelHome, "Scene_Home"},
-                                           Leave{"PlayAgain", kPanelAgain, "Scene_Disturb_Teacher"},
-                                           Leave{"Next", kPanelNext, "Scene_Selection"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::ValuesIn(levels::panelButtons("Scene_Disturb_Teacher")),
+                         harness::ByName());
 
 TEST(Level1Playthrough, PlayAgainStartsTheLevelFromTheBeginning) {
     harness::TempFolder folder;

@@ -81,16 +81,9 @@ TEST_P(Level1Order, ToolsBeforeTheirTurnDoNothing) {
     const TooEarly& c = GetParam();
     harness::TempFolder folder;
     qa::Session s(options(folder));
-    waitForTools(s);
-    if (c.tasksDone >= 1) loosenNut(s);
-    if (c.tasksDone >= 2) visitNoteBoard(s);
-    if (c.tasksDone >= 3) hideBomb(s);
-    if (c.tasksDone >= 4) serveTea(s);
+    playTasks(s, c.tasksDone);
     double before = s.time();
-    if (c.from == c.to)
-        s.tap(c.from);
-    else
-        drag(s, c.from, c.to);
+    levels::tapOrDrag(s, c.from, c.to);
     s.wait(0.5);
     EXPECT_EQ(countSince(s, before, "sound m_click.mp3"), 0);
     EXPECT_FALSE(level(s)->busy());
@@ -109,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Level1Order,
                                            TooEarly{"CushionButtonsStillAboveTheScreen", 4,
                                                     home(1) + eng::Vec2{0, 1096},
                                                     home(1) + eng::Vec2{0, 1096}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         harness::ByName());
 
 TEST(Level1Tasks, TheScrewdriverTurnsTheNutOutAndComesBack) {
     harness::TempFolder folder;
@@ -197,10 +190,7 @@ TEST(Level1Tasks, EveryTapOnTheNoteBoardOpensItAndTheBombWaitsForTheFirst) {
 TEST(Level1Tasks, SaltPoursIntoTheCupOnlyAfterTheCupIsOnTheTable) {
     harness::TempFolder folder;
     qa::Session s(options(folder));
-    waitForTools(s);
-    loosenNut(s);
-    visitNoteBoard(s);
-    hideBomb(s);
+    playTasks(s, 3);
     eng::Node* salt = s.find("sdt_salt.png");
     // Icon 4 first gives the cup, which stays on the table.
     drag(s, home(4), kCupMarker);
@@ -226,12 +216,7 @@ TEST(Level1Tasks, SaltPoursIntoTheCupOnlyAfterTheCupIsOnTheTable) {
 TEST(Level1Tasks, TheCushionToolSwapsTheBarForSixCushionButtons) {
     harness::TempFolder folder;
     qa::Session s(options(folder));
-    waitForTools(s);
-    loosenNut(s);
-    visitNoteBoard(s);
-    hideBomb(s);
-    serveTea(s);
-    pourSalt(s);
+    playTasks(s, 5);
     double start = s.time();
     s.tap(home(5));
     ASSERT_TRUE(waitUntilIdle(s, 15));

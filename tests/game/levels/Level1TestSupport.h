@@ -12,6 +12,7 @@
 #include "game/app/SceneFlow.h"
 #include "game/scenes/levels/Scene_Disturb_Teacher.h"
 #include "hosts/qa/QaSession.h"
+#include "tests/game/levels/LevelTestSupport.h"
 #include "tests/game/support/GameHarness.h"
 
 namespace level1 {
@@ -30,10 +31,10 @@ constexpr eng::Vec2 kFinish{100, 118};
 constexpr eng::Vec2 kNowhere{560, 980};  // top right: no tool, no target
 // The completion panel rests at (320, 548) as a full-screen picture: its buttons sit where they
 // sit inside it.
-constexpr eng::Vec2 kPanelHome{195, 698};
+using levels::kPanelAgain;
+using levels::kPanelHome;
+using levels::kPanelNext;
 constexpr eng::Vec2 kPanelRate{445, 698};
-constexpr eng::Vec2 kPanelAgain{195, 578};
-constexpr eng::Vec2 kPanelNext{445, 578};
 constexpr eng::Vec2 kPanelMore{320, 458};
 
 // The tool bar entry ends 15.6 s after creation (card 1 s + 1.2 s + 5 s hold + 0.4 s, chain 6.2 s,
@@ -104,14 +105,17 @@ inline void bringCushions(qa::Session& s) {
     ASSERT_TRUE(level(s)->cushionsUnlocked());
 }
 
+// The tools in, then the first `tasks` tasks in their order (1 nut, 2 note board, 3 bomb, 4 tea,
+// 5 salt).
+inline void playTasks(qa::Session& s, int tasks) {
+    waitForTools(s);
+    void (*const inOrder[])(qa::Session&) = {loosenNut, visitNoteBoard, hideBomb, serveTea, pourSalt};
+    for (int n = 0; n < tasks; ++n) inOrder[n](s);
+}
+
 // Every task up to the cushion bar, the first cushion chosen: the finish button shows.
 inline void playAllTasks(qa::Session& s) {
-    waitForTools(s);
-    loosenNut(s);
-    visitNoteBoard(s);
-    hideBomb(s);
-    serveTea(s);
-    pourSalt(s);
+    playTasks(s, 5);
     bringCushions(s);
     s.tap(home(1));
     s.wait(0.5);
@@ -120,8 +124,5 @@ inline void playAllTasks(qa::Session& s) {
 // From the finish button to the completion panel at rest: the cushion bar leaves (4.5 s), the
 // teacher walks (3 s) and the scene plays (12.9 s), then the panel comes in (3.3 s).
 constexpr double kFinishToPanelAtRest = 4.5 + 3.0 + 2.1 + 2 + 2 + 2 + 2 + 2 + 0.8 + 3.3;
-
-// Scripts of tests/scenarios run through the harness.
-using harness::runScenario;
 
 }  // namespace level1

@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
                  255,
                  {{0.5, 200, 300, 0.5f, 0, -1}, {1.0, 300, 500, 1, 0, -1}},
                  {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    harness::ByName());
 
 // ---- stains rubbed away ----
 

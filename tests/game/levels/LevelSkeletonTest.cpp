@@ -168,7 +168,7 @@ TEST_P(SkeletonPanelMessages, SendTheirMessageAndStay) {
 INSTANTIATE_TEST_SUITE_P(Buttons, SkeletonPanelMessages,
                          ::testing::Values(StoreButton{"RateUs", kPanelRate, "rateUs"},
                                            StoreButton{"MoreGames", kPanelMore, "moreGames"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         harness::ByName());
 
 // A child's fingers: taps and drags anywhere (also off the design area), at any time, while the level
 // is played through: during the story, the effects, the note board, the closing scene and on the
@@ -552,7 +552,7 @@ INSTANTIATE_TEST_SUITE_P(
         WobbleCase{"OwnWobble", [](PiecesLevel& l) { return l.icon(1); }, kBarHome[0], 10, 3, 0.3, 0.3},
         WobbleCase{"StandardOnAnIcon", [](PiecesLevel& l) { return l.icon(2); }, kBarHome[1], 5, 4, 0.5, 0.3},
         WobbleCase{"StandardOnAPiece", [](PiecesLevel& l) { return l.piece(); }, kPieceHome, 5, 4, 0.5, 0.3}),
-    [](const auto& info) { return std::string(info.param.name); });
+    harness::ByName());
 
 TEST(LevelSkeletonPieces, AfterAMissAToolWobblesItsOwnWayAgain) {
     Pieces p;
@@ -690,7 +690,7 @@ INSTANTIATE_TEST_SUITE_P(
         PickingTouch{"RubbingTool", [](qa::Session& s) { s.drag(kBarHome[0], kStain, 10, 0.2); }},
         PickingTouch{"PieceMissed", [](qa::Session& s) { s.drag(kPieceHome, kOpenFloor, 10, 0.2); }},
         PickingTouch{"PieceBinned", [](qa::Session& s) { s.drag(kPieceHome, kBin, 10, 0.2); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    harness::ByName());
 
 // Every other touch reaches them whole, even while a tool's effect runs.
 struct BusyMoment {
@@ -726,7 +726,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  [](qa::Session& s) {
                                      s.drag(kPieceHome, {200, 620}, 10, 0.1);
                                  }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    harness::ByName());
 
 // ---- touches whose end was lost ----
 

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "engine/nodes/Sprite.h"
 #include "game/app/SceneFlow.h"
 #include "tests/game/levels/BouquetTestSupport.h"
+#include "tests/game/levels/LevelTestSupport.h"
 
 namespace {
 
@@ -28,8 +28,7 @@ const char* picture(eng::Sprite* s) {
 // ---- the playthrough ----------------------------------------------------------------------------------
 
 void playThrough(qa::Session& s) {
-    std::string error;
-    ASSERT_TRUE(harness::runScenario(s, "bouquet_playthrough.qa", error)) << error;
+    harness::playScenario(s, "bouquet_playthrough.qa");
 }
 
 TEST(BouquetPlaythrough, BuysTheThirdFlowersWithAVideosCoinsAndEndsWithThePanelAtRest) {
@@ -38,10 +37,7 @@ TEST(BouquetPlaythrough, BuysTheThirdFlowersWithAVideosCoinsAndEndsWithThePanelA
     playThrough(s);
     Level* l = level(s);
     ASSERT_NE(l, nullptr);
-    eng::Node* panel = l->completionPanel();
-    EXPECT_TRUE(panel->visible());
-    EXPECT_EQ(panel->position(), (eng::Vec2{320, 548}));
-    EXPECT_FLOAT_EQ(panel->scaleX(), 1.f);
+    levels::expectPanelAtRest(l->completionPanel());
     // The four layers stack into the bouquet the script chose, with the card on it.
     EXPECT_STREQ(picture(l->layer(kPaper)), "sbouquot_buqet_2.png");
     EXPECT_STREQ(picture(l->layer(kFlowers)), "sbouquet_flower_3.png");
@@ -62,42 +58,18 @@ TEST(BouquetPlaythrough, BuysTheThirdFlowersWithAVideosCoinsAndEndsWithThePanelA
     EXPECT_EQ(storetest::savedOnDisk(folder.path(), "coin"), 50);
 }
 
-struct Leave {
-    const char* name;
-    eng::Vec2 button;
-    const char* scene;
-};
-void PrintTo(const Leave& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class BouquetPanelButtons : public ::testing::TestWithParam<Leave> {};
+class BouquetPanelButtons : public levels::PanelButtonsTest<Level> {};
 
 TEST_P(BouquetPanelButtons, LeadWhereTheGameSays) {
-    const Leave& c = GetParam();
-    TempFolder folder;
-    qa::Session s(options(folder));
-    playThrough(s);
-    double press = s.time();
-    s.tap(c.button);
-    ASSERT_TRUE(harness::waitForScene(s, c.scene, 0.2));
-    s.wait(1.2);
-    EXPECT_EQ(s.runningSceneName(), c.scene);
-    EXPECT_EQ(s.engine().director().stackDepth(), 1u);
-    EXPECT_EQ(countSince(s, press, "sound m_click.mp3"), 1);
-    if (std::string(c.scene) == "Scene_Bouquet") {
-        Level* fresh = level(s);
-        ASSERT_NE(fresh, nullptr);
-        EXPECT_FALSE(fresh->completionPanel()->visible());
-        EXPECT_STREQ(picture(fresh->layer(kPaper)), "sbouquot_buqet.png");
+    qa::Session& s = playThenPress(options(folder), "bouquet_playthrough.qa");
+    if (HasFatalFailure()) return;
+    if (std::string(GetParam().scene) == "Scene_Bouquet") {
+        EXPECT_STREQ(picture(level(s)->layer(kPaper)), "sbouquot_buqet.png");
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, BouquetPanelButtons,
-                         ::testing::Values(Leave{"Home", {195, 698}, "Scene_Home"},
-                                           Leave{"PlayAgain", {195, 578}, "Scene_Bouquet"},
-                                           Leave{"Next", {445, 578}, "Scene_Selection"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::ValuesIn(levels::panelButtons("Scene_Bouquet")), harness::ByName());
 
 // ---- story and bar entry --------------------------------------------------------------------------------
 
@@ -264,12 +236,10 @@ TEST(BouquetCardTaken, LandsOnceAndTheCategoriesCanStillChange) {
 
 // ---- the back key at any moment --------------------------------------------------------------------------
 
-class BouquetBackAtAnyMoment : public ::testing::TestWithParam<double> {};
+class BouquetBackAtAnyMoment : public harness::BackAtAnyMoment {};
 
 TEST_P(BouquetBackAtAnyMoment, LeadsHomeOnceAndNothingOpensAfterwards) {
-    TempFolder folder;
-    qa::Session s(options(folder));
-    harness::playScriptUntil(s, "bouquet_playthrough.qa", GetParam());
+    qa::Session& s = playUntilTheMoment(options(folder), "bouquet_playthrough.qa");
     harness::expectBackLeadsHomeOnce(s);
 }
 
@@ -294,7 +264,6 @@ class BouquetTouches : public ::testing::TestWithParam<FuzzCase> {};
 TEST_P(BouquetTouches, AnywhereAtAnyMomentNeverDoubleBuyNorGoBelowZero) {
     TempFolder folder;
     qa::Session s(options(folder, {{"coin", GetParam().coins}}));
-    std::mt19937 rng(GetParam().seed);
     std::vector<eng::Vec2> spots = {kCardButton,
                                     kFinish,
                                     storetest::kBuy,
@@ -304,11 +273,7 @@ TEST_P(BouquetTouches, AnywhereAtAnyMomentNeverDoubleBuyNorGoBelowZero) {
                                     storetest::kStoreClose};
     for (int c = 0; c < Level::kCategories; ++c) spots.push_back(categorySpot(c));
     for (int n = 0; n < Level::kItems; ++n) spots.push_back(itemSpot(n));
-    auto pick = [&] {
-        if (rng() % 4 == 0)
-            return eng::Vec2{static_cast<float>(rng() % 700) - 30.f, static_cast<float>(rng() % 1160) - 30.f};
-        return spots[rng() % spots.size()];
-    };
+    harness::Fingers fingers(GetParam().seed, spots);
     s.until(kIntroOver - 2);
     for (int step = 0; step < 400 && !s.ended(); ++step) {
         // The panel's buttons lead away: come back to a fresh bouquet on the same settings.
@@ -317,19 +282,7 @@ TEST_P(BouquetTouches, AnywhereAtAnyMomentNeverDoubleBuyNorGoBelowZero) {
             flow::replace(s.engine(), flow::create(s.engine(), screens::kBouquet), 0.1_s);
             s.wait(kIntroOver);
         }
-        switch (rng() % 5) {
-            case 0:
-                s.drag(pick(), pick(), 1 + static_cast<int>(rng() % 6), 0.05 * (rng() % 8));
-                break;
-            case 1:
-                s.down(pick());
-                s.frames(static_cast<int>(rng() % 20));
-                s.up(pick());
-                break;
-            default:
-                s.tap(pick());
-        }
-        s.frames(static_cast<int>(rng() % 40));
+        harness::tapDragOrHold(s, fingers, {.kinds = 5, .dragSteps = 6, .pauseFrames = 40});
         ASSERT_GE(s.engine().settings().getInt("coin", 0), 0);
     }
     s.wait(0.3);

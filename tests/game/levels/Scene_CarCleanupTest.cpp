@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <ostream>
-#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,7 +13,7 @@
 #include "engine/nodes/ProgressBar.h"
 #include "engine/nodes/Sprite.h"
 #include "game/scenes/levels/Scene_CarCleanup.h"
-#include "tests/game/levels/TaskLevelTestSupport.h"
+#include "tests/game/levels/LevelTestSupport.h"
 #include "tests/game/support/GameHarness.h"
 
 namespace {
@@ -23,6 +22,8 @@ using Level = Scene_CarCleanup;
 using State = TaskLevel::ToolState;
 using harness::countSince;
 using levels::near;
+using levels::sprite;
+using levels::TooEarly;
 
 constexpr const char* kScript = "level5_playthrough.qa";
 
@@ -57,19 +58,8 @@ Level* level(qa::Session& s) {
     return harness::topLayer<Level>(s);
 }
 
-eng::Sprite* sprite(qa::Session& s, const std::string& picture) {
-    return dynamic_cast<eng::Sprite*>(s.find(picture));
-}
-
-std::vector<State> toolStates(Level* l) {
-    std::vector<State> out;
-    for (int n = 1; n <= kTools; ++n) out.push_back(l->toolState(n));
-    return out;
-}
-
 void playThrough(qa::Session& s) {
-    std::string error;
-    ASSERT_TRUE(harness::runScenario(s, kScript, error)) << error;
+    harness::playScenario(s, kScript);
 }
 
 // ---- the whole level ------------------------------------------------------------------------------------
@@ -80,10 +70,7 @@ TEST(Level5Playthrough, EndsWithThePanelAtRestAfterEveryTask) {
     playThrough(s);
     Level* l = level(s);
     ASSERT_NE(l, nullptr);
-    eng::Node* panel = l->completionPanel();
-    EXPECT_TRUE(panel->visible());
-    EXPECT_EQ(panel->position(), (eng::Vec2{320, 548}));
-    EXPECT_FLOAT_EQ(panel->scaleX(), 1.f);
+    levels::expectPanelAtRest(l->completionPanel());
     for (int n = 1; n <= kTools; ++n) EXPECT_TRUE(l->toolDone(n)) << n;
     EXPECT_EQ(sprite(s, "scc_dirt.png")->position(), kFarAway);
     EXPECT_FLOAT_EQ(l->meter().bar()->percentage(), 100.f);  // the pump's bar stays full
@@ -97,32 +84,14 @@ TEST(Level5Playthrough, EndsWithThePanelAtRestAfterEveryTask) {
     EXPECT_EQ(s.count("sound m_scene_done.mp3"), 1);
 }
 
-class Level5PanelButtons : public ::testing::TestWithParam<levels::Leave> {};
+class Level5PanelButtons : public levels::PanelButtonsTest<Level> {};
 
 TEST_P(Level5PanelButtons, LeadWhereTheGameSays) {
-    const levels::Leave& c = GetParam();
-    harness::TempFolder folder;
-    qa::Session s(options(folder));
-    playThrough(s);
-    Level* before = level(s);
-    s.tap(c.button);
-    ASSERT_TRUE(harness::waitForScene(s, c.scene, 0.2));
-    s.wait(1.2);
-    EXPECT_EQ(s.runningSceneName(), c.scene);
-    EXPECT_EQ(s.engine().director().stackDepth(), 1u);
-    if (std::string(c.scene) == "Scene_CarCleanup") {
-        ASSERT_NE(level(s), nullptr);
-        EXPECT_NE(level(s), before);
-        EXPECT_FALSE(level(s)->storyOver());
-    }
+    playThenPress(options(folder), kScript);
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, Level5PanelButtons,
-                         ::testing::Values(levels::Leave{"Home", levels::kPanelHome, "Scene_Home"},
-                                           levels::Leave{"PlayAgain", levels::kPanelAgain,
-                                                         "Scene_CarCleanup"},
-                                           levels::Leave{"Next", levels::kPanelNext, "Scene_Selection"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::ValuesIn(levels::panelButtons("Scene_CarCleanup")), harness::ByName());
 
 // Everything a child must take or hit is at least 80 points across (its box is its picture's box); the
 // shower waiting small in its slot too, clear of the pump's icon below.
@@ -130,16 +99,11 @@ TEST(Level5Targets, AreBigEnoughForAFinger) {
     harness::TempFolder folder;
     qa::Session s(options(folder));
     s.frames(1);
-    for (const char* picture :
-         {"scc_tool_1.png", "scc_tool_2.png", "scc_tool_3.png", "scc_tool_4.png", "scc_tool_5.png",
-          "scc_spray_1.png", "scc_brush.png", "scc_glue.png", "scc_light_ok.png", "scc_light_broken.png",
-          "scc_pump_1.png", "scc_dirt_1.png", "scc_dirt_2.png", "scc_dirt_3.png", "scc_dirt_4.png",
-          "scc_dirt.png", "soc_shower.png"}) {
-        eng::Node* n = s.find(picture);
-        ASSERT_NE(n, nullptr) << picture;
-        eng::Size size = n->contentSize();
-        EXPECT_GE(std::min(size.width, size.height) * std::min(n->scaleX(), 1.f), 80.f) << picture;
-    }
+    levels::expectBigEnoughForAFinger(
+        s, {"scc_tool_1.png", "scc_tool_2.png", "scc_tool_3.png", "scc_tool_4.png", "scc_tool_5.png",
+            "scc_spray_1.png", "scc_brush.png", "scc_glue.png", "scc_light_ok.png", "scc_light_broken.png",
+            "scc_pump_1.png", "scc_dirt_1.png", "scc_dirt_2.png", "scc_dirt_3.png", "scc_dirt_4.png",
+            "scc_dirt.png", "soc_shower.png"});
     eng::Rect waiting = s.find("soc_shower.png")->boundingBox();
     EXPECT_GT(waiting.minY(), home(5).y + 52);
 }
@@ -158,35 +122,12 @@ TEST(Level5Story, TheSpraysIconWobblesBeforeTheBarHasComeButCannotBeTakenYet) {
     EXPECT_TRUE(levels::wobbles(s, icon));
 }
 
-struct TooEarly {
-    const char* name;
-    double at;           // a moment of the playthrough script
-    eng::Vec2 from, to;  // a tap when equal
-};
-void PrintTo(const TooEarly& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class Level5Order : public ::testing::TestWithParam<TooEarly> {};
 
 TEST_P(Level5Order, ToolsBeforeTheirTurnDoNothing) {
-    const TooEarly& c = GetParam();
     harness::TempFolder folder;
     qa::Session s(options(folder));
-    harness::playScriptUntil(s, kScript, c.at);
-    Level* l = level(s);
-    ASSERT_NE(l, nullptr);
-    ASSERT_FALSE(l->busy());
-    auto before = toolStates(l);
-    double t = s.time();
-    if (c.from == c.to)
-        s.tap(c.from);
-    else
-        s.drag(c.from, c.to, 20, 0.5);
-    s.wait(1.0);
-    EXPECT_EQ(countSince(s, t, "sound m_click.mp3"), 0);
-    EXPECT_FALSE(l->busy());
-    EXPECT_EQ(toolStates(l), before);
+    levels::expectTooEarlyDoesNothing<Level>(s, kScript, GetParam(), kTools);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -197,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TooEarly{"GlueBeforeTheCloseUp", kRubbed, kGlueHome, kGlueHome},
                       TooEarly{"ShowerBeforeTheLight", kRubbed, home(4), kUnderTheLargeDirt},
                       TooEarly{"PumpBeforeTheShower", kLightFitted, home(5), kPumpTarget}),
-    [](const auto& info) { return std::string(info.param.name); });
+    harness::ByName());
 
 // ---- the spray and the brush ----------------------------------------------------------------------------
 
@@ -318,22 +259,12 @@ TEST(Level5Pump, FourStrokesFillTheBarAQuarterEach) {
 
 // ---- the back key and stray touches at any moment -------------------------------------------------------
 
-class Level5BackAtAnyMoment : public ::testing::TestWithParam<double> {};
+class Level5BackAtAnyMoment : public harness::BackAtAnyMoment {};
 
 TEST_P(Level5BackAtAnyMoment, LeadsHomeOnce) {
-    harness::TempFolder folder;
-    qa::Session s(options(folder));
-    harness::playScriptUntil(s, kScript, GetParam());
-    while (s.engine().director().inTransition()) s.frames(1);
-    double pressed = s.time();
-    s.backKey();
-    s.wait(0.3);
-    s.backKey();
-    s.wait(2.5);
-    EXPECT_EQ(s.runningSceneName(), "Scene_Home");
-    EXPECT_EQ(s.engine().director().stackDepth(), 1u);
-    EXPECT_EQ(countSince(s, pressed, "scene Scene_Home"), 1);
-    EXPECT_EQ(harness::eventsStartingWith(s, "scene ").back().text, "scene Scene_Home");
+    qa::Session& s = playUntilTheMoment(options(folder), kScript);
+    double pressed = harness::pressBack(s, 0.3);
+    harness::expectLedHomeOnceSince(s, pressed);
     EXPECT_EQ(countSince(s, pressed, "host showSlot1"), 1);
 }
 
@@ -346,16 +277,7 @@ INSTANTIATE_TEST_SUITE_P(Moments, Level5BackAtAnyMoment,
 TEST(Level5Touches, RandomTouchesAnywhereNeverCrashOrKeepTheBackKeyFromLeading) {
     harness::TempFolder folder;
     qa::Session s(options(folder));
-    std::mt19937 random(5);
-    std::uniform_real_distribution<float> x(0, 640), y(0, 1096);
-    while (s.time() < 70 && s.runningSceneName() == "Scene_CarCleanup") {
-        eng::Vec2 a{x(random), y(random)}, b{x(random), y(random)};
-        if (random() % 3 == 0)
-            s.tap(a);
-        else
-            s.drag(a, b, 8, 0.15);
-        s.wait(0.1);
-    }
+    levels::randomTapsAndDrags(s, 5, 70);
     ASSERT_EQ(s.runningSceneName(), "Scene_CarCleanup");
     s.backKey();
     s.wait(2);

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "engine/nodes/Sprite.h"
 #include "game/scenes/levels/Scene_Dinner.h"
 #include "tests/game/levels/BouquetTestSupport.h"
+#include "tests/game/levels/LevelTestSupport.h"
 
 namespace {
 
@@ -39,9 +39,7 @@ eng::Vec2 slot(int j) {
 }
 
 qa::Options options(const TempFolder& folder, std::vector<std::pair<std::string, int>> sets = {}) {
-    qa::Options o = harness::options(folder.path(), "Scene_Dinner");
-    o.sets = std::move(sets);
-    return o;
+    return harness::optionsWithSaved(folder.path(), "Scene_Dinner", std::move(sets));
 }
 
 Dinner* dinner(qa::Session& s) {
@@ -82,8 +80,7 @@ void putTheVaseOn(qa::Session& s) {
 // ---- the playthrough ----------------------------------------------------------------------------------
 
 void playThrough(qa::Session& s) {
-    std::string error;
-    ASSERT_TRUE(harness::runScenario(s, "dinner_playthrough.qa", error)) << error;
+    harness::playScenario(s, "dinner_playthrough.qa");
 }
 
 TEST(DinnerPlaythrough, GoesThroughTheBouquetAndBackToItsOwnPanel) {
@@ -96,10 +93,7 @@ TEST(DinnerPlaythrough, GoesThroughTheBouquetAndBackToItsOwnPanel) {
     Dinner* d = dinner(s);
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(s.engine().director().stackDepth(), 1u);
-    eng::Node* panel = d->completionPanel();
-    EXPECT_TRUE(panel->visible());
-    EXPECT_EQ(panel->position(), (eng::Vec2{320, 548}));
-    EXPECT_FLOAT_EQ(panel->scaleX(), 1.f);
+    levels::expectPanelAtRest(d->completionPanel());
     // The table as the script laid it: the second salad tapped last shows in the bowl.
     EXPECT_EQ(d->tablePiece(2)->position(), target(2));
     EXPECT_EQ(d->tablePiece(2)->scaleX(), 1.4f);
@@ -112,46 +106,14 @@ TEST(DinnerPlaythrough, GoesThroughTheBouquetAndBackToItsOwnPanel) {
     EXPECT_TRUE(eventsStartingWith(s, "save ").empty());
 }
 
-struct Leave {
-    const char* name;
-    eng::Vec2 button;
-    const char* scene;
-};
-void PrintTo(const Leave& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class DinnerPanelButtons : public ::testing::TestWithParam<Leave> {};
+class DinnerPanelButtons : public levels::PanelButtonsTest<Dinner> {};
 
 TEST_P(DinnerPanelButtons, LeadWhereTheGameSays) {
-    const Leave& c = GetParam();
-    TempFolder folder;
-    qa::Session s(options(folder));
-    playThrough(s);
-    Dinner* old = dinner(s);
-    double press = s.time();
-    s.tap(c.button);
-    s.frames(2);
-    EXPECT_EQ(old->runningActions(), 0u) << "cleaned up: it stands still while it fades";
-    ASSERT_TRUE(harness::waitForScene(s, c.scene, 0.2));
-    s.wait(1.2);
-    EXPECT_EQ(s.runningSceneName(), c.scene);
-    EXPECT_EQ(s.engine().director().stackDepth(), 1u);
-    EXPECT_EQ(countSince(s, press, "sound m_click.mp3"), 1);
-    if (std::string(c.scene) == "Scene_Dinner") {
-        Dinner* fresh = dinner(s);
-        ASSERT_NE(fresh, nullptr);
-        EXPECT_NE(fresh, old);
-        EXPECT_FALSE(fresh->storyOver());
-        EXPECT_FALSE(fresh->completionPanel()->visible());
-    }
+    playThenPress(options(folder), "dinner_playthrough.qa");
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, DinnerPanelButtons,
-                         ::testing::Values(Leave{"Home", {195, 698}, "Scene_Home"},
-                                           Leave{"PlayAgain", {195, 578}, "Scene_Dinner"},
-                                           Leave{"Next", {445, 578}, "Scene_Selection"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::ValuesIn(levels::panelButtons("Scene_Dinner")), harness::ByName());
 
 // ---- the tray and the tools ------------------------------------------------------------------------------
 
@@ -360,30 +322,13 @@ class DinnerFingers : public ::testing::TestWithParam<unsigned> {};
 TEST_P(DinnerFingers, NeverBreakTheTableAndAlwaysLetItFinish) {
     TempFolder folder;
     qa::Session s(options(folder));
-    std::mt19937 rng(GetParam());
     std::vector<eng::Vec2> spots = {Dinner::kVaseBarSpot, Dinner::kVaseTarget, Dinner::kFinishSpot,
                                     kBesideTheTable};
     for (int n = 1; n <= Dinner::kTableTools; ++n) spots.insert(spots.end(), {home(n), target(n)});
     for (int j = 1; j <= Dinner::kSalads; ++j) spots.push_back(slot(j));
-    auto pick = [&] {
-        if (rng() % 4 == 0)
-            return eng::Vec2{static_cast<float>(rng() % 700) - 30.f, static_cast<float>(rng() % 1160) - 30.f};
-        return spots[rng() % spots.size()];
-    };
+    harness::Fingers fingers(GetParam(), spots);
     for (int step = 0; step < 500 && s.runningSceneName() == "Scene_Dinner"; ++step) {
-        switch (rng() % 4) {
-            case 0:
-                s.drag(pick(), pick(), 1 + static_cast<int>(rng() % 8), 0.05 * (rng() % 8));
-                break;
-            case 1:
-                s.down(pick());
-                s.frames(static_cast<int>(rng() % 20));
-                s.up(pick());
-                break;
-            default:
-                s.tap(pick());
-        }
-        s.frames(static_cast<int>(rng() % 30));
+        harness::tapDragOrHold(s, fingers, {.kinds = 4, .dragSteps = 8, .pauseFrames = 30});
     }
     ASSERT_FALSE(s.ended());
     if (s.runningSceneName() != "Scene_Dinner") return;  // the vase found its outline: the bouquet opened
@@ -413,12 +358,10 @@ INSTANTIATE_TEST_SUITE_P(Seeds, DinnerFingers, ::testing::Range(1u, 7u));
 
 // ---- the back key at any moment --------------------------------------------------------------------------
 
-class DinnerBackAtAnyMoment : public ::testing::TestWithParam<double> {};
+class DinnerBackAtAnyMoment : public harness::BackAtAnyMoment {};
 
 TEST_P(DinnerBackAtAnyMoment, LeadsHomeOnceAndNothingOpensAfterwards) {
-    TempFolder folder;
-    qa::Session s(options(folder));
-    harness::playScriptUntil(s, "dinner_playthrough.qa", GetParam());
+    qa::Session& s = playUntilTheMoment(options(folder), "dinner_playthrough.qa");
     harness::expectBackLeadsHomeOnce(s);
 }
 

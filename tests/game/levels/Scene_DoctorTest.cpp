@@ -10,6 +10,7 @@
 
 #include "engine/nodes/Sprite.h"
 #include "game/scenes/levels/Scene_Doctor.h"
+#include "tests/game/levels/LevelTestSupport.h"
 #include "tests/game/support/GameHarness.h"
 
 namespace {
@@ -102,8 +103,7 @@ std::vector<std::string> scenes(const qa::Session& s) {
 TEST(DoctorPlaythrough, TheScriptTreatsHerAndFadesIntoTheMiniGame) {
     harness::TempFolder folder;
     qa::Session s(options(folder));
-    std::string error;
-    ASSERT_TRUE(harness::runScenario(s, "doctor_playthrough.qa", error)) << error;
+    ASSERT_NO_FATAL_FAILURE(harness::playScenario(s, "doctor_playthrough.qa"));
     EXPECT_EQ(scenes(s), (std::vector<std::string>{"Scene_Doctor", "Scene_Experiment_5_MiniGame"}));
     EXPECT_EQ(s.runningSceneName(), "Scene_Experiment_5_MiniGame");
     // The narration, the bar and its five icons landing, "Ouch!" for the ice bag, three pinches and
@@ -164,10 +164,7 @@ TEST_P(DoctorOrder, AToolBeforeItsTurnDoesNothing) {
     else
         playTasks(s, c.tasksDone);
     double before = s.time();
-    if (c.from == c.to)
-        s.tap(c.from);
-    else
-        drag(s, c.from, c.to);
+    levels::tapOrDrag(s, c.from, c.to);
     s.wait(0.5);
     EXPECT_EQ(countSince(s, before, "sound m_click.mp3"), 0);
     EXPECT_EQ(countSince(s, before, "sound m_cry.mp3"), 0);
@@ -183,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DoctorOrder,
                                            TooEarly{"StethoscopeBeforeTheBandages", 0, 3, home(5), kHeart},
                                            TooEarly{"StethoscopeAfterOneBandage", 0, 4, home(5), kHeart},
                                            TooEarly{"GlassesAgain", 0, 1, home(1), home(1)}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         harness::ByName());
 
 // ---- misses -------------------------------------------------------------------------------------
 
@@ -366,25 +363,18 @@ TEST(DoctorBackKey, PressedTwiceQuicklyLeavesOnce) {
     harness::TempFolder folder;
     qa::Session s(options(folder));
     playTasks(s, 2);
-    double pressed = s.time();
-    s.backKey();
-    s.wait(0.3);
-    s.backKey();
-    s.wait(2);
-    EXPECT_EQ(s.runningSceneName(), "Scene_Home");
-    EXPECT_EQ(countSince(s, pressed, "scene Scene_Home"), 1);
+    double pressed = harness::pressBack(s, 0.3);
+    harness::expectLedHomeOnceSince(s, pressed);
     EXPECT_EQ(countSince(s, pressed, "sound m_click.mp3"), 1);
     EXPECT_EQ(countSince(s, pressed, "host showSlot1"), 1);
 }
 
 // Whatever the level is doing, the back key leads home once, and nothing the level had under way
 // (its finish above all) may open the mini-game afterwards.
-class DoctorBackAtAnyMoment : public ::testing::TestWithParam<double> {};
+class DoctorBackAtAnyMoment : public harness::BackAtAnyMoment {};
 
 TEST_P(DoctorBackAtAnyMoment, LeadsHomeOnceAndTheMiniGameNeverComes) {
-    harness::TempFolder folder;
-    qa::Session s(options(folder));
-    harness::playScriptUntil(s, "doctor_playthrough.qa", GetParam());
+    qa::Session& s = playUntilTheMoment(options(folder), "doctor_playthrough.qa");
     double from = s.time();
     harness::expectBackLeadsHomeOnce(s);
     // The finish would open the mini-game up to 5.3 s after its press.

@@ -13,6 +13,7 @@
 
 #include "engine/nodes/Sprite.h"
 #include "game/scenes/levels/Scene_Experiment_5_MiniGame.h"
+#include "tests/game/levels/LevelTestSupport.h"
 #include "tests/game/support/GameHarness.h"
 
 namespace {
@@ -24,9 +25,9 @@ using Game = Scene_Experiment_5_MiniGame;
 constexpr eng::Vec2 kStage{320, 378};  // on the current tool, inside the stage
 constexpr eng::Vec2 kLeft{60, 378};
 constexpr eng::Vec2 kRight{580, 378};
-constexpr eng::Vec2 kPanelHome{195, 698};
-constexpr eng::Vec2 kPanelAgain{195, 578};
-constexpr eng::Vec2 kPanelNext{445, 578};
+using levels::kPanelAgain;
+using levels::kPanelHome;
+using levels::kPanelNext;
 // The playthrough script's seed.
 constexpr std::uint64_t kSeed = 7;
 
@@ -81,8 +82,7 @@ std::vector<eng::Vec2> columnPositions(qa::Session& s) {
 }
 
 void playThrough(qa::Session& s) {
-    std::string error;
-    ASSERT_TRUE(harness::runScenario(s, "minigame_playthrough.qa", error)) << error;
+    harness::playScenario(s, "minigame_playthrough.qa");
 }
 
 // ---- the whole game -----------------------------------------------------------------------------
@@ -96,10 +96,7 @@ TEST(MiniGamePlaythrough, TheScriptSortsElevenToolsAndEndsWithThePanelInTheMiddl
     EXPECT_EQ(g->score(), 22);
     EXPECT_FLOAT_EQ(g->box(2)->scaleX(), 1.f);
     EXPECT_FLOAT_EQ(g->box(3)->scaleX(), 1.f);
-    eng::Node* panel = g->completionPanel();
-    EXPECT_TRUE(panel->visible());
-    EXPECT_EQ(panel->position(), (eng::Vec2{320, 548}));
-    EXPECT_FLOAT_EQ(panel->scaleX(), 1.f);
+    levels::expectPanelAtRest(g->completionPanel());
     EXPECT_TRUE(harness::pressable(s.find("c_play_again.png")));
     // No message at creation; the completion sequence's "showSlot1" and its sound, once.
     EXPECT_EQ(s.count("host cacheSlot1"), 0);
@@ -118,37 +115,15 @@ TEST(MiniGamePlaythrough, TheSameSeedAndScriptGiveTheSameTrace) {
     EXPECT_EQ(a.trace(), b.trace());
 }
 
-struct Leave {
-    const char* name;
-    eng::Vec2 button;
-    const char* scene;
-};
-void PrintTo(const Leave& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class MiniGamePanel : public ::testing::TestWithParam<Leave> {};
+// Play again starts the doctor level, not another round of sorting.
+class MiniGamePanel : public levels::PanelButtonsTest<Game> {};
 
 TEST_P(MiniGamePanel, LeadsWhereTheGameSays) {
-    const Leave& c = GetParam();
-    harness::TempFolder folder;
-    qa::Session s(options(folder));
-    playThrough(s);
-    double press = s.time();
-    s.tap(c.button);
-    ASSERT_TRUE(harness::waitForScene(s, c.scene, 0.2));
-    s.wait(1.2);
-    EXPECT_EQ(s.runningSceneName(), c.scene);
-    EXPECT_EQ(s.engine().director().stackDepth(), 1u);
-    EXPECT_EQ(countSince(s, press, "sound m_click.mp3"), 1);
+    playThenPress(options(folder), "minigame_playthrough.qa");
 }
 
-// Play again starts the doctor level, not another round of sorting.
-INSTANTIATE_TEST_SUITE_P(Buttons, MiniGamePanel,
-                         ::testing::Values(Leave{"PlayAgain", kPanelAgain, "Scene_Doctor"},
-                                           Leave{"Next", kPanelNext, "Scene_Selection"},
-                                           Leave{"Home", kPanelHome, "Scene_Home"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Buttons, MiniGamePanel, ::testing::ValuesIn(levels::panelButtons("Scene_Doctor")),
+                         harness::ByName());
 
 // ---- what a new game deals ----------------------------------------------------------------------
 
@@ -320,7 +295,7 @@ TEST_P(MiniGameRelease, TheNextSwipeWaitsForItsSide) {
 INSTANTIATE_TEST_SUITE_P(Sides, MiniGameRelease,
                          ::testing::Values(Release{"Left", true, 0.19, 0.22},
                                            Release{"Right", false, 0.1, 0.13}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         harness::ByName());
 
 // ---- the end ------------------------------------------------------------------------------------
 
@@ -406,24 +381,17 @@ TEST(MiniGameBackKey, PressedTwiceQuicklyLeavesOnce) {
     harness::TempFolder folder;
     qa::Session s(options(folder));
     s.wait(2);
-    double pressed = s.time();
-    s.backKey();
-    s.wait(0.2);
-    s.backKey();
-    s.wait(2);
-    EXPECT_EQ(s.runningSceneName(), "Scene_Home");
-    EXPECT_EQ(countSince(s, pressed, "scene Scene_Home"), 1);
+    double pressed = harness::pressBack(s, 0.2);
+    harness::expectLedHomeOnceSince(s, pressed);
     EXPECT_EQ(countSince(s, pressed, "host showSlot1"), 1);
 }
 
 // Whatever the game is doing, the back key leads home once, and the end of the game never plays on
 // the way home.
-class MiniGameBackAtAnyMoment : public ::testing::TestWithParam<double> {};
+class MiniGameBackAtAnyMoment : public harness::BackAtAnyMoment {};
 
 TEST_P(MiniGameBackAtAnyMoment, LeadsHomeOnceAndNothingFollows) {
-    harness::TempFolder folder;
-    qa::Session s(options(folder));
-    harness::playScriptUntil(s, "minigame_playthrough.qa", GetParam());
+    qa::Session& s = playUntilTheMoment(options(folder), "minigame_playthrough.qa");
     double from = s.time();
     bool completed = s.count("sound m_scene_done.mp3") > 0;
     harness::expectBackLeadsHomeOnce(s);

@@ -6,7 +6,7 @@
 
 #include "engine/nodes/Sprite.h"
 #include "game/scenes/levels/Scene_GirlCleanUp.h"
-#include "tests/game/levels/ScriptedLevel.h"
+#include "tests/game/levels/LevelTestSupport.h"
 #include "tests/game/support/GameHarness.h"
 
 namespace {
@@ -28,9 +28,6 @@ constexpr eng::Vec2 kCheekRight{470, 895};
 constexpr eng::Vec2 kBesideHead{560, 960};
 constexpr eng::Vec2 kDropZone{460, 248};
 constexpr eng::Vec2 kFinish{100, 118};
-constexpr eng::Vec2 kPanelHome{195, 698};
-constexpr eng::Vec2 kPanelAgain{195, 578};
-constexpr eng::Vec2 kPanelNext{445, 578};
 // The six icons have landed and bounced 16.5 s after creation.
 constexpr double kToolsReady = 16.6;
 constexpr int kMovesToFill = 334;
@@ -136,14 +133,10 @@ void upToTheDresses(qa::Session& s) {
 TEST(GirlCleanUpPlaythrough, TheScriptEndsWithThePanelAtRestInTheMiddle) {
     harness::TempFolder folder;
     qa::Session s(options(folder));
-    std::string error;
-    ASSERT_TRUE(scripted::play(s, kScript, error)) << error;
+    ASSERT_NO_FATAL_FAILURE(harness::playScenario(s, kScript));
     Level* l = level(s);
     ASSERT_NE(l, nullptr);
-    eng::Node* panel = l->completionPanel();
-    EXPECT_TRUE(panel->visible());
-    EXPECT_EQ(panel->position(), (eng::Vec2{320, 548}));
-    EXPECT_FLOAT_EQ(panel->scaleX(), 1.f);
+    levels::expectPanelAtRest(l->completionPanel());
     EXPECT_EQ(s.count("scene Scene_GirlCleanUp"), 1);
     for (const char* once : {"host cacheSlot1", "host showSlotBT", "host showSlot1",
                              "sound m_sgc_story_1.mp3", "sound m_scene_done.mp3"})
@@ -158,43 +151,14 @@ TEST(GirlCleanUpPlaythrough, TheScriptEndsWithThePanelAtRestInTheMiddle) {
     EXPECT_EQ(harness::eventsStartingWith(s, "save ").size(), 0u);
 }
 
-struct Leave {
-    const char* name;
-    eng::Vec2 button;
-    const char* scene;
-};
-void PrintTo(const Leave& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class GirlCleanUpPanel : public ::testing::TestWithParam<Leave> {};
+class GirlCleanUpPanel : public levels::PanelButtonsTest<Level> {};
 
 TEST_P(GirlCleanUpPanel, ButtonsLeadWhereTheGameSays) {
-    harness::TempFolder folder;
-    qa::Session s(options(folder));
-    std::string error;
-    ASSERT_TRUE(scripted::play(s, kScript, error)) << error;
-    Level* before = level(s);
-    double press = s.time();
-    s.tap(GetParam().button);
-    ASSERT_TRUE(harness::waitForScene(s, GetParam().scene, 0.2));
-    s.wait(1.2);
-    EXPECT_EQ(s.runningSceneName(), GetParam().scene);
-    EXPECT_EQ(s.engine().director().stackDepth(), 1u);
-    EXPECT_EQ(countSince(s, press, "sound m_click.mp3"), 1);
-    if (std::string(GetParam().name) == "PlayAgain") {
-        Level* fresh = level(s);
-        ASSERT_NE(fresh, nullptr);
-        EXPECT_NE(fresh, before);
-        EXPECT_FALSE(fresh->storyOver());
-    }
+    playThenPress(options(folder), kScript);
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, GirlCleanUpPanel,
-                         ::testing::Values(Leave{"Home", kPanelHome, "Scene_Home"},
-                                           Leave{"PlayAgain", kPanelAgain, "Scene_GirlCleanUp"},
-                                           Leave{"Next", kPanelNext, "Scene_Selection"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::ValuesIn(levels::panelButtons("Scene_GirlCleanUp")), harness::ByName());
 
 // ---- locks: nothing during the story, each tool only in its turn -------------------------------------
 
@@ -459,27 +423,19 @@ TEST_P(GirlCleanUpTouches, AnywhereAtAnyMomentNeverStopTheLevelFromBeingFinished
     // Everything but the finish button, which would end the level.
     eng::Rect finish{{0, 40}, {200, 160}};
     // Through the story and the first tasks, then on whatever is next, twice.
-    scripted::touchesAnywhere(s, GetParam(), spots, finish, 250);
-    ASSERT_EQ(s.runningSceneName(), "Scene_GirlCleanUp");
-    ASSERT_TRUE(finishFromHere(s));
-    s.wait(10);
-    EXPECT_TRUE(level(s)->completionPanel()->visible());
-    EXPECT_EQ(level(s)->completionPanel()->position(), (eng::Vec2{320, 548}));
-    EXPECT_EQ(s.count("host showSlotBT"), 1);
-    EXPECT_EQ(s.count("sound m_scene_done.mp3"), 1);
+    harness::Fingers fingers(GetParam(), spots, finish);
+    levels::expectFingersLeaveItFinishable<Level>(s, fingers, 250, finishFromHere, 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, GirlCleanUpTouches, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u));
 
 // ---- the back key at any moment ----------------------------------------------------------------------
 
-class GirlCleanUpBackAtAnyMoment : public ::testing::TestWithParam<double> {};
+class GirlCleanUpBackAtAnyMoment : public harness::BackAtAnyMoment {};
 
 TEST_P(GirlCleanUpBackAtAnyMoment, LeadsHomeOnce) {
-    harness::TempFolder folder;
-    qa::Session s(options(folder));
-    scripted::playUntil(s, kScript, GetParam());
-    scripted::backLeadsHomeOnce(s);
+    qa::Session& s = playUntilTheMoment(options(folder), kScript);
+    harness::expectBackLeadsHomeOnce(s, 0.1);  // a second press within the guard starts nothing
 }
 
 // The story, the bar, the hair, painting, washing, the bag opening and closing, the dustbin, the

@@ -5,14 +5,13 @@
 
 #include <algorithm>
 #include <ostream>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "engine/core/Director.h"
 #include "engine/nodes/Sprite.h"
 #include "game/scenes/levels/Scene_OutSideClass.h"
-#include "tests/game/levels/TaskLevelTestSupport.h"
+#include "tests/game/levels/LevelTestSupport.h"
 #include "tests/game/support/GameHarness.h"
 
 namespace {
@@ -21,6 +20,8 @@ using Level = Scene_OutSideClass;
 using State = TaskLevel::ToolState;
 using harness::countSince;
 using levels::near;
+using levels::sprite;
+using levels::TooEarly;
 
 constexpr const char* kScript = "level3_playthrough.qa";
 
@@ -69,19 +70,8 @@ Level* level(qa::Session& s) {
     return harness::topLayer<Level>(s);
 }
 
-eng::Sprite* sprite(qa::Session& s, const std::string& picture) {
-    return dynamic_cast<eng::Sprite*>(s.find(picture));
-}
-
-std::vector<State> toolStates(Level* l) {
-    std::vector<State> out;
-    for (int n = 1; n <= kTools; ++n) out.push_back(l->toolState(n));
-    return out;
-}
-
 void playThrough(qa::Session& s) {
-    std::string error;
-    ASSERT_TRUE(harness::runScenario(s, kScript, error)) << error;
+    harness::playScenario(s, kScript);
 }
 
 // ---- the whole level ------------------------------------------------------------------------------------
@@ -92,10 +82,7 @@ TEST(Level3Playthrough, EndsWithThePanelAtRestAfterEveryTask) {
     playThrough(s);
     Level* l = level(s);
     ASSERT_NE(l, nullptr);
-    eng::Node* panel = l->completionPanel();
-    EXPECT_TRUE(panel->visible());
-    EXPECT_EQ(panel->position(), (eng::Vec2{320, 548}));
-    EXPECT_FLOAT_EQ(panel->scaleX(), 1.f);
+    levels::expectPanelAtRest(l->completionPanel());
     for (int n = 1; n <= kTools; ++n) EXPECT_TRUE(l->toolDone(n)) << n;
     // What each task left behind: a filled board, two nails knocked in, the sign on its frame.
     EXPECT_NE(s.find("soc_board_filled.png"), nullptr);
@@ -115,33 +102,14 @@ TEST(Level3Playthrough, EndsWithThePanelAtRestAfterEveryTask) {
     EXPECT_EQ(s.count("sound m_towel.mp3"), 7);
 }
 
-class Level3PanelButtons : public ::testing::TestWithParam<levels::Leave> {};
+class Level3PanelButtons : public levels::PanelButtonsTest<Level> {};
 
 TEST_P(Level3PanelButtons, LeadWhereTheGameSays) {
-    const levels::Leave& c = GetParam();
-    harness::TempFolder folder;
-    qa::Session s(options(folder));
-    playThrough(s);
-    Level* before = level(s);
-    s.tap(c.button);
-    ASSERT_TRUE(harness::waitForScene(s, c.scene, 0.2));
-    s.wait(1.2);
-    EXPECT_EQ(s.runningSceneName(), c.scene);
-    EXPECT_EQ(s.engine().director().stackDepth(), 1u);
-    if (std::string(c.scene) == "Scene_OutSideClass") {
-        ASSERT_NE(level(s), nullptr);
-        EXPECT_NE(level(s), before);
-        EXPECT_FALSE(level(s)->storyOver());
-        EXPECT_FALSE(level(s)->completionPanel()->visible());
-    }
+    playThenPress(options(folder), kScript);
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, Level3PanelButtons,
-                         ::testing::Values(levels::Leave{"Home", levels::kPanelHome, "Scene_Home"},
-                                           levels::Leave{"PlayAgain", levels::kPanelAgain,
-                                                         "Scene_OutSideClass"},
-                                           levels::Leave{"Next", levels::kPanelNext, "Scene_Selection"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::ValuesIn(levels::panelButtons("Scene_OutSideClass")), harness::ByName());
 
 // Everything a child must take or hit is at least 80 points across (its box is its picture's box); the
 // shower waiting small in its slot too.
@@ -149,14 +117,11 @@ TEST(Level3Targets, AreBigEnoughForAFinger) {
     harness::TempFolder folder;
     qa::Session s(options(folder));
     s.frames(1);
-    for (const char* picture : {"soc_tool_1.png", "soc_tool_2.png", "soc_tool_3.png", "soc_tool_4.png",
-                                "soc_tool_5.png", "soc_hammer.png", "soc_brush.png", "soc_item_1.png",
-                                "soc_item_2.png", "soc_item_3.png", "soc_sign_1.png", "soc_sign_2.png",
-                                "soc_sign_3.png", "soc_dirt_1.png", "soc_dirt_2.png", "soc_shower.png"}) {
-        eng::Node* n = s.findAll(picture).back();
-        eng::Size size = n->contentSize();
-        EXPECT_GE(std::min(size.width, size.height) * std::min(n->scaleX(), 1.f), 80.f) << picture;
-    }
+    levels::expectBigEnoughForAFinger(
+        s, {"soc_tool_1.png", "soc_tool_2.png", "soc_tool_3.png", "soc_tool_4.png", "soc_tool_5.png",
+            "soc_hammer.png", "soc_brush.png", "soc_item_1.png", "soc_item_2.png", "soc_item_3.png",
+            "soc_sign_1.png", "soc_sign_2.png", "soc_sign_3.png", "soc_dirt_1.png", "soc_dirt_2.png",
+            "soc_shower.png"});
     eng::Rect waiting = s.find("soc_shower.png")->boundingBox();
     EXPECT_GE(std::min(waiting.size.width, waiting.size.height), 80.f);
     EXPECT_GT(waiting.minY(), home(2).y + 52);  // clear of the notes tool's icon below
@@ -164,35 +129,12 @@ TEST(Level3Targets, AreBigEnoughForAFinger) {
 
 // ---- each tool only in its turn ---------------------------------------------------------------------------
 
-struct TooEarly {
-    const char* name;
-    double at;           // a moment of the playthrough script
-    eng::Vec2 from, to;  // a tap when equal
-};
-void PrintTo(const TooEarly& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class Level3Order : public ::testing::TestWithParam<TooEarly> {};
 
 TEST_P(Level3Order, ToolsBeforeTheirTurnDoNothing) {
-    const TooEarly& c = GetParam();
     harness::TempFolder folder;
     qa::Session s(options(folder));
-    harness::playScriptUntil(s, kScript, c.at);
-    Level* l = level(s);
-    ASSERT_NE(l, nullptr);
-    ASSERT_FALSE(l->busy());
-    auto before = toolStates(l);
-    double t = s.time();
-    if (c.from == c.to)
-        s.tap(c.from);
-    else
-        s.drag(c.from, c.to, 20, 0.5);
-    s.wait(1.0);
-    EXPECT_EQ(countSince(s, t, "sound m_click.mp3"), 0);
-    EXPECT_FALSE(l->busy());
-    EXPECT_EQ(toolStates(l), before);
+    levels::expectTooEarlyDoesNothing<Level>(s, kScript, GetParam(), kTools);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -204,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TooEarly{"BroomBeforeTheSign", kWashed, home(5), kDropZone},
                       TooEarly{"SignsToolBeforeTheHammer", kNotesPinned, home(4), home(4)},
                       TooEarly{"NoteBeforeTheBoardOpens", kWashed, kNoteStart[0], kNoteSpot[0]}),
-    [](const auto& info) { return std::string(info.param.name); });
+    harness::ByName());
 
 // ---- the shower -----------------------------------------------------------------------------------------
 
@@ -303,22 +245,12 @@ TEST(Level3Sign, APieceLetGoHalfwayStaysInHandAndBlocksEverythingUntilItReachesT
 
 // ---- the back key and stray touches at any moment -------------------------------------------------------
 
-class Level3BackAtAnyMoment : public ::testing::TestWithParam<double> {};
+class Level3BackAtAnyMoment : public harness::BackAtAnyMoment {};
 
 TEST_P(Level3BackAtAnyMoment, LeadsHomeOnceAndTellsTheHostTwice) {
-    harness::TempFolder folder;
-    qa::Session s(options(folder));
-    harness::playScriptUntil(s, kScript, GetParam());
-    while (s.engine().director().inTransition()) s.frames(1);
-    double pressed = s.time();
-    s.backKey();
-    s.wait(0.3);
-    s.backKey();  // a second press while leaving is ignored
-    s.wait(2.5);
-    EXPECT_EQ(s.runningSceneName(), "Scene_Home");
-    EXPECT_EQ(s.engine().director().stackDepth(), 1u);
-    EXPECT_EQ(countSince(s, pressed, "scene Scene_Home"), 1);
-    EXPECT_EQ(harness::eventsStartingWith(s, "scene ").back().text, "scene Scene_Home");
+    qa::Session& s = playUntilTheMoment(options(folder), kScript);
+    double pressed = harness::pressBack(s, 0.3);  // a second press while leaving is ignored
+    harness::expectLedHomeOnceSince(s, pressed);
     // "showSlot1" on the key and again when its guard lifts a second later.
     EXPECT_EQ(countSince(s, pressed, "host showSlot1"), 2);
 }
@@ -332,16 +264,7 @@ INSTANTIATE_TEST_SUITE_P(Moments, Level3BackAtAnyMoment,
 TEST(Level3Touches, RandomTouchesAnywhereNeverCrashOrKeepTheBackKeyFromLeading) {
     harness::TempFolder folder;
     qa::Session s(options(folder));
-    std::mt19937 random(3);
-    std::uniform_real_distribution<float> x(0, 640), y(0, 1096);
-    while (s.time() < 70) {
-        eng::Vec2 a{x(random), y(random)}, b{x(random), y(random)};
-        if (random() % 3 == 0)
-            s.tap(a);
-        else
-            s.drag(a, b, 8, 0.15);
-        s.wait(0.1);
-    }
+    levels::randomTapsAndDrags(s, 3, 70);
     ASSERT_EQ(s.runningSceneName(), "Scene_OutSideClass");
     s.backKey();
     s.wait(2);

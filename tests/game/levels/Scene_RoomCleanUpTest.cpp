@@ -7,7 +7,7 @@
 #include "engine/nodes/Sprite.h"
 #include "game/scenes/levels/Scene_RoomCleanUp.h"
 #include "game/scenes/levels/pieces/RubbedStains.h"
-#include "tests/game/levels/ScriptedLevel.h"
+#include "tests/game/levels/LevelTestSupport.h"
 #include "tests/game/support/GameHarness.h"
 
 namespace {
@@ -26,9 +26,6 @@ constexpr eng::Vec2 kObjectPlace[] = {{140, 388}, {240, 388}, {340, 388}};
 constexpr eng::Vec2 kDropZone{460, 248};
 constexpr eng::Vec2 kBareWall{220, 900};  // top left between the mirror and the window: no spot
 constexpr eng::Vec2 kFinish{540, 128};
-constexpr eng::Vec2 kPanelHome{195, 698};
-constexpr eng::Vec2 kPanelAgain{195, 578};
-constexpr eng::Vec2 kPanelNext{445, 578};
 // The bar and its five tools have arrived 15.6 s after creation.
 constexpr double kToolsReady = 15.7;
 constexpr int kStepsToClean = 46;
@@ -89,14 +86,10 @@ void upToTheDuster(qa::Session& s) {
 TEST(RoomCleanUpPlaythrough, TheScriptEndsWithThePanelAtRestInTheMiddle) {
     harness::TempFolder folder;
     qa::Session s(options(folder));
-    std::string error;
-    ASSERT_TRUE(scripted::play(s, kScript, error)) << error;
+    ASSERT_NO_FATAL_FAILURE(harness::playScenario(s, kScript));
     Level* l = level(s);
     ASSERT_NE(l, nullptr);
-    eng::Node* panel = l->completionPanel();
-    EXPECT_TRUE(panel->visible());
-    EXPECT_EQ(panel->position(), (eng::Vec2{320, 548}));
-    EXPECT_FLOAT_EQ(panel->scaleX(), 1.f);
+    levels::expectPanelAtRest(l->completionPanel());
     EXPECT_EQ(s.count("scene Scene_RoomCleanUp"), 1);
     for (const char* once :
          {"host cacheSlot1", "host showSlotBT", "sound m_src_story_1.mp3", "sound m_scene_done.mp3"})
@@ -111,43 +104,14 @@ TEST(RoomCleanUpPlaythrough, TheScriptEndsWithThePanelAtRestInTheMiddle) {
     EXPECT_EQ(harness::eventsStartingWith(s, "save ").size(), 0u);
 }
 
-struct Leave {
-    const char* name;
-    eng::Vec2 button;
-    const char* scene;
-};
-void PrintTo(const Leave& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class RoomCleanUpPanel : public ::testing::TestWithParam<Leave> {};
+class RoomCleanUpPanel : public levels::PanelButtonsTest<Level> {};
 
 TEST_P(RoomCleanUpPanel, ButtonsLeadWhereTheGameSays) {
-    harness::TempFolder folder;
-    qa::Session s(options(folder));
-    std::string error;
-    ASSERT_TRUE(scripted::play(s, kScript, error)) << error;
-    Level* before = level(s);
-    double press = s.time();
-    s.tap(GetParam().button);
-    ASSERT_TRUE(harness::waitForScene(s, GetParam().scene, 0.2));
-    s.wait(1.2);
-    EXPECT_EQ(s.runningSceneName(), GetParam().scene);
-    EXPECT_EQ(s.engine().director().stackDepth(), 1u);
-    EXPECT_EQ(countSince(s, press, "sound m_click.mp3"), 1);
-    if (std::string(GetParam().name) == "PlayAgain") {
-        Level* fresh = level(s);
-        ASSERT_NE(fresh, nullptr);
-        EXPECT_NE(fresh, before);
-        EXPECT_FALSE(fresh->storyOver());
-    }
+    playThenPress(options(folder), kScript);
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, RoomCleanUpPanel,
-                         ::testing::Values(Leave{"Home", kPanelHome, "Scene_Home"},
-                                           Leave{"PlayAgain", kPanelAgain, "Scene_RoomCleanUp"},
-                                           Leave{"Next", kPanelNext, "Scene_Selection"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::ValuesIn(levels::panelButtons("Scene_RoomCleanUp")), harness::ByName());
 
 // ---- locks -----------------------------------------------------------------------------------------------
 
@@ -194,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(Pieces, RoomCleanUpBeforeItsTurn,
                          ::testing::Values(Early{"Rubbish", kRubbishSpot[0], kDropZone},
                                            Early{"Duster", kToolHome[1], kDirtySpot[2]},
                                            Early{"Object", kToolHome[2], kObjectPlace[0]}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         harness::ByName());
 
 // ---- the duster ------------------------------------------------------------------------------------------
 
@@ -321,27 +285,19 @@ TEST_P(RoomCleanUpTouches, AnywhereAtAnyMomentNeverStopTheLevelFromBeingFinished
     spots.push_back(kDropZone);
     // Everything but the finish button, which would end the level.
     eng::Rect finish{{440, 60}, {200, 140}};
-    scripted::touchesAnywhere(s, GetParam(), spots, finish, 250);
-    ASSERT_EQ(s.runningSceneName(), "Scene_RoomCleanUp");
-    ASSERT_TRUE(finishFromHere(s));
-    s.wait(5);
-    EXPECT_TRUE(level(s)->completionPanel()->visible());
-    EXPECT_EQ(level(s)->completionPanel()->position(), (eng::Vec2{320, 548}));
-    EXPECT_EQ(s.count("host showSlotBT"), 1);
-    EXPECT_EQ(s.count("sound m_scene_done.mp3"), 1);
+    harness::Fingers fingers(GetParam(), spots, finish);
+    levels::expectFingersLeaveItFinishable<Level>(s, fingers, 250, finishFromHere, 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RoomCleanUpTouches, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u));
 
 // ---- the back key at any moment ----------------------------------------------------------------------
 
-class RoomCleanUpBackAtAnyMoment : public ::testing::TestWithParam<double> {};
+class RoomCleanUpBackAtAnyMoment : public harness::BackAtAnyMoment {};
 
 TEST_P(RoomCleanUpBackAtAnyMoment, LeadsHomeOnce) {
-    harness::TempFolder folder;
-    qa::Session s(options(folder));
-    scripted::playUntil(s, kScript, GetParam());
-    scripted::backLeadsHomeOnce(s);
+    qa::Session& s = playUntilTheMoment(options(folder), kScript);
+    harness::expectBackLeadsHomeOnce(s, 0.1);  // a second press within the guard starts nothing
 }
 
 // The story, the dust landing, the bar, the basket, the rubbish, the bins leaving, dusting, the

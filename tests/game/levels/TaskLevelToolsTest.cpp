@@ -201,6 +201,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(MissCase{"FlyHome", TaskLevel::Miss::FlyHome, false, true, true, false},
                       MissCase{"RestSmall", TaskLevel::Miss::RestSmall, false, true, true, false},
                       MissCase{"StayInHand", TaskLevel::Miss::StayInHand, true, false, false, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    harness::ByName());
 
 }  // namespace

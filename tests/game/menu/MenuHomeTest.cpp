@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
         DayCase{"StopsAtTheThreshold", {{"ARRVAL", 1}, {"DBCOUNT", 3}, {"LASTDAY", 20240101}}, 3, true},
         DayCase{"ReachesTheLastThreshold", {{"ARRVAL", 6}, {"DBCOUNT", 7}, {"LASTDAY", 20240101}}, 8, true},
         DayCase{"NothingAfterTheLastBonus", {{"ARRVAL", 7}, {"DBCOUNT", 2}, {"LASTDAY", 20240101}}, 2, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    harness::ByName());
 
 TEST_F(Home, ADayCountedBeforeReadingMakesTheBonusDueTheSameVisit) {
     open({{"ARRVAL", 1}, {"DBCOUNT", 2}, {"LASTDAY", 20240229}});

@@ -9,8 +9,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Actions.h"
@@ -68,6 +71,14 @@ inline qa::Options options(const fs::path& settings, const std::string& start,
     return o;
 }
 
+// The same, with values saved before start-up ({"coin", 130}).
+inline qa::Options optionsWithSaved(const fs::path& settings, const std::string& start,
+                                    std::vector<std::pair<std::string, int>> saved) {
+    qa::Options o = options(settings, start);
+    o.sets = std::move(saved);
+    return o;
+}
+
 struct Event {
     double time;
     std::string text;  // "sound m_click.mp3"
@@ -98,6 +109,14 @@ inline int countSince(const qa::Session& s, double from, std::string_view event)
         if (e.time >= from - 0.0005 && e.text == event) ++n;
     return n;
 }
+
+// Names a case of a parameterised test by its `name` (CI and people read it).
+struct ByName {
+    template <class Case>
+    std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
+        return info.param.name;
+    }
+};
 
 // Whether a finger on this node would reach it: on screen and of some size.
 inline bool pressable(const eng::Node* n) {
@@ -157,6 +176,12 @@ inline bool runScenario(qa::Session& s, const std::string& name, std::string& er
     return script && qa::runScript(s, *script, name, error) == 0;
 }
 
+// Plays a whole script of tests/scenarios; a fatal failure (with the reason) when it fails.
+inline void playScenario(qa::Session& s, const std::string& name) {
+    std::string error;
+    ASSERT_TRUE(runScenario(s, name, error)) << error;
+}
+
 // Plays a script of tests/scenarios up to `at` seconds (a wait or until that would pass it stops
 // there; shots are left out).
 inline void playScriptUntil(qa::Session& s, const std::string& name, double at) {
@@ -178,13 +203,22 @@ inline void playScriptUntil(qa::Session& s, const std::string& name, double at) 
     s.until(at);
 }
 
-// The back key pressed at a moment of a script: it leads home once, right away, and nothing the
-// level had under way opens another screen afterwards.
-inline void expectBackLeadsHomeOnce(qa::Session& s) {
-    // A scene change under way takes no key; the press comes right after it.
+// Presses the back key as soon as no scene change is under way (one takes no key), and again
+// `secondPressAfter` seconds later if given; the moment of the first press.
+inline double pressBack(qa::Session& s, std::optional<double> secondPressAfter = std::nullopt) {
     while (s.engine().director().inTransition()) s.frames(1);
     double pressed = s.time();
     s.backKey();
+    if (secondPressAfter) {
+        s.wait(*secondPressAfter);
+        s.backKey();
+    }
+    return pressed;
+}
+
+// After a back key pressed at `pressed`: home is the only screen left, it opened once, right away,
+// and nothing the level had under way opened another screen afterwards.
+inline void expectLedHomeOnceSince(qa::Session& s, double pressed) {
     s.wait(2.5);
     EXPECT_EQ(s.runningSceneName(), "Scene_Home");
     EXPECT_EQ(s.engine().director().stackDepth(), 1u);
@@ -193,6 +227,118 @@ inline void expectBackLeadsHomeOnce(qa::Session& s) {
     ASSERT_FALSE(changes.empty());
     EXPECT_EQ(changes.back().text, "scene Scene_Home");
     EXPECT_LE(changes.back().time, pressed + 0.02);
+}
+
+// The back key pressed at a moment of a script (and, if given, a second press that soon after,
+// which starts nothing): it leads home once, right away, and nothing opens afterwards.
+inline void expectBackLeadsHomeOnce(qa::Session& s, std::optional<double> secondPressAfter = std::nullopt) {
+    expectLedHomeOnceSince(s, pressBack(s, secondPressAfter));
+}
+
+// A level's "back key at any moment" suite derives from this and lists its moments (seconds of its
+// playthrough script); each case plays the script up to its moment in a fresh session.
+class BackAtAnyMoment : public ::testing::TestWithParam<double> {
+protected:
+    qa::Session& playUntilTheMoment(const qa::Options& o, const std::string& script) {
+        session_.emplace(o);
+        playScriptUntil(*session_, script, GetParam());
+        return *session_;
+    }
+
+    TempFolder folder;
+
+private:
+    std::optional<qa::Session> session_;
+};
+
+// A child's fingers land mostly where something is (`spots`), sometimes anywhere, even a little off
+// the screen, and never inside `avoid` (a button that would end the level).
+class Fingers {
+public:
+    Fingers(unsigned seed, std::vector<eng::Vec2> spots, eng::Rect avoid = {})
+        : rng_(seed), spots_(std::move(spots)), avoid_(avoid) {}
+
+    eng::Vec2 pick() {
+        for (;;) {
+            eng::Vec2 p = rng_() % 4 == 0 ? eng::Vec2{static_cast<float>(rng_() % 700) - 30.f,
+                                                      static_cast<float>(rng_() % 1160) - 30.f}
+                                          : spots_[rng_() % spots_.size()];
+            if (!avoid_.contains(p)) return p;
+        }
+    }
+    // The dice for what the finger does and for how long.
+    unsigned roll() { return static_cast<unsigned>(rng_()); }
+
+private:
+    std::mt19937 rng_;
+    std::vector<eng::Vec2> spots_;
+    eng::Rect avoid_;
+};
+
+// How a plainer child touches: one of `kinds` choices is a drag of up to `dragSteps` steps, one a long
+// press, the rest taps; then a pause of up to `pauseFrames` frames.
+struct TouchMix {
+    unsigned kinds;
+    unsigned dragSteps;
+    unsigned pauseFrames;
+};
+
+inline void tapDragOrHold(qa::Session& s, Fingers& fingers, TouchMix mix) {
+    auto pick = [&] { return fingers.pick(); };
+    auto roll = [&] { return fingers.roll(); };
+    switch (roll() % mix.kinds) {
+        case 0:
+            s.drag(pick(), pick(), 1 + static_cast<int>(roll() % mix.dragSteps), 0.05 * (roll() % 8));
+            break;
+        case 1:
+            s.down(pick());
+            s.frames(static_cast<int>(roll() % 20));
+            s.up(pick());
+            break;
+        default:
+            s.tap(pick());
+    }
+    s.frames(static_cast<int>(roll() % mix.pauseFrames));
+}
+
+// `steps` taps, drags, long presses, a second finger while one is down, and now and then the app in
+// the background, where `fingers` land. Stops early if the screen changes.
+inline void touchesAnywhere(qa::Session& s, Fingers& fingers, int steps) {
+    auto pick = [&] { return fingers.pick(); };
+    auto roll = [&] { return fingers.roll(); };
+    std::string level = s.runningSceneName();
+    for (int step = 0; step < steps && !s.ended() && s.runningSceneName() == level; ++step) {
+        switch (roll() % 8) {
+            case 0:
+            case 1:
+                s.drag(pick(), pick(), 1 + static_cast<int>(roll() % 12), 0.05 * (roll() % 8));
+                break;
+            case 2:
+                s.down(pick());
+                s.frames(static_cast<int>(roll() % 30));
+                s.up(pick());
+                break;
+            case 3: {
+                eng::Vec2 first = pick();
+                s.down(first);
+                s.move(pick());
+                s.tap(pick());  // a second finger
+                s.up(first);
+                break;
+            }
+            case 4:
+                if (roll() % 4 == 0) {
+                    s.down(pick());
+                    s.background();
+                    s.foreground();
+                    break;
+                }
+                [[fallthrough]];
+            default:
+                s.tap(pick());
+        }
+        s.frames(static_cast<int>(roll() % 40));
+    }
 }
 
 }  // namespace harness
