@@ -28,8 +28,9 @@ Engine::Engine(EngineConfig config, Renderer& renderer, AudioBackend& audio, Hos
     assets_ = std::make_unique<Assets>(renderer_, config_.assetFolder);
     audio_ = std::make_unique<Audio>(audio, *assets_, *trace_);
     settings_ = std::make_unique<SettingsStore>(config_.settingsFolder);
-    settings_->setChangeObserver([this](const std::string& key, int value) {
-        trace_->event("save", key + " " + std::to_string(value));
+    // "save" only once the value is on disk; a write that did not get there is a line of its own.
+    settings_->setSaveObserver([this](const std::string& key, int value, bool saved) {
+        trace_->event(saved ? "save" : "save-failed", key + " " + std::to_string(value));
     });
     director_ = std::make_unique<Director>(*this);
     director_->setOutputSize(renderer_.outputWidth(), renderer_.outputHeight());
@@ -53,6 +54,8 @@ void Engine::openLink(const std::string& url) {
 
 bool Engine::launch(Application& app) {
     app_ = &app;
+    // Said here rather than when the store opened, so the trace of the run has it.
+    if (std::string note = settings_->openingNote(); !note.empty()) trace_->event("settings", note);
     return app.launched();
 }
 
