@@ -26,6 +26,10 @@ Engine::Engine(EngineConfig config, Renderer& renderer, AudioBackend& audio, Hos
     trace_ = std::make_unique<Trace>([this] { return director_ ? director_->time() : Duration::zero(); });
     random_ = std::make_unique<Random>(config_.seed);
     assets_ = std::make_unique<Assets>(renderer_, config_.assetFolder);
+    assets_->setMissingObserver([this](const std::string& name) {
+        std::fprintf(stderr, "chalkstorm: missing %s\n", name.c_str());
+        trace_->event("missing", name);
+    });
     audio_ = std::make_unique<Audio>(audio, *assets_, *trace_);
     settings_ = std::make_unique<SettingsStore>(config_.settingsFolder);
     // "save" only once the value is on disk; a write that did not get there is a line of its own.
