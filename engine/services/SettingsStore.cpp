@@ -405,6 +405,14 @@ const std::filesystem::path& SettingsStore::file() const {
     return file_;
 }
 
+bool SettingsStore::fileIsSound(const std::filesystem::path& file) {
+    std::string contents;
+    std::string error;
+    const ReadResult result = readWholeFile(FileCalls::system(), file, contents, error);
+    if (result != ReadResult::Read) return result == ReadResult::Missing;
+    return !contents.empty() && parseExactly(contents).error.empty();
+}
+
 void SettingsStore::loadSavedValues() {
     std::string contents;
     std::string error;

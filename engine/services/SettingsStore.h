@@ -66,6 +66,9 @@ public:
     // sound or fresh file.
     std::string openingNote() const;
     const std::filesystem::path& file() const;
+    // Whether the file at this path is absent or one a store would read without finding damage (the
+    // random player checks this after every write).
+    static bool fileIsSound(const std::filesystem::path& file);
 
 private:
     using Values = std::map<std::string, int, std::less<>>;
