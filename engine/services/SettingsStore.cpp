@@ -36,6 +36,8 @@ constexpr int kTempNames = 10;
 // An open, status or read error may pass (too many open files, a busy device): try this often.
 constexpr int kReadAttempts = 3;
 constexpr std::string_view kTakenMeanwhile = "taken meanwhile";
+// Two entry lines of the game's keys together stay far below this.
+constexpr std::size_t kLongestJoinedLines = 512;
 // A file system that lost a write fills whole blocks with zeros; one byte that became zero is damage.
 constexpr std::string_view kZeroedBlock{"\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 16};
 // Far above any real settings file; a bigger one is not ours and is not read into memory.
@@ -257,7 +259,9 @@ Values keysReadWithConfidence(std::string_view text) {
             keep(std::move(*entry));
             continue;
         }
-        // A garbled line break joins two lines; each half still checks out on its own.
+        // A garbled line break joins two lines; each half still checks out on its own. Two of our lines
+        // are short, so a long line (which would make this slow) is no such pair.
+        if (line.size() > kLongestJoinedLines) continue;
         for (std::size_t at = 1; at + 1 < line.size(); ++at) {
             auto left = parseCheckedEntry(line.substr(0, at));
             auto right = left ? parseCheckedEntry(line.substr(at + 1)) : std::nullopt;
