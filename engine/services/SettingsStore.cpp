@@ -1,6 +1,7 @@
 #include "engine/services/SettingsStore.h"
 
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -242,6 +243,14 @@ bool looksTorn(std::string_view text) {
     return end == std::string_view::npos || end == 0 || !parseCheckedEntry(last.substr(0, end - 1));
 }
 
+// Whether the text ends like an entry line: a space and eight hex digits.
+bool endsWithChecksum(std::string_view text) {
+    if (text.size() < 10 || text[text.size() - 9] != ' ') return false;
+    for (char c : text.substr(text.size() - 8))
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
 // Every checked line of a damaged file that still checks out, except keys seen with two values.
 Values keysReadWithConfidence(std::string_view text) {
     Values kept;
@@ -263,6 +272,7 @@ Values keysReadWithConfidence(std::string_view text) {
         // are short, so a long line (which would make this slow) is no such pair.
         if (line.size() > kLongestJoinedLines) continue;
         for (std::size_t at = 1; at + 1 < line.size(); ++at) {
+            if (!endsWithChecksum(line.substr(0, at))) continue;
             auto left = parseCheckedEntry(line.substr(0, at));
             auto right = left ? parseCheckedEntry(line.substr(at + 1)) : std::nullopt;
             if (!right) continue;
