@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <string>
@@ -73,7 +74,9 @@ Outcome play(CrashingDisk& disk, const std::vector<Action>& actions, const State
 }
 
 TEST(SettingsCrashSimulation, EveryAcknowledgedGroupSurvivesACrashAtAnyCallWhole) {
-    constexpr std::uint32_t kSequences = 90;
+    // CHALK_CRASH_SEQUENCES=N plays more sequences for a long run.
+    const char* more = std::getenv("CHALK_CRASH_SEQUENCES");
+    const std::uint32_t kSequences = more ? static_cast<std::uint32_t>(std::strtoul(more, nullptr, 10)) : 90;
     const CrashingDisk::Loss losses[] = {CrashingDisk::Loss::EverythingUnsynced, CrashingDisk::Loss::TornData,
                                          CrashingDisk::Loss::ZeroedData};
     long long crashes = 0;
@@ -114,7 +117,9 @@ TEST(SettingsCrashSimulation, EveryAcknowledgedGroupSurvivesACrashAtAnyCallWhole
             }
         }
     }
-    EXPECT_GE(crashes, 10000);
+    if (!more) {
+        EXPECT_GE(crashes, 10000);
+    }
     RecordProperty("simulated_crashes", static_cast<int>(crashes));
     std::printf("[          ] %lld simulated crashes, 0 lost\n", crashes);
 }
