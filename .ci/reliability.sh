@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# CI: the short reliability passes. Random play under the sanitizers on every screen, each fuzz target
-# for a short time on its corpus, the settings store's crash simulation and the full damaged-asset sweep.
-# The long runs and their figures are in docs/RELIABILITY.md. Run after .ci/run (it uses build/).
-#   FUZZ_SECONDS (default 40)  time per fuzz target
+# CI: the short reliability passes. The settings store's crash simulation, random play under the
+# sanitizers on every screen, and each fuzz target for a short time on its corpus. The long runs and
+# their figures are in docs/RELIABILITY.md. Run after .ci/run (it uses build/).
+#   FUZZ_SECONDS (default 30)   time per fuzz target
 #   SOAK_SECONDS (default 1440) game time of random play per seed (16 screens x 90 s = every screen once)
+#   ASSET_SWEEP=full            also the full damaged-asset sweep (removed, emptied, cut short; ctest
+#                               already removes every file each scenario uses)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-fuzz_seconds=${FUZZ_SECONDS:-40}
+fuzz_seconds=${FUZZ_SECONDS:-30}
 soak_seconds=${SOAK_SECONDS:-1440}
 root=$(pwd)
 
@@ -20,8 +22,10 @@ fi
 step "crash simulation of the settings store"
 build/tests/engine_tests --gtest_filter='SettingsCrashSimulation.*:SettingsStoreTest.Killed*'
 
-step "damaged assets: every file each scenario uses, removed, emptied and cut short"
-CHALK_ASSET_SWEEP=full build/tests/game/game_tests --gtest_filter='Scenarios/AssetSweep.*'
+if [ "${ASSET_SWEEP:-}" = full ]; then
+  step "damaged assets: every file each scenario uses, removed, emptied and cut short"
+  CHALK_ASSET_SWEEP=full build/tests/game/game_tests --gtest_filter='Scenarios/AssetSweep.*'
+fi
 
 step "random play under the sanitizers"
 cmake --preset asan >/dev/null

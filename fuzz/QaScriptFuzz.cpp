@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& c : script->commands) {
         if (c.name == "tap" && c.numbers.size() != 2) std::abort();
         if (c.name == "drag" && (c.numbers.size() < 4 || c.numbers.size() > 6)) std::abort();
-        if ((c.name == "wait" || c.name == "until") && (c.numbers.size() != 1 || c.numbers[0] < 0)) std::abort();
+        if ((c.name == "wait" || c.name == "until") && (c.numbers.size() != 1 || c.numbers[0] < 0))
+            std::abort();
     }
     return 0;
 }

@@ -30,13 +30,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::vector<int> seen;
     {
-        eng::SettingsStore store(kFolder, [](const std::string&) {}, disk);
+        eng::SettingsStore store(
+            kFolder, [](const std::string&) {}, disk);
         if (store.fromMemoryOnly()) return 0;
         for (const char* key : kKeys) seen.push_back(store.getInt(key, -7));
         store.setInt("fuzz", 1);
         require(store.lastWriteOk());
     }
-    eng::SettingsStore again(kFolder, [](const std::string&) {}, disk);
+    eng::SettingsStore again(
+        kFolder, [](const std::string&) {}, disk);
     require(again.opening() == eng::SettingsStore::Opening::Sound);
     require(again.getInt("fuzz", 0) == 1);
     for (std::size_t i = 0; i < std::size(kKeys); ++i) require(again.getInt(kKeys[i], -7) == seen[i]);
