@@ -27,10 +27,15 @@ Engine::Engine(EngineConfig config, Renderer& renderer, AudioBackend& audio, Hos
     random_ = std::make_unique<Random>(config_.seed);
     particleRandom_ = std::make_unique<Random>(config_.seed ^ 0x9E3779B97F4A7C15ull);
     assets_ = std::make_unique<Assets>(renderer_, config_.assetFolder, config_.atlases);
+    assets_->setMissingObserver([this](const std::string& name) {
+        std::fprintf(stderr, "chalkstorm: missing %s\n", name.c_str());
+        trace_->event("missing", name);
+    });
     audio_ = std::make_unique<Audio>(audio, *assets_, *trace_);
     settings_ = std::make_unique<SettingsStore>(config_.settingsFolder);
-    settings_->setChangeObserver([this](const std::string& key, int value) {
-        trace_->event("save", key + " " + std::to_string(value));
+    // "save" only once the value is on disk; a write that did not get there is a line of its own.
+    settings_->setSaveObserver([this](const std::string& key, int value, bool saved) {
+        trace_->event(saved ? "save" : "save-failed", key + " " + std::to_string(value));
     });
     director_ = std::make_unique<Director>(*this);
     director_->setLetterbox(config_.letterbox);
@@ -55,6 +60,8 @@ void Engine::openLink(const std::string& url) {
 
 bool Engine::launch(Application& app) {
     app_ = &app;
+    // Said here rather than when the store opened, so the trace of the run has it.
+    if (std::string note = settings_->openingNote(); !note.empty()) trace_->event("settings", note);
     return app.launched();
 }
 

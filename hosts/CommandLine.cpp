@@ -1,5 +1,7 @@
 #include "hosts/CommandLine.h"
 
+#include <cctype>
+#include <charconv>
 #include <cstdlib>
 #include <system_error>
 
@@ -7,23 +9,50 @@
 
 namespace {
 
+// Exactly an optional minus and decimal digits: no spaces, no plus, nothing after.
 bool parseInt(const std::string& s, long long& out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    out = std::strtoll(s.c_str(), &end, 10);
-    return errno == 0 && end && *end == '\0';
+    const char* end = s.data() + s.size();
+    if (s.empty() || s[0] == '+') return false;
+    const auto [ptr, ec] = std::from_chars(s.data(), end, out);
+    return ec == std::errc{} && ptr == end;
 }
 
+bool parseUnsigned(const std::string& s, std::uint64_t& out) {
+    const char* end = s.data() + s.size();
+    if (s.empty() || !std::isdigit(static_cast<unsigned char>(s[0]))) return false;
+    const auto [ptr, ec] = std::from_chars(s.data(), end, out);
+    return ec == std::errc{} && ptr == end;
+}
+
+// A saved key as the game spells them: letters, digits and underscores.
+bool validKey(const std::string& key) {
+    if (key.empty()) return false;
+    for (char c : key)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+    return true;
+}
+
+// Exactly YYYY-MM-DD, a real calendar day.
 bool parseDate(const std::string& s, eng::Date& d) {
-    int y, m, day;
-    char tail;
-    if (s.size() != 10 || std::sscanf(s.c_str(), "%4d-%2d-%2d%c", &y, &m, &day, &tail) != 3) return false;
+    if (s.size() != 10 || s[4] != '-' || s[7] != '-') return false;
+    for (std::size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u})
+        if (!std::isdigit(static_cast<unsigned char>(s[i]))) return false;
+    const int y = std::stoi(s.substr(0, 4)), m = std::stoi(s.substr(5, 2)), day = std::stoi(s.substr(8, 2));
     static const int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (m < 1 || m > 12 || day < 1 || day > days[m - 1]) return false;
+    if (y < 1 || m < 1 || m > 12 || day < 1 || day > days[m - 1]) return false;
     bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
     if (m == 2 && day == 29 && !leap) return false;
     d = {y, m, day};
+    return true;
+}
+
+// SEED:SECONDS of random play.
+bool parseMonkey(const std::string& s, std::uint64_t& seed, double& seconds) {
+    const auto colon = s.find(':');
+    if (colon == std::string::npos || !parseUnsigned(s.substr(0, colon), seed)) return false;
+    std::uint64_t whole = 0;
+    if (!parseUnsigned(s.substr(colon + 1), whole) || whole == 0 || whole > 10'000'000) return false;
+    seconds = static_cast<double>(whole);
     return true;
 }
 
@@ -55,20 +84,18 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
             if (!value(v)) return false;
             auto eq = v.find('=');
             long long n;
-            if (eq == std::string::npos || eq == 0 || !parseInt(v.substr(eq + 1), n) || n < INT32_MIN ||
-                n > INT32_MAX) {
+            if (eq == std::string::npos || !validKey(v.substr(0, eq)) || !parseInt(v.substr(eq + 1), n) ||
+                n < INT32_MIN || n > INT32_MAX) {
                 error = "--set wants KEY=INTEGER, not '" + v + "'";
                 return false;
             }
             out.sets.emplace_back(v.substr(0, eq), static_cast<int>(n));
         } else if (a == "--seed") {
-            long long n;
             if (!value(v)) return false;
-            if (!parseInt(v, n) || n < 0) {
+            if (!parseUnsigned(v, out.seed)) {
                 error = "--seed wants a non-negative integer, not '" + v + "'";
                 return false;
             }
-            out.seed = static_cast<std::uint64_t>(n);
         } else if (a == "--date") {
             if (!value(v)) return false;
             eng::Date d;
@@ -77,6 +104,13 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
                 return false;
             }
             out.date = d;
+        } else if (a == "--monkey") {
+            if (!value(v)) return false;
+            out.monkey.emplace();
+            if (!parseMonkey(v, out.monkey->seed, out.monkey->seconds)) {
+                error = "--monkey wants SEED:SECONDS (whole seconds of game time), not '" + v + "'";
+                return false;
+            }
         } else if (a == "--start") {
             if (!value(v)) return false;
             out.start = v;
@@ -121,6 +155,10 @@ std::string helpText() {
            "  --script FILE|-    headless: the script to run (default: standard input)\n"
            "  --trace FILE|-     headless: write the trace of events here (- = standard output)\n"
            "  --shots DIR        headless: folder for shot PNGs (default: shots)\n"
+           "  --monkey SEED:SECONDS\n"
+           "                     headless: random play for SECONDS of game time after the script, on every\n"
+           "                     screen, checking the game's invariants (exit 1 and the reason if one "
+           "breaks)\n"
            "  --help             this text\n"
            "\n"
            "script lines (# starts a comment; coordinates are design points of 640 x 1096, origin "
@@ -137,7 +175,9 @@ std::string helpText() {
            "  A bad line stops the run with FILE:LINE: reason and exit code 2.\n"
            "\n"
            "trace lines: TIME scene CLASS | sound FILE | loop FILE ID | stop ID | host TEXT | link URL |\n"
-           "             save KEY VALUE | exit CODE | stats draws N fill F nodes N textures N texmem MIB\n"
+           "             save KEY VALUE | save-failed KEY VALUE | settings repaired|damaged|unreadable |\n"
+           "             missing FILE | monkey SCREEN | exit CODE | stats draws N fill F nodes N textures N "
+           "texmem MIB\n"
            "\n"
            "desktop keys: mouse = finger, Escape / Backspace = back key, F3 = frame statistics\n"
            "\n"

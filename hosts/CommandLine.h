@@ -20,6 +20,11 @@ struct CommandLine {
     std::string script = "-";
     std::string trace;
     std::filesystem::path shots = "shots";
+    struct Monkey {
+        std::uint64_t seed = 1;
+        double seconds = 0;
+    };
+    std::optional<Monkey> monkey;  // random play after the script
 };
 
 // False with a reason for an unknown option, a missing value or a bad number or date.

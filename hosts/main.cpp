@@ -1,9 +1,11 @@
 // chalkstorm: the desktop game in an SDL2 window, or with --headless the QA runner.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "hosts/CommandLine.h"
@@ -23,5 +25,12 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (cl.assets.empty()) cl.assets = defaultAssetFolder(argv[0]);
+    // Without its pictures the game would run and show nothing; a wrong path is a mistake worth saying.
+    std::error_code ec;
+    if (!std::filesystem::is_directory(cl.assets, ec)) {
+        std::fprintf(stderr, "chalkstorm: the asset folder %s %s\n", cl.assets.c_str(),
+                     std::filesystem::exists(cl.assets, ec) ? "is not a folder" : "does not exist");
+        return 2;
+    }
     return cl.headless ? runHeadless(cl) : runDesktop(cl);
 }

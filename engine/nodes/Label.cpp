@@ -27,6 +27,8 @@ void Label::rebuild() {
     texture_ = text_.empty()
                    ? nullptr
                    : engine().renderer().renderText(engine().assets().resolve(font_), size_, text_, color_);
+    // A font that is there but cannot be read is named like a missing one.
+    if (!texture_ && !text_.empty()) engine().assets().recordMissing(font_);
     if (texture_)
         setContentSize(
             {static_cast<float>(texture_->info().width), static_cast<float>(texture_->info().height)});

@@ -11,9 +11,10 @@ ImageButton::ImageButton(Engine& engine, const std::string& normal, const std::s
     : Node(engine), normalName_(normal), onPress_(std::move(onPress)) {
     normal_ = engine.assets().picture(normal);
     pressedTex_ = engine.assets().picture(pressed);
-    if (normal_)
-        setContentSize(
-            {static_cast<float>(normal_->info().width), static_cast<float>(normal_->info().height)});
+    // Without its picture a button is still pressable in the size and look of its pressed one: a child
+    // must never be stuck on a screen by one lost file.
+    if (const Texture* shown = normal_ ? normal_.get() : pressedTex_.get())
+        setContentSize({static_cast<float>(shown->info().width), static_cast<float>(shown->info().height)});
 }
 
 bool ImageButton::drawsAt(Vec2 local) const {
@@ -22,7 +23,7 @@ bool ImageButton::drawsAt(Vec2 local) const {
 }
 
 void ImageButton::draw(RenderContext& rc, const Affine& world, float opacity) {
-    const Texture* tex = pressed_ && pressedTex_ ? pressedTex_.get() : normal_.get();
+    const Texture* tex = (pressed_ || !normal_) && pressedTex_ ? pressedTex_.get() : normal_.get();
     if (!tex) return;
     Affine w = world;
     // A pressed picture of another size is centred on the button.

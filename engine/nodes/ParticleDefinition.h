@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/Geometry.h"
 
@@ -29,9 +30,13 @@ struct ParticleDefinition {
     bool additive = false;
 
     float rate() const;
-    // nullopt when the file is missing or is not a plist dictionary; unknown keys are ignored.
-    static std::optional<ParticleDefinition> load(const std::filesystem::path& file);
-    static std::optional<ParticleDefinition> parse(const std::string& xml);
+    // nullopt when the file is missing or is not a plist dictionary; unknown keys are ignored. A number
+    // that is not finite keeps its default and one out of its sane range is clamped into it; each such
+    // value is described in `problems`.
+    static std::optional<ParticleDefinition> load(const std::filesystem::path& file,
+                                                  std::vector<std::string>* problems = nullptr);
+    static std::optional<ParticleDefinition> parse(const std::string& xml,
+                                                   std::vector<std::string>* problems = nullptr);
 };
 
 }  // namespace eng

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
 
 #include "engine/Engine.h"
 #include "engine/core/RenderContext.h"
@@ -10,8 +13,21 @@
 
 namespace eng {
 
+namespace {
+
+// 0..1 to a colour byte; anything else (NaN included) stays inside the byte.
+std::uint8_t toByte(float unit) {
+    if (!(unit > 0.f)) return 0;
+    return unit >= 1.f ? 255 : static_cast<std::uint8_t>(unit * 255.f);
+}
+
+}  // namespace
+
 ParticleSystem::ParticleSystem(Engine& engine, const std::string& definition) : Node(engine) {
-    def_ = ParticleDefinition::load(engine.assets().resolve(definition));
+    std::vector<std::string> problems;
+    def_ = ParticleDefinition::load(engine.assets().resolve(definition), &problems);
+    for (const auto& p : problems)
+        std::fprintf(stderr, "chalkstorm: particles %s: %s\n", definition.c_str(), p.c_str());
     if (!def_) {
         engine.assets().recordMissing(definition);
         return;
@@ -97,10 +113,8 @@ void ParticleSystem::draw(RenderContext& rc, const Affine& world, float opacity)
         float size = p.size0 + (p.size1 - p.size0) * t;
         if (size <= 0.01f) continue;
         auto mix = [t](float a, float b) { return a + (b - a) * t; };
-        Color c{static_cast<std::uint8_t>(mix(p.c0.r, p.c1.r) * 255.f),
-                static_cast<std::uint8_t>(mix(p.c0.g, p.c1.g) * 255.f),
-                static_cast<std::uint8_t>(mix(p.c0.b, p.c1.b) * 255.f),
-                static_cast<std::uint8_t>(mix(p.c0.a, p.c1.a) * 255.f * opacity)};
+        Color c{toByte(mix(p.c0.r, p.c1.r)), toByte(mix(p.c0.g, p.c1.g)), toByte(mix(p.c0.b, p.c1.b)),
+                toByte(mix(p.c0.a, p.c1.a) * opacity)};
         float k = size / texSize;
         Affine m =
             parentWorld * Affine::translate(p.pos.x, p.pos.y) * Affine::rotate(mix(p.spin0, p.spin1)) *

@@ -17,7 +17,14 @@ void Assets::readAtlases() {
 
 bool Assets::exists(const std::string& name) const {
     std::error_code ec;
-    return !name.empty() && std::filesystem::is_regular_file(resolve(name), ec);
+    if (name.empty() || !std::filesystem::is_regular_file(resolve(name), ec)) return false;
+    const auto size = std::filesystem::file_size(resolve(name), ec);
+    return !ec && size > 0;
+}
+
+void Assets::recordMissing(const std::string& name) {
+    if (name.empty()) return;  // no file was asked for
+    if (missing_.insert(name).second && onMissing_) onMissing_(name);
 }
 
 std::shared_ptr<Texture> Assets::picture(const std::string& name) {

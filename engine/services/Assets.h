@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -21,12 +22,21 @@ public:
     Assets(Renderer& renderer, std::filesystem::path folder, bool atlases = true);
 
     const std::filesystem::path& folder() const { return folder_; }
-    std::filesystem::path resolve(const std::string& name) const { return folder_ / name; }
+    // The path of an asset name; every file the game opens is named through here.
+    std::filesystem::path resolve(const std::string& name) const {
+        requested_.insert(name);
+        return folder_ / name;
+    }
+    // Every name resolved so far (tests damage exactly the files a run uses).
+    const std::set<std::string>& requested() const { return requested_; }
+    // A regular file with something in it: an empty file is no more a picture or a sound than none.
     bool exists(const std::string& name) const;
 
     // Cached; nullptr (and a recorded miss) when the picture is missing or damaged.
     std::shared_ptr<Texture> picture(const std::string& name);
-    void recordMissing(const std::string& name) { missing_.insert(name); }
+    // Remembers a file that is missing or cannot be decoded, and names it to the observer the first time.
+    void recordMissing(const std::string& name);
+    void setMissingObserver(std::function<void(const std::string& name)> fn) { onMissing_ = std::move(fn); }
     const std::set<std::string>& missing() const { return missing_; }
 
     // Decoded textures (atlas pages and pictures of their own) and the memory they take.
@@ -45,6 +55,8 @@ private:
     AtlasIndex atlasIndex_;
     std::map<std::string, std::shared_ptr<Texture>> pictures_;
     std::set<std::string> missing_;
+    mutable std::set<std::string> requested_;
+    std::function<void(const std::string&)> onMissing_;
 };
 
 }  // namespace eng

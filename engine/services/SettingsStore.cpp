@@ -1,34 +1,46 @@
 #include "engine/services/SettingsStore.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <set>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace eng {
 
 namespace {
 
 // File layout, one record a line:
-//   chalkstorm-settings 1
-//   <key>=<value>            keys sorted; '%', '=' and control bytes in keys written as %XX
-//   end <entries> <crc32>    crc32 (8 hex digits) of every byte before this line
+//   chalkstorm-settings 2
+//   <key>=<value> <crc32>    keys sorted; '%', '=' and control bytes in keys written as %XX; the crc32
+//                            (8 hex digits) is of "<key>=<value>", so each line can be checked alone
+//   end <entries> <crc32>    crc32 of every byte before this line
+// The first version had no checksum on each entry line.
 // The trailer makes a truncated, torn or garbled file detectable instead of half-read.
-constexpr std::string_view kHeader = "chalkstorm-settings 1\n";
+constexpr std::string_view kHeader = "chalkstorm-settings 2\n";
+// Files of the first version have no checksum on each line; they are still read.
+constexpr std::string_view kFirstHeader = "chalkstorm-settings 1\n";
 constexpr std::string_view kTrailer = "end ";
 constexpr std::string_view kFileName = "settings.txt";
 constexpr std::string_view kTempSuffix = ".tmp";
 constexpr std::string_view kDamagedSuffix = ".damaged-";
 constexpr int kMaxDamagedCopies = 1000;
+// A folder (or anything else that cannot simply be removed) at the temporary name is stepped around.
+constexpr int kTempNames = 10;
+// An open, status or read error may pass (too many open files, a busy device): try this often.
+constexpr int kReadAttempts = 3;
+constexpr std::string_view kTakenMeanwhile = "taken meanwhile";
+// Two entry lines of the game's keys together stay far below this.
+constexpr std::size_t kLongestJoinedLines = 512;
+// A file system that lost a write fills whole blocks with zeros; one byte that became zero is damage.
+constexpr std::string_view kZeroedBlock{"\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 16};
 // Far above any real settings file; a bigger one is not ours and is not read into memory.
 constexpr std::uintmax_t kMaxFileSize = 16u * 1024u * 1024u;
 
@@ -107,19 +119,52 @@ std::optional<int> parseValue(std::string_view text) {
     return n;
 }
 
+std::string entryText(const std::string& key, int value) {
+    return escapeKey(key) + '=' + std::to_string(value);
+}
+
+std::string crcText(std::string_view bytes) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(crc32(bytes)));
+    return text;
+}
+
+// Each entry line carries its own checksum, so one damaged line costs that key only.
 std::string serialize(const Values& values) {
     std::string out(kHeader);
     for (const auto& [key, value] : values) {
-        out += escapeKey(key);
-        out += '=';
-        out += std::to_string(value);
+        const std::string entry = entryText(key, value);
+        out += entry;
+        out += ' ';
+        out += crcText(entry);
         out += '\n';
     }
-    char trailer[64];
-    std::snprintf(trailer, sizeof trailer, "%zu %08x\n", values.size(), static_cast<unsigned>(crc32(out)));
+    const std::string bodyCrc = crcText(out);
     out += kTrailer;
-    out += trailer;
+    out += std::to_string(values.size());
+    out += ' ';
+    out += bodyCrc;
+    out += '\n';
     return out;
+}
+
+// "key=value" into its parts, or nothing when it is not one.
+std::optional<std::pair<std::string, int>> parseEntry(std::string_view line) {
+    const auto equals = line.find('=');
+    if (equals == std::string_view::npos) return std::nullopt;
+    auto key = unescapeKey(line.substr(0, equals));
+    const auto value = parseValue(line.substr(equals + 1));
+    if (!key || !value) return std::nullopt;
+    return std::pair{std::move(*key), *value};
+}
+
+// "key=value crc" with a checksum that matches, or nothing.
+std::optional<std::pair<std::string, int>> parseCheckedEntry(std::string_view line) {
+    const auto space = line.rfind(' ');
+    if (space == std::string_view::npos) return std::nullopt;
+    const std::string_view entry = line.substr(0, space);
+    if (line.substr(space + 1) != crcText(entry)) return std::nullopt;
+    return parseEntry(entry);
 }
 
 struct Parsed {
@@ -138,34 +183,33 @@ std::string checkTrailer(std::string_view body, std::string_view trailer, std::s
     if (space == std::string_view::npos) return "its end line is malformed";
     // Compared as text: the end line has exactly one spelling, so no garbled byte can slip through it.
     if (trailer.substr(0, space) != std::to_string(entries)) return "its entry count does not match";
-    char crc[16];
-    std::snprintf(crc, sizeof crc, "%08x", static_cast<unsigned>(crc32(body)));
-    if (trailer.substr(space + 1) != crc) return "its checksum does not match";
+    if (trailer.substr(space + 1) != crcText(body)) return "its checksum does not match";
     return {};
 }
 
-Parsed parse(std::string_view text) {
-    if (text.substr(0, kHeader.size()) != kHeader)
+// The whole file, exactly as a store writes it (this version's or the first version's layout).
+Parsed parseExactly(std::string_view text) {
+    const bool checkedLines = text.substr(0, kHeader.size()) == kHeader;
+    if (!checkedLines && text.substr(0, kFirstHeader.size()) != kFirstHeader)
         return damaged("it does not start with the settings header");
+    const std::size_t headerSize = checkedLines ? kHeader.size() : kFirstHeader.size();
     if (text.back() != '\n') return damaged("it is cut short");
     const std::string_view withoutLastNewline = text.substr(0, text.size() - 1);
     const auto trailerStart = withoutLastNewline.rfind('\n') + 1;
-    if (trailerStart < kHeader.size()) return damaged("it has no end line");
+    if (trailerStart < headerSize) return damaged("it has no end line");
 
     Parsed parsed;
-    std::string_view entries = text.substr(kHeader.size(), trailerStart - kHeader.size());
+    std::string_view entries = text.substr(headerSize, trailerStart - headerSize);
     std::size_t entryCount = 0;
     while (!entries.empty()) {
         const auto lineEnd = entries.find('\n');
         const std::string_view line = entries.substr(0, lineEnd);
         entries.remove_prefix(lineEnd + 1);
         ++entryCount;
-        const auto equals = line.find('=');
-        if (equals == std::string_view::npos) return damaged("an entry has no '='");
-        auto key = unescapeKey(line.substr(0, equals));
-        const auto value = parseValue(line.substr(equals + 1));
-        if (!key || !value) return damaged("an entry is malformed");
-        if (!parsed.values.emplace(std::move(*key), *value).second) return damaged("a key appears twice");
+        auto entry = checkedLines ? parseCheckedEntry(line) : parseEntry(line);
+        if (!entry) return damaged("an entry is malformed");
+        if (!parsed.values.emplace(std::move(entry->first), entry->second).second)
+            return damaged("a key appears twice");
     }
     std::string error = checkTrailer(text.substr(0, trailerStart),
                                      text.substr(trailerStart, text.size() - 1 - trailerStart), entryCount);
@@ -173,89 +217,125 @@ Parsed parse(std::string_view text) {
     return parsed;
 }
 
+std::vector<std::string_view> linesOf(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        lines.push_back(text.substr(0, end));
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+    }
+    return lines;
+}
+
+// A write that was cut short (or filled with zeros by the file system) must not be read line by line:
+// its first lines are the new state and the rest are missing, which would show half a group. A whole
+// file ends with its end line, whatever else is damaged in it.
+bool looksTorn(std::string_view text) {
+    if (text.find(kZeroedBlock) != std::string_view::npos) return true;
+    auto lines = linesOf(text);
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
+    if (lines.empty()) return true;
+    const std::string_view last = lines.back();
+    if (last.substr(0, kTrailer.size()) == kTrailer) return false;
+    // The line break before the end line may be the garbled byte.
+    const auto end = last.rfind(kTrailer);
+    return end == std::string_view::npos || end == 0 || !parseCheckedEntry(last.substr(0, end - 1));
+}
+
+// Whether the text ends like an entry line: a space and eight hex digits.
+bool endsWithChecksum(std::string_view text) {
+    if (text.size() < 10 || text[text.size() - 9] != ' ') return false;
+    for (char c : text.substr(text.size() - 8))
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+// Every checked line of a damaged file that still checks out, except keys seen with two values.
+Values keysReadWithConfidence(std::string_view text) {
+    Values kept;
+    std::set<std::string, std::less<>> doubtful;
+    auto keep = [&](std::pair<std::string, int> entry) {
+        if (doubtful.contains(entry.first)) return;
+        auto [at, added] = kept.emplace(entry.first, entry.second);
+        if (!added && at->second != entry.second) {
+            doubtful.insert(entry.first);
+            kept.erase(at);
+        }
+    };
+    for (std::string_view line : linesOf(text)) {
+        if (auto entry = parseCheckedEntry(line)) {
+            keep(std::move(*entry));
+            continue;
+        }
+        // A garbled line break joins two lines; each half still checks out on its own. Two of our lines
+        // are short, so a long line (which would make this slow) is no such pair.
+        if (line.size() > kLongestJoinedLines) continue;
+        for (std::size_t at = 1; at + 1 < line.size(); ++at) {
+            if (!endsWithChecksum(line.substr(0, at))) continue;
+            auto left = parseCheckedEntry(line.substr(0, at));
+            auto right = left ? parseCheckedEntry(line.substr(at + 1)) : std::nullopt;
+            if (!right) continue;
+            keep(std::move(*left));
+            keep(std::move(*right));
+            break;
+        }
+    }
+    return kept;
+}
+
+std::string withoutCarriageReturns(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
+    return out;
+}
+
 std::string systemError(std::string_view what, const std::filesystem::path& path, int err) {
     return std::string(what) + " " + path.string() + ": " + std::strerror(err);
 }
 
-// Reads a regular file whole. Returns the error text in `error` when it cannot.
-std::string readWholeFile(const std::filesystem::path& path, std::string& error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+enum class ReadResult { Missing, Read, Unreadable };
+
+// Reads a regular file whole, without ever blocking on something that is not one.
+ReadResult readWholeFile(FileCalls& calls, const std::filesystem::path& path, std::string& contents,
+                         std::string& error) {
+    contents.clear();
+    const int fd = calls.openToRead(path);
+    if (fd == -ENOENT || fd == -ENOTDIR) return ReadResult::Missing;
     if (fd < 0) {
-        error = std::string("it cannot be opened: ") + std::strerror(errno);
-        return {};
+        error = std::string("it cannot be opened: ") + std::strerror(-fd);
+        return ReadResult::Unreadable;
     }
-    std::string contents;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ReadResult result = ReadResult::Read;
+    bool regular = false;
+    std::uint64_t size = 0;
+    if (const int err = calls.describe(fd, regular, size); err < 0) {
+        error = std::string("its status cannot be read: ") + std::strerror(-err);
+        result = ReadResult::Unreadable;
+    } else if (!regular) {
         error = "it is not a regular file";
-    } else if (static_cast<std::uintmax_t>(info.st_size) > kMaxFileSize) {
-        error = "it is far too large";
+        result = ReadResult::Unreadable;
+    } else if (size > kMaxFileSize) {
+        error = "it is far too large to be a settings file";
+        result = ReadResult::Unreadable;
     } else {
         char buffer[4096];
         for (;;) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            const long n = calls.read(fd, buffer, sizeof buffer);
             if (n == 0) break;
-            if (n < 0 && errno == EINTR) continue;
             if (n < 0 || contents.size() + static_cast<std::size_t>(n) > kMaxFileSize) {
-                error =
-                    n < 0 ? std::string("it cannot be read: ") + std::strerror(errno) : "it is far too large";
+                error = n < 0 ? std::string("it cannot be read: ") + std::strerror(static_cast<int>(-n))
+                              : "it is far too large to be a settings file";
+                result = ReadResult::Unreadable;
                 break;
             }
             contents.append(buffer, static_cast<std::size_t>(n));
         }
     }
-    ::close(fd);
-    return contents;
-}
-
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = EIO;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-// Some file systems cannot sync a folder and say so with EINVAL; the rename is as durable as it gets there.
-std::string syncFolder(const std::filesystem::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return systemError("could not open the folder", folder, errno);
-    const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
-    const int err = errno;
-    ::close(fd);
-    return synced ? std::string{} : systemError("could not sync the folder", folder, err);
-}
-
-// Replaces `file` with `contents` so that after a crash at any moment it holds either the old or the new
-// contents. The temporary file is always made fresh (O_EXCL) so nothing already at its path is written
-// through. Returns an empty text on success, otherwise what went wrong; the old file is then untouched.
-std::string replaceFileDurably(const std::filesystem::path& folder, const std::filesystem::path& file,
-                               const std::filesystem::path& temp, std::string_view contents) {
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec) return "could not create the folder " + folder.string() + ": " + ec.message();
-    ::unlink(temp.c_str());
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return systemError("could not create", temp, errno);
-    const bool written = writeAll(fd, contents) && ::fsync(fd) == 0;
-    const int writeErr = errno;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed) {
-        const int err = written ? errno : writeErr;
-        ::unlink(temp.c_str());
-        return systemError("could not write", temp, err);
-    }
-    if (::rename(temp.c_str(), file.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        return systemError("could not replace", file, err);
-    }
-    return syncFolder(folder);
+    calls.close(fd);
+    return result;
 }
 
 void writeToStderr(const std::string& message) {
@@ -264,20 +344,19 @@ void writeToStderr(const std::string& message) {
 
 }  // namespace
 
-SettingsStore::SettingsStore(std::filesystem::path folder, ReportFn reportFn)
+SettingsStore::SettingsStore(std::filesystem::path folder, ReportFn reportFn, FileCalls& calls)
     : folder_(std::move(folder)),
       file_(folder_ / kFileName),
-      tempFile_(folder_ / (std::string(kFileName) + std::string(kTempSuffix))),
-      report_(reportFn ? std::move(reportFn) : ReportFn(writeToStderr)) {
-    std::error_code ec;
-    std::filesystem::create_directories(folder_, ec);
-    if (ec) report("settings: could not create the folder " + folder_.string() + ": " + ec.message());
-    removeLeftoverTempFile();
+      report_(reportFn ? std::move(reportFn) : ReportFn(writeToStderr)),
+      calls_(calls) {
+    if (const int err = calls_.makeFolders(folder_); err < 0)
+        report(systemError("settings: could not create the folder", folder_, -err));
+    removeLeftoverTempFiles();
     loadSavedValues();
 }
 
 SettingsStore::~SettingsStore() {
-    if (unsaved_) saveUnsavedValues();
+    if (unsaved_ && !memoryOnly_) saveUnsavedValues();
 }
 
 int SettingsStore::getInt(std::string_view key, int defaultValue) const {
@@ -294,10 +373,10 @@ void SettingsStore::setInt(std::string_view key, int value) {
         found->second = value;
     }
     unsaved_ = true;
-    // Copied so an observer that writes more settings cannot invalidate what it was handed.
-    const std::string changedKey = found->first;
+    // A value that failed to save earlier and has changed since will never be on disk as such.
+    std::erase_if(pending_, [&](const Change& c) { return c.failedBefore && c.key == found->first; });
+    pending_.push_back({found->first, value, false});
     if (groupDepth_ == 0) saveUnsavedValues();
-    if (onChange_) onChange_(changedKey, value);
 }
 
 SettingsStore::Group::Group(SettingsStore& store) : store_(store) {
@@ -308,65 +387,194 @@ SettingsStore::Group::~Group() {
     if (--store_.groupDepth_ == 0 && store_.unsaved_) store_.saveUnsavedValues();
 }
 
-void SettingsStore::setChangeObserver(ChangeFn fn) {
-    onChange_ = std::move(fn);
+void SettingsStore::setSaveObserver(SaveFn fn) {
+    onSave_ = std::move(fn);
 }
 
 bool SettingsStore::lastWriteOk() const {
     return lastWriteOk_;
 }
 
+std::string SettingsStore::openingNote() const {
+    std::string note;
+    switch (opening_) {
+        case Opening::Fresh:
+        case Opening::Sound:
+            break;
+        case Opening::Repaired:
+            note = "repaired";
+            break;
+        case Opening::Damaged:
+            note = "damaged";
+            break;
+        case Opening::Unreadable:
+            note = "unreadable";
+            break;
+    }
+    if (memoryOnly_) note += note.empty() ? "from-memory" : " from-memory";
+    return note;
+}
+
 const std::filesystem::path& SettingsStore::file() const {
     return file_;
 }
 
-void SettingsStore::loadSavedValues() {
-    std::error_code ec;
-    const auto status = std::filesystem::symlink_status(file_, ec);
-    if (status.type() == std::filesystem::file_type::not_found) return;
+bool SettingsStore::fileIsSound(const std::filesystem::path& file) {
+    std::string contents;
     std::string error;
-    const std::string contents = readWholeFile(file_, error);
-    if (!error.empty()) return moveDamagedFileAside(error);
-    Parsed parsed = parse(contents);
-    if (!parsed.error.empty()) return moveDamagedFileAside(parsed.error);
-    values_ = std::move(parsed.values);
+    const ReadResult result = readWholeFile(FileCalls::system(), file, contents, error);
+    if (result != ReadResult::Read) return result == ReadResult::Missing;
+    return !contents.empty() && parseExactly(contents).error.empty();
 }
 
-// A crash between creating the temporary file and renaming it leaves it behind; the real file is intact
-// then, so the leftover is only junk. Anything that is not a plain file (or link) there is left alone.
-void SettingsStore::removeLeftoverTempFile() {
-    std::error_code ec;
-    const auto type = std::filesystem::symlink_status(tempFile_, ec).type();
-    if (type == std::filesystem::file_type::regular || type == std::filesystem::file_type::symlink) {
-        std::filesystem::remove(tempFile_, ec);
+void SettingsStore::loadSavedValues() {
+    std::string contents;
+    std::string error;
+    ReadResult result = ReadResult::Unreadable;
+    for (int attempt = 0; attempt < kReadAttempts && result == ReadResult::Unreadable; ++attempt) {
+        error.clear();
+        result = readWholeFile(calls_, file_, contents, error);
     }
-}
-
-// The damaged file is kept (under the first free numbered name) so nothing is thrown away unseen.
-void SettingsStore::moveDamagedFileAside(const std::string& reason) {
-    std::error_code ec;
-    for (int n = 1; n <= kMaxDamagedCopies; ++n) {
-        const std::filesystem::path aside = file_.string() + std::string(kDamagedSuffix) + std::to_string(n);
-        if (std::filesystem::symlink_status(aside, ec).type() != std::filesystem::file_type::not_found)
-            continue;
-        std::filesystem::rename(file_, aside, ec);
-        if (ec) break;
-        report("settings: " + file_.string() + " is damaged (" + reason + "); moved it to " + aside.string() +
-               " and started from defaults");
+    if (result == ReadResult::Missing) return;
+    if (result == ReadResult::Unreadable) {
+        opening_ = Opening::Unreadable;
+        memoryOnly_ = true;
+        memoryOnlyReported_ = true;
+        report("settings: " + file_.string() + " cannot be read (" + error +
+               "); this session runs from defaults in memory and saves nothing over it");
         return;
     }
-    report("settings: " + file_.string() + " is damaged (" + reason +
-           "); could not move it aside, started from defaults");
+    if (contents.empty()) return damageFound("it is empty", {});
+    Parsed parsed = parseExactly(contents);
+    if (parsed.error.empty()) {
+        opening_ = Opening::Sound;
+        values_ = std::move(parsed.values);
+        return;
+    }
+    // Line ends converted to CR LF change nothing that was saved.
+    const std::string plain = withoutCarriageReturns(contents);
+    if (Parsed converted = parseExactly(plain); converted.error.empty())
+        return damageFound(parsed.error, std::move(converted.values));
+    damageFound(parsed.error, looksTorn(plain) ? Values{} : keysReadWithConfidence(plain));
+}
+
+// The damaged original is put aside for inspection before anything is written in its place; the keys
+// that could be read are saved at once so they outlive this session.
+void SettingsStore::damageFound(const std::string& reason, Values kept) {
+    opening_ = kept.empty() ? Opening::Damaged : Opening::Repaired;
+    const std::string outcome = kept.empty() ? "started from defaults"
+                                             : "kept the " + std::to_string(kept.size()) +
+                                                   " keys that still check out, the rest start from defaults";
+    values_ = std::move(kept);
+    if (!moveDamagedFileAside(reason, outcome)) return;
+    if (!values_.empty()) {
+        unsaved_ = true;
+        saveUnsavedValues();
+    }
+}
+
+// A crash between creating a temporary file and renaming it leaves it behind; the real file is intact
+// then, so the leftover is only junk. Anything that is not a plain file (or link) there is left alone.
+void SettingsStore::removeLeftoverTempFiles() {
+    for (int n = 0; n < kTempNames; ++n) {
+        const std::filesystem::path temp = tempName(n);
+        if (calls_.kindOf(temp) == FileCalls::Kind::File) calls_.remove(temp);
+    }
+}
+
+std::filesystem::path SettingsStore::tempName(int n) const {
+    std::string name = std::string(kFileName) + std::string(kTempSuffix);
+    if (n > 0) name += "-" + std::to_string(n);
+    return folder_ / name;
+}
+
+// Kept under the first free numbered name; when every name is taken the file is never overwritten: the
+// session runs from memory instead.
+bool SettingsStore::moveDamagedFileAside(const std::string& reason, const std::string& outcome) {
+    const std::string damagedText = "settings: " + file_.string() + " is damaged (" + reason + "); ";
+    for (int n = 1; n <= kMaxDamagedCopies; ++n) {
+        const std::filesystem::path aside = file_.string() + std::string(kDamagedSuffix) + std::to_string(n);
+        if (calls_.kindOf(aside) != FileCalls::Kind::Missing) continue;
+        if (calls_.rename(file_, aside) < 0) break;
+        calls_.syncFolder(folder_);
+        report(damagedText + "moved it to " + aside.string() + " and " + outcome);
+        return true;
+    }
+    memoryOnly_ = true;
+    memoryOnlyReported_ = true;
+    report(damagedText +
+           "could not move it aside, so this session runs from memory and saves nothing over it");
+    return false;
 }
 
 void SettingsStore::saveUnsavedValues() {
-    const std::string error = replaceFileDurably(folder_, file_, tempFile_, serialize(values_));
-    lastWriteOk_ = error.empty();
-    if (!lastWriteOk_) {
-        report("settings: not saved, " + error);
-        return;
+    std::string error;
+    if (memoryOnly_) {
+        error = "nothing is written over " + file_.string() + " this session";
+    } else {
+        error = replaceFileDurably(serialize(values_));
     }
-    unsaved_ = false;
+    lastWriteOk_ = error.empty();
+    std::vector<Change> heard;
+    if (lastWriteOk_) {
+        unsaved_ = false;
+        heard = std::move(pending_);
+        pending_.clear();
+    } else {
+        if (!memoryOnly_ || !memoryOnlyReported_) report("settings: not saved, " + error);
+        memoryOnlyReported_ = memoryOnly_;
+        for (Change& c : pending_) {
+            if (!c.failedBefore) heard.push_back(c);
+            c.failedBefore = true;
+        }
+    }
+    // Copied out first, so an observer that writes more settings cannot invalidate what it is handed.
+    if (onSave_)
+        for (const Change& c : heard) onSave_(c.key, c.value, lastWriteOk_);
+}
+
+// Replaces the file with `contents` so that after a crash at any moment it holds either the old or the
+// new contents. The temporary file is always made fresh so nothing already at its path is written
+// through. Returns an empty text on success, otherwise what went wrong; the old file is then untouched.
+std::string SettingsStore::replaceFileDurably(std::string_view contents) {
+    if (const int err = calls_.makeFolders(folder_); err < 0)
+        return systemError("could not create the folder", folder_, -err);
+    std::string error = "there is no free temporary name beside " + file_.string();
+    for (int n = 0; n < kTempNames; ++n) {
+        const std::filesystem::path temp = tempName(n);
+        const auto kind = calls_.kindOf(temp);
+        if (kind == FileCalls::Kind::File) calls_.remove(temp);
+        if (kind != FileCalls::Kind::Missing && kind != FileCalls::Kind::File) continue;
+        error = writeTempFile(temp, contents);
+        if (error == kTakenMeanwhile) continue;
+        if (!error.empty()) return error;
+        if (const int err = calls_.rename(temp, file_); err < 0) {
+            calls_.remove(temp);
+            return systemError("could not replace", file_, -err);
+        }
+        if (const int err = calls_.syncFolder(folder_); err < 0)
+            return systemError("could not sync the folder", folder_, -err);
+        return {};
+    }
+    return error;
+}
+
+std::string SettingsStore::writeTempFile(const std::filesystem::path& temp, std::string_view contents) {
+    const int fd = calls_.createNew(temp);
+    if (fd == -EEXIST) return std::string(kTakenMeanwhile);
+    if (fd < 0) return systemError("could not create", temp, -fd);
+    int err = 0;
+    while (!contents.empty() && err == 0) {
+        const long n = calls_.write(fd, contents.data(), contents.size());
+        if (n < 0) err = static_cast<int>(-n);
+        if (n == 0) err = EIO;
+        if (n > 0) contents.remove_prefix(static_cast<std::size_t>(n));
+    }
+    if (const int synced = err == 0 ? calls_.sync(fd) : 0; synced < 0) err = -synced;
+    if (const int closed = calls_.close(fd); err == 0 && closed < 0) err = -closed;
+    if (err == 0) return {};
+    calls_.remove(temp);
+    return systemError("could not write", temp, err);
 }
 
 void SettingsStore::report(const std::string& message) const {

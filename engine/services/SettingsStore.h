@@ -4,6 +4,9 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "engine/services/FileCalls.h"
 
 namespace eng {
 
@@ -12,16 +15,26 @@ namespace eng {
 // Every write is on disk when setInt returns: the whole file goes to a temporary file next to the real
 // one, is flushed and synced, renamed over the real file and the folder is synced. Writes that belong to
 // one player action (a purchase: balance and item) go inside a Group and become one such write, so a
-// crash keeps all of them or none. A write that changes nothing touches no disk. A damaged file is moved
-// aside and the store starts from defaults; a failed write is reported, the value stays in memory and the
-// previous file stays as it was. Main thread only.
+// crash keeps all of them or none. A write that changes nothing touches no disk.
+//
+// A file that was read whole and does not check out is damaged: every line that still checks out on its
+// own is kept, the rest start from defaults, and the original is moved aside. A file that cannot be read
+// (an open, status or read error, or something that is not a regular file) says nothing about the
+// progress in it: after a retry the session runs from memory and nothing is written over it. A failed
+// write is reported, the value stays in memory, the previous file stays as it was, and the next write
+// tries again. Main thread only.
 class SettingsStore {
 public:
-    using ChangeFn = std::function<void(const std::string& key, int value)>;
+    // Told once a write is on disk (saved) or once it could not be made durable (not saved).
+    using SaveFn = std::function<void(const std::string& key, int value, bool saved)>;
     using ReportFn =
         std::function<void(const std::string& message)>;  // default: writes the message to stderr
 
-    explicit SettingsStore(std::filesystem::path folder, ReportFn report = {});
+    // How the file was found when the store opened it.
+    enum class Opening { Fresh, Sound, Repaired, Damaged, Unreadable };
+
+    explicit SettingsStore(std::filesystem::path folder, ReportFn report = {},
+                           FileCalls& calls = FileCalls::system());
     // Makes one last attempt to save values whose write failed earlier.
     ~SettingsStore();
     SettingsStore(const SettingsStore&) = delete;
@@ -42,30 +55,52 @@ public:
         SettingsStore& store_;
     };
 
-    // Called at setInt time for each write that changes the stored value (a new key counts).
-    void setChangeObserver(ChangeFn fn);
+    // Hears each write that changed the stored value (a new key counts), in the order they were made.
+    void setSaveObserver(SaveFn fn);
     // False after a failed durable write (reported through ReportFn; the game goes on).
     bool lastWriteOk() const;
+    Opening opening() const { return opening_; }
+    // True when the file could not be read or put aside: this session never writes over it.
+    bool fromMemoryOnly() const { return memoryOnly_; }
+    // "repaired", "damaged", "unreadable" (with " from-memory" when nothing will be saved), or "" for a
+    // sound or fresh file.
+    std::string openingNote() const;
     const std::filesystem::path& file() const;
+    // Whether the file at this path is absent or one a store would read without finding damage (the
+    // random player checks this after every write).
+    static bool fileIsSound(const std::filesystem::path& file);
 
 private:
     using Values = std::map<std::string, int, std::less<>>;
+    struct Change {
+        std::string key;
+        int value;
+        bool failedBefore;
+    };
 
     void loadSavedValues();
-    void removeLeftoverTempFile();
-    void moveDamagedFileAside(const std::string& reason);
+    void removeLeftoverTempFiles();
+    void damageFound(const std::string& reason, Values kept);
+    bool moveDamagedFileAside(const std::string& reason, const std::string& outcome);
+    std::filesystem::path tempName(int n) const;
     void saveUnsavedValues();
+    std::string replaceFileDurably(std::string_view contents);
+    std::string writeTempFile(const std::filesystem::path& temp, std::string_view contents);
     void report(const std::string& message) const;
 
     std::filesystem::path folder_;
     std::filesystem::path file_;
-    std::filesystem::path tempFile_;
     ReportFn report_;
-    ChangeFn onChange_;
+    FileCalls& calls_;
+    SaveFn onSave_;
     Values values_;
+    std::vector<Change> pending_;
     int groupDepth_ = 0;
     bool unsaved_ = false;
     bool lastWriteOk_ = true;
+    bool memoryOnly_ = false;
+    bool memoryOnlyReported_ = false;
+    Opening opening_ = Opening::Fresh;
 };
 
 }  // namespace eng

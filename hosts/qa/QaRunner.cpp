@@ -9,8 +9,30 @@
 #include <system_error>
 
 #include "engine/services/Trace.h"
+#include "hosts/qa/Monkey.h"
 #include "hosts/qa/QaScript.h"
 #include "hosts/qa/QaSession.h"
+
+namespace {
+
+// Random play after the script, on the same saved progress; exit code 1 when an invariant broke.
+int runMonkey(const qa::Options& options, const CommandLine::Monkey& monkey) {
+    qa::Monkey player(options, monkey.seed);
+    const qa::Monkey::Result r = player.play(monkey.seconds);
+    std::string screens;
+    for (const auto& [name, rounds] : r.screens) screens += " " + name + "=" + std::to_string(rounds);
+    std::fprintf(stderr, "monkey: seed %llu, %.0f s of game time, %lld actions, %d launches, rounds:%s\n",
+                 static_cast<unsigned long long>(monkey.seed), r.gameSeconds, r.actions, r.launches,
+                 screens.c_str());
+    if (r.ok) {
+        std::fprintf(stderr, "monkey: 0 faults\n");
+        return 0;
+    }
+    std::fprintf(stderr, "monkey: FAULT %s\n", r.failure.c_str());
+    return 1;
+}
+
+}  // namespace
 
 int runHeadless(const CommandLine& cl) {
     std::string scriptName = cl.script == "-" ? std::string("<stdin>") : cl.script;
@@ -79,5 +101,6 @@ int runHeadless(const CommandLine& cl) {
         if (code == 2 && !error.empty()) std::fprintf(stderr, "%s\n", error.c_str());
         if (!session.exitCode()) session.engine().trace().event("exit", std::to_string(code));
     }
-    return code;
+    if (code != 0 || !cl.monkey) return code;
+    return runMonkey(o, *cl.monkey);
 }

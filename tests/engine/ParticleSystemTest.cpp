@@ -133,6 +133,65 @@ TEST(ParticleDefinition, AHugeParticleCountIsCapped) {
     EXPECT_LE(d->maxParticles, 2000);
 }
 
+// Values only a damaged or hand-edited definition holds: each is kept finite and in a sane range, and
+// said once.
+struct UnsafeValue {
+    const char* entry;
+    std::function<void(const ParticleDefinition&)> check;
+};
+
+void PrintTo(const UnsafeValue& c, std::ostream* os) {
+    *os << c.entry;
+}
+
+class UnsafeDefinitionValue : public ::testing::TestWithParam<UnsafeValue> {};
+
+TEST_P(UnsafeDefinitionValue, IsRejectedOrClampedAndNamed) {
+    std::vector<std::string> problems;
+    auto d = ParticleDefinition::parse(plist(GetParam().entry), &problems);
+    ASSERT_TRUE(d.has_value());
+    GetParam().check(*d);
+    EXPECT_EQ(problems.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Particles, UnsafeDefinitionValue,
+    ::testing::Values(UnsafeValue{"<key>startSize</key><real>100000</real>",
+                                  [](const ParticleDefinition& d) { EXPECT_LE(d.startSize, 2048); }},
+                      UnsafeValue{"<key>endSize</key><real>1e30</real>",
+                                  [](const ParticleDefinition& d) { EXPECT_LE(d.endSize, 2048); }},
+                      UnsafeValue{"<key>lifetime</key><real>inf</real>",
+                                  [](const ParticleDefinition& d) { EXPECT_FLOAT_EQ(d.lifetime, 1); }},
+                      UnsafeValue{
+                          "<key>lifetimeVariance</key><real>nan</real>",
+                          [](const ParticleDefinition& d) { EXPECT_FLOAT_EQ(d.lifetimeVariance, 0); }},
+                      UnsafeValue{"<key>speed</key><real>1e39</real>",
+                                  [](const ParticleDefinition& d) { EXPECT_FLOAT_EQ(d.speed, 100); }},
+                      UnsafeValue{"<key>emissionRate</key><real>1e12</real>",
+                                  [](const ParticleDefinition& d) { EXPECT_LE(d.emissionRate, 10000); }},
+                      UnsafeValue{"<key>duration</key><real>-inf</real>",
+                                  [](const ParticleDefinition& d) { EXPECT_FLOAT_EQ(d.duration, -1); }},
+                      UnsafeValue{"<key>maxParticles</key><integer>99999999999999999999</integer>",
+                                  [](const ParticleDefinition& d) { EXPECT_EQ(d.maxParticles, 2000); }},
+                      UnsafeValue{"<key>maxParticles</key><integer>-5</integer>",
+                                  [](const ParticleDefinition& d) { EXPECT_EQ(d.maxParticles, 0); }},
+                      UnsafeValue{"<key>startColor</key><string>nan 1 1 1</string>",
+                                  [](const ParticleDefinition& d) { EXPECT_FLOAT_EQ(d.startColor.r, 1); }},
+                      UnsafeValue{"<key>endColor</key><string>1 7 1 1</string>",
+                                  [](const ParticleDefinition& d) { EXPECT_FLOAT_EQ(d.endColor.g, 1); }}),
+    [](const auto& info) { return "case_" + std::to_string(info.index); });
+
+TEST(ParticleDefinition, TheGamesOwnValuesPassWithoutAWord) {
+    std::vector<std::string> problems;
+    auto d = ParticleDefinition::parse(
+        plist("<key>startSize</key><real> 70 </real><key>endColor</key><string>0.3 0.28 0.3 0</string>"
+              "<key>maxParticles</key><integer>120</integer>"),
+        &problems);
+    ASSERT_TRUE(d.has_value());
+    EXPECT_FLOAT_EQ(d->startSize, 70);
+    EXPECT_TRUE(problems.empty()) << problems.front();
+}
+
 struct DamagedFile {
     const char* name;
     const char* content;  // nullptr: no file at all

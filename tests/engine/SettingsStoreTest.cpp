@@ -1,5 +1,7 @@
 #include "engine/services/SettingsStore.h"
 
+#include "support/FailingFileCalls.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -245,7 +247,7 @@ TEST_F(SettingsStoreTest, WriteThatChangesNothingTouchesNoDisk) {
     store.setInt("coin", 5);
     store.setInt("level", 2);
     int observed = 0;
-    store.setChangeObserver([&](const std::string&, int) { ++observed; });
+    store.setSaveObserver([&](const std::string&, int, bool) { ++observed; });
     const FileIdentity before = identityOf(settingsFile());
     FolderWatch watch(folder_);
 
@@ -270,7 +272,8 @@ TEST_F(SettingsStoreTest, WriteThatChangesNothingTouchesNoDisk) {
 TEST_F(SettingsStoreTest, ObserverHearsEveryChangeIncludingNewKeysWithDefaultLookingValues) {
     SettingsStore store = open();
     std::vector<std::pair<std::string, int>> heard;
-    store.setChangeObserver([&](const std::string& key, int value) { heard.emplace_back(key, value); });
+    store.setSaveObserver(
+        [&](const std::string& key, int value, bool saved) { heard.emplace_back(key, saved ? value : -1); });
     store.setInt("COINS", 0);  // absent before: a new key counts even though it reads the same
     store.setInt("COINS", 0);
     store.setInt("coin", 100);
@@ -282,23 +285,24 @@ TEST_F(SettingsStoreTest, ObserverHearsEveryChangeIncludingNewKeysWithDefaultLoo
     EXPECT_EQ(reopened.getInt("COINS", 77), 0) << "the new key was saved, not just announced";
 }
 
-TEST_F(SettingsStoreTest, GroupBecomesOneWriteWhileObserverStillHearsEachKey) {
+TEST_F(SettingsStoreTest, GroupBecomesOneWriteAndTheObserverHearsEachKeyOnceItIsOnDisk) {
     SettingsStore store = open();
     store.setInt("coin", 200);
     std::vector<std::string> heard;
-    store.setChangeObserver([&](const std::string& key, int) { heard.push_back(key); });
+    store.setSaveObserver([&](const std::string& key, int, bool) { heard.push_back(key); });
     FolderWatch watch(folder_);
     {
         SettingsStore::Group purchase(store);
         store.setInt("coin", 150);
         store.setInt("note1", 50);
         store.setInt("coin", 150);
-        EXPECT_EQ(heard, (std::vector<std::string>{"coin", "note1"})) << "heard at setInt time";
+        EXPECT_TRUE(heard.empty()) << "a save is heard once it is on disk, not before";
         EXPECT_EQ(store.getInt("note1", 0), 50) << "the group's own writes are visible at once";
         EXPECT_EQ(watch.changes(), 0) << "nothing reaches the disk before the group ends";
         EXPECT_EQ(stateOnOpen({"coin", "note1"}), (std::map<std::string, int>{{"coin", 200}}));
     }
     EXPECT_EQ(watch.settingsReplaced(), 1);
+    EXPECT_EQ(heard, (std::vector<std::string>{"coin", "note1"})) << "each key once, in the order written";
     EXPECT_EQ(stateOnOpen({"coin", "note1"}), (std::map<std::string, int>{{"coin", 150}, {"note1", 50}}));
 }
 
@@ -399,24 +403,31 @@ TEST_F(SettingsStoreTest, EachDamagedFileIsKeptUnderItsOwnName) {
     EXPECT_EQ(reports_.size(), 2u) << reportsText();
 }
 
-TEST_F(SettingsStoreTest, AnySingleGarbledByteIsDetected) {
+// Each entry line carries its own checksum: a garbled byte costs at most the key of its line, never
+// gives a wrong value, and the damaged original is kept aside.
+TEST_F(SettingsStoreTest, AnySingleGarbledByteLosesAtMostTheKeyOfItsLine) {
+    const std::map<std::string, int> good = {{"coin", 1234}, {"note1", 50}, {"level", 3}};
     {
         SettingsStore store = open();
         SettingsStore::Group all(store);
-        store.setInt("coin", 1234);
-        store.setInt("note1", 50);
-        store.setInt("level", 3);
+        for (const auto& [k, v] : good) store.setInt(k, v);
     }
-    const std::string good = readFile(settingsFile());
-    for (std::size_t at = 0; at < good.size(); ++at) {
+    const std::string goodBytes = readFile(settingsFile());
+    for (std::size_t at = 0; at < goodBytes.size(); ++at) {
         for (unsigned char flip : {0x01, 0x20, 0x80}) {
-            std::string bad = good;
+            std::string bad = goodBytes;
             bad[at] = static_cast<char>(bad[at] ^ flip);
             writeFile(settingsFile(), bad);
             reports_.clear();
-            EXPECT_EQ(stateOnOpen({"coin", "note1", "level"}), (std::map<std::string, int>{}))
-                << "byte " << at << " xor " << int(flip);
+            const auto seen = stateOnOpen({"coin", "note1", "level"});
+            for (const auto& [k, v] : seen) EXPECT_EQ(good.at(k), v) << "byte " << at << " xor " << int(flip);
+            const bool inTheEndLine =
+                at >= goodBytes.rfind("\nend ") + 1 && at < goodBytes.rfind("\nend ") + 5;
+            if (!inTheEndLine) {
+                EXPECT_GE(seen.size(), good.size() - 1) << "byte " << at << " xor " << int(flip);
+            }
             EXPECT_EQ(reports_.size(), 1u) << "byte " << at;
+            EXPECT_EQ(readFile(folder_ / "settings.txt.damaged-1"), bad) << "byte " << at;
             fs::remove(folder_ / "settings.txt.damaged-1");
         }
     }
@@ -460,23 +471,25 @@ TEST_F(SettingsStoreTest, WriteTornAtEveryByteGivesOneCompleteStateNeverAMix) {
             EXPECT_EQ(seen, newState);
             EXPECT_TRUE(reports_.empty()) << reportsText();
         } else {
-            EXPECT_EQ(seen, (std::map<std::string, int>{})) << "real file cut at " << cut;
+            // Cut inside its end line, every entry line is whole and checks out on its own.
+            EXPECT_TRUE(seen.empty() || seen == newState) << "real file cut at " << cut;
             EXPECT_EQ(reports_.size(), 1u) << "cut at " << cut;
             fs::remove(folder_ / "settings.txt.damaged-1");
         }
     }
 }
 
-// chmod does not stop root, so the write is made to fail by putting a non-empty folder where the
-// temporary file has to go.
 TEST_F(SettingsStoreTest, FailedWriteIsReportedKeepsTheValueAndLeavesTheOldFileIntact) {
-    SettingsStore store = open();
+    testing_support::FailingFileCalls disk;
+    SettingsStore store(folder_, collectReports(), disk);
     store.setInt("coin", 100);
     const std::string goodBytes = readFile(settingsFile());
-    fs::create_directories(tempFile() / "blocker");
+    disk.fail = [](const std::string& call, const fs::path&) { return call == "write" ? ENOSPC : 0; };
     reports_.clear();
-    int observed = 0;
-    store.setChangeObserver([&](const std::string&, int) { ++observed; });
+    std::vector<std::string> heard;
+    store.setSaveObserver([&](const std::string& key, int value, bool saved) {
+        heard.push_back((saved ? "save " : "save-failed ") + key + " " + std::to_string(value));
+    });
 
     store.setInt("coin", 40);
 
@@ -484,9 +497,9 @@ TEST_F(SettingsStoreTest, FailedWriteIsReportedKeepsTheValueAndLeavesTheOldFileI
     ASSERT_EQ(reports_.size(), 1u) << reportsText();
     EXPECT_NE(reports_[0].find("not saved"), std::string::npos) << reports_[0];
     EXPECT_EQ(store.getInt("coin", 0), 40) << "the game goes on with the new value";
-    EXPECT_EQ(observed, 1);
+    EXPECT_EQ(heard, (std::vector<std::string>{"save-failed coin 40"}));
     EXPECT_EQ(readFile(settingsFile()), goodBytes);
-    EXPECT_TRUE(fs::exists(tempFile() / "blocker")) << "what sat at the temporary path is left alone";
+    EXPECT_FALSE(fs::exists(tempFile())) << "the half-written temporary file is removed";
     {
         std::vector<std::string> otherReports;
         SettingsStore other(folder_, [&](const std::string& m) { otherReports.push_back(m); });
@@ -494,20 +507,23 @@ TEST_F(SettingsStoreTest, FailedWriteIsReportedKeepsTheValueAndLeavesTheOldFileI
         EXPECT_TRUE(otherReports.empty());
     }
 
-    fs::remove_all(tempFile());
+    disk.fail = [](const std::string&, const fs::path&) { return 0; };
     store.setInt("note1", 50);
     EXPECT_TRUE(store.lastWriteOk());
+    EXPECT_EQ(heard, (std::vector<std::string>{"save-failed coin 40", "save coin 40", "save note1 50"}))
+        << "the value that failed is saved (and said so) with the next write";
     EXPECT_EQ(stateOnOpen({"coin", "note1"}), (std::map<std::string, int>{{"coin", 40}, {"note1", 50}}))
         << "the next write saves the earlier value too";
 }
 
 TEST_F(SettingsStoreTest, ValueWhoseWriteFailedIsSavedWhenTheStoreCloses) {
+    testing_support::FailingFileCalls disk;
     {
-        SettingsStore store = open();
-        fs::create_directories(tempFile() / "blocker");
+        SettingsStore store(folder_, collectReports(), disk);
+        disk.fail = [](const std::string& call, const fs::path&) { return call == "sync" ? EIO : 0; };
         store.setInt("coin", 70);
         EXPECT_FALSE(store.lastWriteOk());
-        fs::remove_all(tempFile());
+        disk.fail = [](const std::string&, const fs::path&) { return 0; };
     }
     reports_.clear();
     EXPECT_EQ(stateOnOpen({"coin"}), (std::map<std::string, int>{{"coin", 70}}));

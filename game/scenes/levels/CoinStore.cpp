@@ -15,6 +15,7 @@
 #include "engine/nodes/Sprite.h"
 #include "engine/services/Audio.h"
 #include "engine/services/SettingsStore.h"
+#include "game/app/Coins.h"
 #include "game/app/SavedKeys.h"
 #include "game/app/SceneFlow.h"
 #include "game/common/MyClass.h"
@@ -242,11 +243,9 @@ void CoinStore::coinCollect(float) {
     const int pending = settings.getInt(keys::kCoins, 0);
     const int saved = settings.getInt(keys::kCoin, 0);
     if (pending != 0 || saved < 0) {
-        // Only a credit can be folded in; a negative value there is not one.
-        long long total = static_cast<long long>(std::max(saved, 0)) + std::max(pending, 0);
         // Folding and clearing the credit are one write, so no restart can fold the same credit twice.
         eng::SettingsStore::Group oneWrite(settings);
-        settings.setInt(keys::kCoin, static_cast<int>(std::min<long long>(total, INT_MAX)));
+        settings.setInt(keys::kCoin, coins::credited(saved, pending));
         settings.setInt(keys::kCoins, 0);
     }
     balance_ = savedBalance();

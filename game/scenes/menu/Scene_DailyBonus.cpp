@@ -1,6 +1,7 @@
 #include "game/scenes/menu/Scene_DailyBonus.h"
 
 #include "engine/services/SettingsStore.h"
+#include "game/app/Coins.h"
 #include "game/app/SavedKeys.h"
 #include "game/app/SceneFlow.h"
 #include "game/common/MyClass.h"
@@ -65,7 +66,7 @@ void Scene_DailyBonus::menuCloseCallback(eng::ImageButton* button) {
 void Scene_DailyBonus::payBonus(int day) {
     saveInt(keys::kDay, day + 1);
     flyingCoin_->setPosition(kDaySpots[day]);
-    balance_ += kRewards[day];
+    balance_ = coins::credited(balance_, kRewards[day]);
     MyClass::coins(flyingCoin_, coinLabel_, coinSparkle_, kRewards[day]);
     saveInt(keys::kCoin, balance_);
     ticks_[day]->setVisible(true);

@@ -26,7 +26,9 @@ std::unique_ptr<eng::Scene> Scene_Home::createScene(eng::Engine& engine) {
 }
 
 bool Scene_Home::bonusDue(int bonusIndex, int bonusCount) {
-    return bonusIndex >= 0 && bonusIndex <= 6 && bonusCount == kBonusThresholds[bonusIndex];
+    // Only an edited file holds a count past the threshold; read as the threshold, the bonus comes due
+    // instead of never again.
+    return bonusIndex >= 0 && bonusIndex <= 6 && bonusCount >= kBonusThresholds[bonusIndex];
 }
 
 int Scene_Home::musicLoopId(eng::Engine& engine) {

@@ -32,7 +32,8 @@ eng::ActionPtr Scene_Loading::step() {
 }
 
 void Scene_Loading::startLevel() {
-    // An index outside the map starts nothing: the screen stays with its bar full.
-    if (auto level = flow::createLevel(engine(), savedInt(keys::kLevel, 0)))
-        flow::replace(engine(), std::move(level), 0.8_s);
+    // Only an edited file holds an index outside the map; the map is the way on from there.
+    auto level = flow::createLevel(engine(), savedInt(keys::kLevel, 0));
+    if (!level) level = flow::create(engine(), screens::kSelection);
+    flow::replace(engine(), std::move(level), 0.8_s);
 }

@@ -99,15 +99,19 @@ TEST(Loading, StartsTheLevelOfEachSavedIndex) {
     }
 }
 
-TEST(Loading, AnIndexOutsideTheMapStaysWithAFullBar) {
+// Only an edited file holds such an index; the screen must not be stuck with its bar full for ever.
+TEST(Loading, AnIndexOutsideTheMapOpensTheMapAfterItsSevenSeconds) {
     for (int level : {-1, 7, 1000}) {
         TempFolder dir;
         auto o = harness::options(dir.path(), "Scene_Loading");
         o.sets = {{"level", level}};
         qa::Session s(o);
-        s.until(9.0);
+        s.until(6.9);
         EXPECT_EQ(s.runningSceneName(), "Scene_Loading");
         EXPECT_EQ(topLayer<Scene_Loading>(s)->bar()->percentage(), 100);
+        s.until(7.0);
+        EXPECT_EQ(s.runningSceneName(), "Scene_Selection") << "level " << level;
+        EXPECT_EQ(s.timeOf("scene Scene_Selection"), 7.0);
     }
 }
 
@@ -235,9 +239,32 @@ TEST(QaRunner, AScriptThatCannotBeReadIsAnErrorNotAnEmptyScript) {
 
 TEST(QaRunner, RejectsAnUnknownScreenClassAndBadOptions) {
     for (const char* args :
-         {"--start Scene_Nowhere", "--date 2024-02-30", "--set coin", "--seed -1", "--frobnicate"}) {
+         {"--start Scene_Nowhere", "--date 2024-02-30", "--set coin", "--seed -1", "--frobnicate",
+          // Only the documented spellings: YYYY-MM-DD, KEY=INTEGER, a plain number, SEED:SECONDS.
+          "--date +024-03-01", "--date '2024-03- 1'", "--date 2024-0301", "--date 0000-01-01",
+          "--set coin=+5", "--set 'coin= 5'", "--set 'coin=5 '", "--set =5", "--set 'my coin=5'", "--seed +5",
+          "--seed ' 5'", "--seed 99999999999999999999", "--monkey 7", "--monkey 7:0", "--monkey x:10",
+          "--monkey 7:1.5"}) {
         RunResult r = runner(args, "wait 1\n");
         EXPECT_EQ(r.code, 2) << args << "\n" << r.out;
+    }
+}
+
+TEST(QaRunner, AcceptsTheDocumentedForms) {
+    for (const char* args : {"--date 2024-02-29", "--set coin=-5", "--set COIN_2=2147483647", "--seed 0",
+                             "--seed 18446744073709551615"}) {
+        RunResult r = runner(args, "wait 0.1\n");
+        EXPECT_EQ(r.code, 0) << args << "\n" << r.out;
+    }
+}
+
+TEST(QaRunner, AnAssetFolderThatIsMissingOrAFileIsAnError) {
+    TempFolder dir;
+    std::ofstream(dir.path() / "plain") << "x";
+    for (std::string folder : {(dir.path() / "nowhere").string(), (dir.path() / "plain").string()}) {
+        RunResult r = runner("--assets " + folder, "wait 1\n");
+        EXPECT_EQ(r.code, 2) << folder;
+        EXPECT_NE(r.out.find("asset folder " + folder), std::string::npos) << r.out;
     }
 }
 

@@ -75,6 +75,13 @@ TEST_F(DailyBonus, DaySixPaysFourHundredAndTicksTheSeventhDay) {
     EXPECT_EQ(ticksShown(), std::vector<bool>(7, true));
 }
 
+TEST_F(DailyBonus, ABalanceNearTheLimitStopsAtItInsteadOfWrapping) {
+    open({{"coin", 2147483600}, {"DAY", 0}});
+    s().tap(kCollect);
+    EXPECT_EQ(saves(), (std::vector<std::string>{"save DBCOUNT 0", "save ARRVAL 1", "save DAY 1",
+                                                 "save coin 2147483647"}));
+}
+
 struct DayReward {
     int day;  // days collected before
     int reward;

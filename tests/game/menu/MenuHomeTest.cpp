@@ -88,7 +88,7 @@ void PrintTo(const BonusCase& c, std::ostream* os) {
 
 class HomeBonusDue : public Home, public ::testing::WithParamInterface<BonusCase> {};
 
-TEST_P(HomeBonusDue, PlayOpensTheDailyBonusOnlyWhenTheCountMeetsTheThreshold) {
+TEST_P(HomeBonusDue, PlayOpensTheDailyBonusOnlyWhenTheCountReachesTheThreshold) {
     const BonusCase c = GetParam();
     // Today is already counted, so creation leaves the saved counters as they are.
     open({{"LASTDAY", kToday}, {"ARRVAL", c.arrval}, {"DBCOUNT", c.dbcount}});
@@ -101,7 +101,8 @@ TEST_P(HomeBonusDue, PlayOpensTheDailyBonusOnlyWhenTheCountMeetsTheThreshold) {
 INSTANTIATE_TEST_SUITE_P(Table, HomeBonusDue,
                          ::testing::Values(BonusCase{0, 0, true}, BonusCase{1, 3, true},
                                            BonusCase{1, 0, false}, BonusCase{1, 2, false},
-                                           BonusCase{1, 4, false}, BonusCase{2, 4, true},
+                                           BonusCase{1, 4, true}, BonusCase{2, 4, true},
+                                           BonusCase{2, 99, true}, BonusCase{2, 3, false},
                                            BonusCase{6, 8, true}, BonusCase{6, 7, false},
                                            BonusCase{7, 8, false}, BonusCase{7, 0, false},
                                            BonusCase{9, 0, false}, BonusCase{-1, 0, false}));

@@ -1,0 +1,257 @@
+// What the settings store does with a file it cannot read, a file that is damaged in places, and
+// things other than its own files sitting at its names.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/services/SettingsStore.h"
+#include "support/FailingFileCalls.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using eng::SettingsStore;
+using testing_support::FailingFileCalls;
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const fs::path& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+const std::map<std::string, int> kProgress = {{"coin", 340}, {"level", 4}, {"note1", 50}, {"DAY", 3}};
+
+class SettingsRecoveryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "settings-recovery-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+        SettingsStore store(folder_, [](const std::string&) {});
+        SettingsStore::Group all(store);
+        for (const auto& [k, v] : kProgress) store.setInt(k, v);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(folder_, ec);
+    }
+    fs::path file() const { return folder_ / "settings.txt"; }
+    SettingsStore::ReportFn collect() {
+        return [this](const std::string& m) { reports_.push_back(m); };
+    }
+    std::map<std::string, int> stateOf(const SettingsStore& store) const {
+        std::map<std::string, int> state;
+        for (const auto& [k, v] : kProgress)
+            if (int seen = store.getInt(k, INT_MIN); seen != INT_MIN) state[k] = seen;
+        return state;
+    }
+    std::string reportsText() const {
+        std::string all;
+        for (const auto& r : reports_) all += r + "\n";
+        return all;
+    }
+
+    fs::path folder_;
+    std::vector<std::string> reports_;
+};
+
+struct ReadFault {
+    const char* name;
+    const char* call;
+    int error;
+};
+
+void PrintTo(const ReadFault& f, std::ostream* os) {
+    *os << f.name;
+}
+
+class TransientReadErrorTest : public SettingsRecoveryTest,
+                               public ::testing::WithParamInterface<ReadFault> {};
+
+TEST_P(TransientReadErrorTest, OneFailedCallIsRetriedAndNothingIsLost) {
+    FailingFileCalls disk;
+    int failures = 0;
+    disk.fail = [&](const std::string& call, const fs::path&) {
+        if (call != GetParam().call || failures > 0) return 0;
+        ++failures;
+        return GetParam().error;
+    };
+    SettingsStore store(folder_, collect(), disk);
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(stateOf(store), kProgress);
+    EXPECT_EQ(store.opening(), SettingsStore::Opening::Sound);
+    EXPECT_TRUE(reports_.empty()) << reportsText();
+}
+
+TEST_P(TransientReadErrorTest, AnErrorThatStaysRunsTheSessionFromMemoryAndNeverWritesOverTheFile) {
+    const std::string before = readFile(file());
+    FailingFileCalls disk;
+    disk.fail = [](const std::string& call, const fs::path&) {
+        return call == GetParam().call ? GetParam().error : 0;
+    };
+    {
+        SettingsStore store(folder_, collect(), disk);
+        EXPECT_EQ(store.opening(), SettingsStore::Opening::Unreadable);
+        EXPECT_TRUE(store.fromMemoryOnly());
+        EXPECT_EQ(store.openingNote(), "unreadable from-memory");
+        EXPECT_EQ(store.getInt("coin", 100), 100) << "the session starts from defaults";
+        std::vector<bool> heard;
+        store.setSaveObserver([&](const std::string&, int, bool saved) { heard.push_back(saved); });
+        store.setInt("coin", 150);
+        store.setInt("coin", 170);
+        EXPECT_EQ(store.getInt("coin", 0), 170) << "and goes on in memory";
+        EXPECT_FALSE(store.lastWriteOk());
+        EXPECT_EQ(heard, (std::vector<bool>{false, false})) << "no write is announced as saved";
+    }
+    EXPECT_EQ(readFile(file()), before) << "the progress on disk is untouched";
+    EXPECT_FALSE(fs::exists(folder_ / "settings.txt.damaged-1")) << "an unreadable file is not damaged";
+    ASSERT_GE(reports_.size(), 1u);
+    EXPECT_NE(reports_[0].find("cannot be read"), std::string::npos) << reports_[0];
+    EXPECT_LE(reports_.size(), 2u) << "said once, not at every write: " << reportsText();
+    SettingsStore later(folder_, [](const std::string&) {});
+    EXPECT_EQ(stateOf(later), kProgress) << "the next session reads everything again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, TransientReadErrorTest,
+                         ::testing::Values(ReadFault{"TooManyOpenFiles", "open", EMFILE},
+                                           ReadFault{"PermissionDenied", "open", EACCES},
+                                           ReadFault{"StatusFails", "describe", EIO},
+                                           ReadFault{"ReadFails", "read", EIO}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsRecoveryTest, AFifoInPlaceOfTheFileDoesNotHangAndIsLeftAlone) {
+    fs::remove(file());
+    ASSERT_EQ(::mkfifo(file().c_str(), 0644), 0);
+    SettingsStore store(folder_, collect());
+    EXPECT_EQ(store.opening(), SettingsStore::Opening::Unreadable);
+    store.setInt("coin", 5);
+    EXPECT_EQ(fs::symlink_status(file()).type(), fs::file_type::fifo);
+    EXPECT_FALSE(fs::exists(folder_ / "settings.txt.damaged-1"));
+}
+
+TEST_F(SettingsRecoveryTest, AFolderAtTheTemporaryNameIsSteppedAround) {
+    fs::create_directories(folder_ / "settings.txt.tmp" / "inside");
+    {
+        SettingsStore store(folder_, collect());
+        store.setInt("coin", 360);
+        EXPECT_TRUE(store.lastWriteOk()) << reportsText();
+    }
+    SettingsStore later(folder_, collect());
+    EXPECT_EQ(later.getInt("coin", 0), 360);
+    EXPECT_TRUE(fs::exists(folder_ / "settings.txt.tmp" / "inside")) << "what sat there is left alone";
+    EXPECT_TRUE(reports_.empty()) << reportsText();
+}
+
+TEST_F(SettingsRecoveryTest, WhenEveryNameForTheDamagedCopyIsTakenTheFileIsNeverOverwritten) {
+    for (int n = 1; n <= 1000; ++n) writeFile(folder_ / ("settings.txt.damaged-" + std::to_string(n)), "old");
+    writeFile(file(), "chalkstorm-settings 2\ncoin=340 garbage\n");
+    const std::string damaged = readFile(file());
+    {
+        SettingsStore store(folder_, collect());
+        EXPECT_TRUE(store.fromMemoryOnly());
+        store.setInt("coin", 20);
+    }
+    EXPECT_EQ(readFile(file()), damaged);
+    EXPECT_EQ(readFile(folder_ / "settings.txt.damaged-1000"), "old");
+}
+
+// The file as the store writes it, changed the way files get damaged; what must be kept of it.
+struct Damage {
+    const char* name;
+    std::string (*apply)(std::string);
+    std::map<std::string, int> kept;
+};
+
+void PrintTo(const Damage& d, std::ostream* os) {
+    *os << d.name;
+}
+
+std::string replaceFirst(std::string text, const std::string& from, const std::string& to) {
+    text.replace(text.find(from), from.size(), to);
+    return text;
+}
+
+std::string lineOf(const std::string& text, const std::string& start) {
+    const auto at = text.find("\n" + start) + 1;
+    return text.substr(at, text.find('\n', at) + 1 - at);
+}
+
+// The entry line a store writes for one key.
+std::string lineAsSaved(const std::string& key, int value) {
+    std::string pattern = (fs::temp_directory_path() / "settings-line-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) return {};
+    {
+        SettingsStore(pattern, [](const std::string&) {}).setInt(key, value);
+    }
+    const std::string line = lineOf(readFile(fs::path(pattern) / "settings.txt"), key + "=");
+    fs::remove_all(pattern);
+    return line;
+}
+
+class DamagedInPlacesTest : public SettingsRecoveryTest, public ::testing::WithParamInterface<Damage> {};
+
+TEST_P(DamagedInPlacesTest, KeepsEveryKeyThatChecksOutAndPutsTheOriginalAside) {
+    const std::string bad = GetParam().apply(readFile(file()));
+    writeFile(file(), bad);
+    {
+        SettingsStore store(folder_, collect());
+        EXPECT_EQ(stateOf(store), GetParam().kept);
+        EXPECT_EQ(readFile(folder_ / "settings.txt.damaged-1"), bad) << "kept byte for byte";
+        ASSERT_EQ(reports_.size(), 1u) << reportsText();
+        EXPECT_NE(reports_[0].find("damaged"), std::string::npos);
+    }
+    reports_.clear();
+    SettingsStore later(folder_, collect());
+    EXPECT_EQ(stateOf(later), GetParam().kept) << "what was kept was saved again";
+    EXPECT_TRUE(reports_.empty()) << reportsText();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damages, DamagedInPlacesTest,
+    ::testing::Values(
+        Damage{"LineEndsConvertedToCrLf",
+               [](std::string t) {
+                   std::string out;
+                   for (char c : t) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+                   return out;
+               },
+               kProgress},
+        Damage{"LineDuplicated",
+               [](std::string t) {
+                   return replaceFirst(t, lineOf(t, "level="), lineOf(t, "level=") + lineOf(t, "level="));
+               },
+               kProgress},
+        Damage{"DigitOfAValueChanged",
+               [](std::string t) { return replaceFirst(t, "coin=340", "coin=940"); },
+               {{"level", 4}, {"note1", 50}, {"DAY", 3}}},
+        Damage{"LineMalformed",
+               [](std::string t) { return replaceFirst(t, lineOf(t, "note1="), "note1 is 50\n"); },
+               {{"coin", 340}, {"level", 4}, {"DAY", 3}}},
+        Damage{"KeySeenWithTwoValues",
+               [](std::string t) {
+                   // Both lines check out alone: which one holds is unknown, so the key starts afresh.
+                   return replaceFirst(t, lineOf(t, "level="), lineOf(t, "level=") + lineAsSaved("level", 6));
+               },
+               {{"coin", 340}, {"note1", 50}, {"DAY", 3}}},
+        Damage{"CutShort", [](std::string t) { return t.substr(0, t.find("level=") + 3); }, {}},
+        Damage{"TailZeroed",
+               [](std::string t) {
+                   const auto from = t.find("level=");
+                   return t.substr(0, from) + std::string(t.size() - from, '\0');
+               },
+               {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
