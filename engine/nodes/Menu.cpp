@@ -18,8 +18,10 @@ ImageButton::ImageButton(Engine& engine, const std::string& normal, const std::s
 }
 
 bool ImageButton::drawsAt(Vec2 local) const {
-    if (!normal_) return false;
-    return normal_->drawsAt(local.x, static_cast<float>(normal_->info().height) - local.y);
+    // A button that lost its picture is hit on its pressed one, which it shows instead.
+    const Texture* shown = normal_ ? normal_.get() : pressedTex_.get();
+    if (!shown) return false;
+    return shown->drawsAt(local.x, static_cast<float>(shown->info().height) - local.y);
 }
 
 void ImageButton::draw(RenderContext& rc, const Affine& world, float opacity) {
