@@ -8,6 +8,13 @@
 
 #include "engine/Engine.h"
 
+// Random play after the script (--monkey SEED:SECONDS). Outside CommandLine, so std::optional sees a
+// complete type with its defaults (Clang rejects the nested form).
+struct MonkeyRun {
+    std::uint64_t seed = 1;
+    double seconds = 0;
+};
+
 struct CommandLine {
     bool help = false;
     bool headless = false;
@@ -20,11 +27,7 @@ struct CommandLine {
     std::string script = "-";
     std::string trace;
     std::filesystem::path shots = "shots";
-    struct Monkey {
-        std::uint64_t seed = 1;
-        double seconds = 0;
-    };
-    std::optional<Monkey> monkey;  // random play after the script
+    std::optional<MonkeyRun> monkey;  // random play after the script
 };
 
 // False with a reason for an unknown option, a missing value or a bad number or date.

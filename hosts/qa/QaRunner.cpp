@@ -16,7 +16,7 @@
 namespace {
 
 // Random play after the script, on the same saved progress; exit code 1 when an invariant broke.
-int runMonkey(const qa::Options& options, const CommandLine::Monkey& monkey) {
+int runMonkey(const qa::Options& options, const MonkeyRun& monkey) {
     qa::Monkey player(options, monkey.seed);
     const qa::Monkey::Result r = player.play(monkey.seconds);
     std::string screens;
