@@ -52,6 +52,10 @@ public:
     virtual bool beginOffscreen() = 0;
     virtual const Texture* finishOffscreen() = 0;
     virtual RenderStats lastFrameStats() const = 0;
+    // Whether a scaled or shifted picture drawn in parts looks exactly as drawn whole. A GPU spreads
+    // texture coordinates over each part as over the whole; a software scaler rounds each part's
+    // source and place to whole pixels, so there only parts drawn one to one on whole pixels match.
+    virtual bool cutsAnywhereExactly() const { return true; }
 
     // Writes the last finished frame as PNG; false on failure.
     virtual bool saveScreenshot(const std::filesystem::path& file) = 0;

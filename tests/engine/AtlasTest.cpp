@@ -182,7 +182,8 @@ TEST(AtlasCover, WhatAnOpaqueFullScreenPictureHidesIsNotDrawn) {
         t.renderer().addPicture("cover.atlas.0.png", 1300, 1100);
         eng::Scene* scene = t.startScene();
         auto* back = scene->addChild(eng::Sprite::fromPicture(t.engine(), "s_back.png"));
-        back->setPosition({100, 100});
+        // In a corner that the trimmed card's ink leaves open.
+        back->setPosition({8, 20});
         auto* card = scene->addChild(eng::Sprite::fromPicture(t.engine(), c.card));
         card->setPosition({320, 548});
         card->setRotation(c.rotation);

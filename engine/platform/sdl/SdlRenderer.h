@@ -35,6 +35,7 @@ public:
     bool beginOffscreen() override;
     const Texture* finishOffscreen() override;
     RenderStats lastFrameStats() const override { return lastStats_; }
+    bool cutsAnywhereExactly() const override { return !software_; }
 
     bool saveScreenshot(const std::filesystem::path& file) override;
 
