@@ -41,8 +41,7 @@ struct Ceiling {
 const std::map<std::string, Ceiling> kCeilings = {
     {"Scene_Home with the exit popup", {8, 2.05}},
     {"transition to Scene_Disturb_Teacher_Pop", {12, 3.75}},
-    {"Scene_Bouquet", {10, 2.0}},
-    {"Scene_CarCleanup", {10, 2.0}},
+    {"Scene_CarCleanup", {9, 2.0}},
     {"Scene_GirlCleanUp", {9, 2.0}},
 };
 

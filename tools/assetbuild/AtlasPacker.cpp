@@ -251,6 +251,36 @@ void AtlasPacker::place() {
         }
     }
     if (best.empty()) attempt(kMaxPageSide, best, bestSizes);
+    // When the pictures need several pages, the small ones (tool icons, buttons, the tray they sit in,
+    // drawn one over another) go onto the first page together, the large layers after them: a screen
+    // that alternates between its small pieces then still draws them from one page. Pages grown by at
+    // most a twentieth are worth that.
+    if (bestSizes.size() > 1) {
+        auto inkArea = [this](size_t i) {
+            return static_cast<long long>(entries_[i].ink.width) * entries_[i].ink.height;
+        };
+        std::vector<size_t> tallest = order;
+        std::stable_sort(order.begin(), order.end(),
+                         [&](size_t a, size_t b) { return inkArea(a) < inkArea(b); });
+        std::vector<Placed> small;
+        std::vector<PageSize> smallSizes;
+        for (int width = std::min(widest, kMaxPageSide); width <= kMaxPageSide; width += 32) {
+            attempt(width, placed, sizes);
+            if (small.empty() || sizes.size() < smallSizes.size() ||
+                (sizes.size() == smallSizes.size() && area(sizes) < area(smallSizes))) {
+                small = placed;
+                smallSizes = sizes;
+            }
+        }
+        // Unless that takes noticeably more memory than packing by height.
+        if (!small.empty() && smallSizes.size() <= bestSizes.size() &&
+            area(smallSizes) * 20 <= area(bestSizes) * 21) {
+            best = small;
+            bestSizes = smallSizes;
+        } else {
+            order = tallest;
+        }
+    }
     sizes_ = bestSizes;
     for (size_t index : order) {
         entries_[index].page = best[index].page;
