@@ -25,7 +25,9 @@ struct RenderStats {
 };
 
 // Draws batches of textured triangles. Consecutive submissions with the same texture and blend mode
-// are merged into one draw call; switching texture or blend, or endFrame(), flushes the batch.
+// are merged into one draw call; a renderer may also merge a submission into an earlier draw of its
+// texture and blend when nothing submitted in between overlaps it. What is drawn looks as if every
+// submission were drawn in order.
 class Renderer {
 public:
     virtual ~Renderer() = default;
