@@ -254,6 +254,7 @@ void Director::drawScene(RenderContext& rc, Scene& scene, float opacity) {
     scene.visit(rc, identity, opacity);
     rc.beginDrawing();
     scene.visit(rc, identity, opacity);
+    rc.endDrawing();
 }
 
 void Director::crossFadeIn(RenderContext& rc, Scene& arriving, float alpha) {

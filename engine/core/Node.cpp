@@ -285,6 +285,7 @@ void Node::visit(RenderContext& rc, const Affine& parentWorld, float parentOpaci
         int node = rc.nextNode();
         if (rc.searchingCover()) {
             if (drawsOpaqueBox(opacity) && rc.coversScreen(world, size_)) rc.foundCover(node);
+            if (Rect core; opaqueCore(opacity, core)) rc.addCover(node, world, core);
         } else if (!rc.hidden(node)) {
             rc.countNode();
             draw(rc, world, opacity);

@@ -115,6 +115,8 @@ protected:
     virtual void draw(RenderContext&, const Affine&, float) {}
     // Whether what draw() would show covers its whole content rectangle with opaque pixels.
     virtual bool drawsOpaqueBox(float /*opacity*/) const { return false; }
+    // A rectangle of the content (y up) that what draw() shows fills with opaque pixels; false when none.
+    virtual bool opaqueCore(float /*opacity*/, Rect& /*local*/) const { return false; }
     virtual void onChildrenReordered() {}
 
 private:

@@ -1,6 +1,7 @@
 #include "engine/core/RenderContext.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace eng {
@@ -30,11 +31,43 @@ void RenderContext::beginCoverSearch() {
     searching_ = true;
     ordinal_ = 0;
     firstSeen_ = 0;
+    covers_.clear();
 }
 
 void RenderContext::beginDrawing() {
     searching_ = false;
     ordinal_ = 0;
+    current_ = -1;
+    // Covers behind the full-screen one are not drawn, and neither is anything they would hide.
+    std::erase_if(covers_, [this](const Cover& c) { return c.node < firstSeen_; });
+}
+
+void RenderContext::endDrawing() {
+    covers_.clear();
+    current_ = -1;
+}
+
+namespace {
+
+bool upright(const Affine& t) {
+    return t.b == 0 && t.c == 0;
+}
+
+}  // namespace
+
+void RenderContext::addCover(int node, const Affine& world, const Rect& local) {
+    Affine t = designToPixels_ * world;
+    if (!culling_ || !upright(t) || local.empty()) return;
+    Rect box = transformRect(t, local);
+    // Only whole pixels that the picture paints completely, one more pixel in on each side: a renderer
+    // rounds where a scaled or shifted picture lands by up to a pixel.
+    float x0 = std::max(std::ceil(box.minX() - 1e-3f) + 1, screen_.minX());
+    float y0 = std::max(std::ceil(box.minY() - 1e-3f) + 1, screen_.minY());
+    float x1 = std::min(std::floor(box.maxX() + 1e-3f) - 1, screen_.maxX());
+    float y1 = std::min(std::floor(box.maxY() + 1e-3f) - 1, screen_.maxY());
+    // A small cover saves little fill and costs up to three more rectangles for each picture behind it.
+    const float least = 32;
+    if (x1 - x0 >= least && y1 - y0 >= least) covers_.push_back({node, {{x0, y0}, {x1 - x0, y1 - y0}}});
 }
 
 bool RenderContext::coversScreen(const Affine& world, Size size) const {
@@ -70,6 +103,21 @@ void RenderContext::drawTexturedRect(const Texture* texture, const Affine& world
         v1 = lerp(from.v0, from.v1, v1);
     }
     Affine t = designToPixels_ * world;
+    if (current_ >= 0 && upright(t) && !covers_.empty() && covers_.back().node > current_) {
+        Vec2 p0 = t.apply({local.minX(), local.maxY()}), p1 = t.apply({local.maxX(), local.minY()});
+        // p0 is where (u0, v0) lands: the rectangle's top-left unless the transform mirrors it.
+        Rect box{{std::min(p0.x, p1.x), std::min(p0.y, p1.y)},
+                 {std::fabs(p1.x - p0.x), std::fabs(p1.y - p0.y)}};
+        bool covered = std::any_of(covers_.begin(), covers_.end(), [&](const Cover& c) {
+            return c.node > current_ && c.pixels.minX() < box.maxX() && c.pixels.maxX() > box.minX() &&
+                   c.pixels.minY() < box.maxY() && c.pixels.maxY() > box.minY();
+        });
+        if (covered &&
+            cutsExactly(pixels, box, p0.x > p1.x ? u0 - u1 : u1 - u0, p0.y > p1.y ? v0 - v1 : v1 - v0)) {
+            drawUncovered(pixels, box, u0, v0, u1, v1, p0.x > p1.x, p0.y > p1.y, color, blend);
+            return;
+        }
+    }
     // v0 is the top edge of the texture (image rows run downwards), which is the rectangle's maxY.
     Vertex bl{t.apply({local.minX(), local.minY()}), color, u0, v1};
     Vertex br{t.apply({local.maxX(), local.minY()}), color, u1, v1};
@@ -77,6 +125,68 @@ void RenderContext::drawTexturedRect(const Texture* texture, const Affine& world
     Vertex tr{t.apply({local.maxX(), local.maxY()}), color, u1, v0};
     Vertex v[6] = {tl, bl, br, tl, br, tr};
     renderer_.drawTriangles(pixels, blend, v, 6);
+}
+
+bool RenderContext::cutsExactly(const Texture* pixels, const Rect& box, float du, float dv) const {
+    if (renderer_.cutsAnywhereExactly()) return true;
+    auto whole = [](float v) { return std::fabs(v - std::round(v)) < 1e-3f; };
+    if (!whole(box.minX()) || !whole(box.minY()) || !whole(box.maxX()) || !whole(box.maxY())) return false;
+    if (!pixels) return true;
+    // One texel to one pixel, not mirrored (a software renderer fills a mirrored part texel by texel,
+    // from where that part starts).
+    if (du < 0 || dv < 0) return false;
+    const auto& page = pixels->info();
+    return std::fabs(std::fabs(du) * static_cast<float>(page.trimW) - box.size.width) < 0.05f &&
+           std::fabs(std::fabs(dv) * static_cast<float>(page.trimH) - box.size.height) < 0.05f;
+}
+
+void RenderContext::drawUncovered(const Texture* pixels, const Rect& box, float u0, float v0, float u1,
+                                  float v1, bool flipU, bool flipV, Color color, Blend blend) {
+    if (flipU) std::swap(u0, u1);
+    if (flipV) std::swap(v0, v1);
+    // Cut away, cover by cover, what a later opaque picture paints over; a cut leaves up to four
+    // bands around the cover (above, below, left, right).
+    std::vector<Rect> parts{box};
+    for (const Cover& cover : covers_) {
+        if (cover.node <= current_) continue;
+        const Rect& c = cover.pixels;
+        std::vector<Rect> kept;
+        for (const Rect& r : parts) {
+            float ix0 = std::max(r.minX(), c.minX()), ix1 = std::min(r.maxX(), c.maxX());
+            float iy0 = std::max(r.minY(), c.minY()), iy1 = std::min(r.maxY(), c.maxY());
+            if (ix0 >= ix1 || iy0 >= iy1) {
+                kept.push_back(r);
+                continue;
+            }
+            auto keep = [&kept](float x0, float y0, float x1, float y1) {
+                if (x1 > x0 && y1 > y0) kept.push_back({{x0, y0}, {x1 - x0, y1 - y0}});
+            };
+            keep(r.minX(), r.minY(), r.maxX(), iy0);
+            keep(r.minX(), iy1, r.maxX(), r.maxY());
+            keep(r.minX(), iy0, ix0, iy1);
+            keep(ix1, iy0, r.maxX(), iy1);
+        }
+        parts = std::move(kept);
+        if (parts.empty()) return;
+    }
+    // How far texture coordinates move per pixel. A software renderer draws only parts that map one to
+    // one: there each part keeps exactly the box's own slight inset from its texels' edges, which is what
+    // makes it copy the part instead of scaling it.
+    float stepU = (u1 - u0) / box.size.width, stepV = (v1 - v0) / box.size.height;
+    if (pixels && !renderer_.cutsAnywhereExactly()) {
+        stepU = std::copysign(1.f / static_cast<float>(pixels->info().trimW), u1 - u0);
+        stepV = std::copysign(1.f / static_cast<float>(pixels->info().trimH), v1 - v0);
+    }
+    for (const Rect& r : parts) {
+        float pu0 = u0 + (r.minX() - box.minX()) * stepU, pu1 = u1 - (box.maxX() - r.maxX()) * stepU;
+        float pv0 = v0 + (r.minY() - box.minY()) * stepV, pv1 = v1 - (box.maxY() - r.maxY()) * stepV;
+        Vertex tl{{r.minX(), r.minY()}, color, pu0, pv0};
+        Vertex tr{{r.maxX(), r.minY()}, color, pu1, pv0};
+        Vertex bl{{r.minX(), r.maxY()}, color, pu0, pv1};
+        Vertex br{{r.maxX(), r.maxY()}, color, pu1, pv1};
+        Vertex v[6] = {tl, bl, br, tl, br, tr};
+        renderer_.drawTriangles(pixels, blend, v, 6);
+    }
 }
 
 void RenderContext::drawPicture(const Texture* texture, const Affine& world, Color color, bool mirrored,

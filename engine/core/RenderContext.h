@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "engine/core/Geometry.h"
 #include "engine/render/Renderer.h"
 
@@ -20,13 +22,22 @@ public:
     // drawn before it could be seen. Nodes are numbered in draw order in both passes alike.
     void beginCoverSearch();
     void beginDrawing();
+    // After the drawing pass: what follows (a fade's black, the bars) lies over the whole scene.
+    void endDrawing();
     bool searchingCover() const { return searching_; }
     // The number of the next node in draw order; in the drawing pass, whether it is seen at all.
-    int nextNode() { return ordinal_++; }
+    int nextNode() {
+        current_ = ordinal_;
+        return ordinal_++;
+    }
     bool hidden(int node) const { return node < firstSeen_; }
     void foundCover(int node) { firstSeen_ = node; }
     // Whether a picture of `size` (with every pixel opaque) under `world` covers the whole screen.
     bool coversScreen(const Affine& world, Size size) const;
+    // In the search pass: node `node` under `world` fills `local` with opaque pixels. In the drawing
+    // pass the parts of pictures drawn before it that lie under that rectangle are left out, since they
+    // would be painted over (only for upright pictures: turned ones are drawn whole).
+    void addCover(int node, const Affine& world, const Rect& local);
     // Off: everything is drawn, on screen or not, hidden or not (the naive baseline of the benchmarks).
     void setCulling(bool on) { culling_ = on; }
     // The part of the output that shows the scene (pixels); the whole output unless set, or when `pixels`
@@ -45,6 +56,17 @@ public:
                      Blend blend = Blend::Alpha);
 
 private:
+    struct Cover {
+        int node;
+        Rect pixels;  // whole output pixels
+    };
+    // Draws the parts of the upright rectangle `pixels` (output pixels) that no later cover hides, with
+    // texture coordinates and colour as the whole rectangle would have them.
+    // Whether drawing `box` in parts comes out exactly as drawing it whole on this renderer.
+    bool cutsExactly(const Texture* pixels, const Rect& box, float du, float dv) const;
+    void drawUncovered(const Texture* pixels, const Rect& box, float u0, float v0, float u1, float v1,
+                       bool flipU, bool flipV, Color color, Blend blend);
+
     Renderer& renderer_;
     Affine designToPixels_;
     Rect output_;  // the whole output, in pixels
@@ -54,6 +76,8 @@ private:
     bool searching_ = false;
     int ordinal_ = 0;
     int firstSeen_ = 0;
+    int current_ = -1;  // the node being drawn; -1 outside a scene's drawing pass
+    std::vector<Cover> covers_;
 };
 
 }  // namespace eng

@@ -36,6 +36,24 @@ bool Sprite::drawsOpaqueBox(float opacity) const {
     return i.opaque && i.trimX == 0 && i.trimY == 0 && i.trimW == i.width && i.trimH == i.height;
 }
 
+bool Sprite::opaqueCore(float opacity, Rect& local) const {
+    if (!texture_ || tint_.a != 255 || opacity < 1.f) return false;
+    const auto& i = texture_->info();
+    int x = i.coverX, y = i.coverY, w = i.coverW, h = i.coverH;
+    // An opaque picture is opaque all over its stored part.
+    if (i.opaque) {
+        x = i.trimX;
+        y = i.trimY;
+        w = i.trimW;
+        h = i.trimH;
+    }
+    if (w <= 0 || h <= 0) return false;
+    if (mirrored()) x = i.width - x - w;
+    local = {{static_cast<float>(x), static_cast<float>(i.height - y - h)},
+             {static_cast<float>(w), static_cast<float>(h)}};
+    return true;
+}
+
 bool Sprite::drawsAt(Vec2 local) const {
     if (!texture_) return false;
     const auto& info = texture_->info();

@@ -25,7 +25,9 @@ struct RenderStats {
 };
 
 // Draws batches of textured triangles. Consecutive submissions with the same texture and blend mode
-// are merged into one draw call; switching texture or blend, or endFrame(), flushes the batch.
+// are merged into one draw call; a renderer may also merge a submission into an earlier draw of its
+// texture and blend when nothing submitted in between overlaps it. What is drawn looks as if every
+// submission were drawn in order.
 class Renderer {
 public:
     virtual ~Renderer() = default;
@@ -52,6 +54,10 @@ public:
     virtual bool beginOffscreen() = 0;
     virtual const Texture* finishOffscreen() = 0;
     virtual RenderStats lastFrameStats() const = 0;
+    // Whether a scaled or shifted picture drawn in parts looks exactly as drawn whole. A GPU spreads
+    // texture coordinates over each part as over the whole; a software scaler rounds each part's
+    // source and place to whole pixels, so there only parts drawn one to one on whole pixels match.
+    virtual bool cutsAnywhereExactly() const { return true; }
 
     // Writes the last finished frame as PNG; false on failure.
     virtual bool saveScreenshot(const std::filesystem::path& file) = 0;

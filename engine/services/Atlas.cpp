@@ -95,6 +95,24 @@ bool AtlasIndex::parse(Renderer& renderer, const std::filesystem::path& folder, 
                 intact = false;
             continue;
         }
+        if (kind == "cover") {
+            auto it = pictures_.find(name);
+            int x = 0, y = 0, w = 0, h = 0;
+            bool read =
+                it != pictures_.end() && static_cast<bool>(fields >> x >> y >> w >> h) && fields.eof();
+            Texture::Info* i = read ? &it->second.info : nullptr;
+            // Only inside the stored part: what a cover promises must really be drawn there.
+            if (i && w > 0 && h > 0 && x >= i->trimX && y >= i->trimY && x + w <= i->trimX + i->trimW &&
+                y + h <= i->trimY + i->trimH) {
+                i->coverX = x;
+                i->coverY = y;
+                i->coverW = w;
+                i->coverH = h;
+            } else {
+                intact = false;
+            }
+            continue;
+        }
         if (kind == "page") {
             int w = 0, h = 0;
             // Page files are plain names next to the description, never paths elsewhere.

@@ -3,7 +3,9 @@
 // and a damaged description or page leaves the pictures to their own files or absent.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
@@ -182,7 +184,8 @@ TEST(AtlasCover, WhatAnOpaqueFullScreenPictureHidesIsNotDrawn) {
         t.renderer().addPicture("cover.atlas.0.png", 1300, 1100);
         eng::Scene* scene = t.startScene();
         auto* back = scene->addChild(eng::Sprite::fromPicture(t.engine(), "s_back.png"));
-        back->setPosition({100, 100});
+        // In a corner that the trimmed card's ink leaves open.
+        back->setPosition({8, 20});
         auto* card = scene->addChild(eng::Sprite::fromPicture(t.engine(), c.card));
         card->setPosition({320, 548});
         card->setRotation(c.rotation);
@@ -227,6 +230,63 @@ TEST(AtlasInk, PicturesAreHitOnWhatTheyDrawWithoutTheirPixels) {
         EXPECT_TRUE(texture->drawsAt(2, 4));
         EXPECT_EQ(texture->drawsAt(13, 4), c.hitOnTheRight) << "a map that does not check out is not used";
         EXPECT_EQ(t.renderer().loadsOf("tag.atlas.0.png"), 0);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+double areaOf(const std::vector<chalk::test::FakeRenderer::Draw>& draws) {
+    double area = 0;
+    for (const auto& d : draws)
+        for (std::size_t i = 0; i + 2 < d.vertices.size(); i += 3) {
+            eng::Vec2 a = d.vertices[i].pos, b = d.vertices[i + 1].pos, c = d.vertices[i + 2].pos;
+            area += std::fabs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) / 2;
+        }
+    return area;
+}
+
+TEST(AtlasCover, WhatAPanelsOpaqueRectangleHidesIsLeftOutOfTheDimmerBehindIt) {
+    struct Case {
+        const char* name;
+        float rotation;
+        int opacity;
+        bool mirrored;
+        const char* cover;  // the panel's cover line
+        double hidden;      // pixels of the dimmer left out
+    };
+    // The panel's cover is 300 x 300; one pixel in on each side is left out of what lies behind it.
+    const Case cases[] = {
+        {"an upright panel", 0, 255, false, "cover s_panel.png 10 10 300 300\n", 298.0 * 298.0},
+        {"a mirrored panel", 0, 255, true, "cover s_panel.png 10 10 300 300\n", 298.0 * 298.0},
+        {"a turned panel", 15, 255, false, "cover s_panel.png 10 10 300 300\n", 0},
+        {"a fading panel", 0, 200, false, "cover s_panel.png 10 10 300 300\n", 0},
+        {"a cover beyond the ink", 0, 255, false, "cover s_panel.png 10 10 400 300\n", 0},
+        {"a cover too small to pay", 0, 255, false, "cover s_panel.png 10 10 20 300\n", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEngine t;
+        t.writeAsset("cover.atlas", std::string("chalkstorm-atlas 1\npage cover.atlas.0.png 1300 1500\n"
+                                                "picture s_dim.png 0 0 0 640 1096 0 0 640 1096\n"
+                                                "picture s_panel.png 0 650 0 320 320 0 0 320 320\n") +
+                                        c.cover);
+        t.renderer().addPicture("cover.atlas.0.png", 1300, 1500);
+        eng::Scene* scene = t.startScene();
+        auto* dim = scene->addChild(eng::Sprite::fromPicture(t.engine(), "s_dim.png"));
+        dim->setPosition({320, 548});
+        auto* panel = scene->addChild(eng::Sprite::fromPicture(t.engine(), "s_panel.png"));
+        panel->setPosition({320, 548});
+        panel->setRotation(c.rotation);
+        panel->setOpacity(c.opacity);
+        panel->setMirrored(c.mirrored);
+        t.engine().render();
+        auto draws = t.renderer().drawsOf("cover.atlas.0.png");
+        ASSERT_FALSE(draws.empty());
+        // The panel itself is drawn whole, whatever lies behind it.
+        std::vector<chalk::test::FakeRenderer::Draw> dimmer(draws.begin(), draws.end() - 1);
+        EXPECT_NEAR(areaOf(dimmer), 640.0 * 1096.0 - c.hidden, 0.5);
     }
 }
 

@@ -29,10 +29,9 @@ constexpr Goal kCompletionPanel{12, 2.0};
 constexpr Goal kTransition{12, 3.5};
 
 // Moments that still go over a goal, held where they are now so they can only get better:
-// - fill: a full-screen see-through dimmer or card over a full-screen background (note board, daily
-//   bonus, exit popup), the completion panel over busy levels, levels that stack large layers, and the
-//   cross-fade into the note board (its finished picture is drawn off screen and then blended, so it
-//   counts twice);
+// - fill: the exit popup's dimmer over the home, whose card's rounded corners leave a rim of the home
+//   under the dimmer drawn twice, and the cross-fade into the note board (its finished picture is drawn
+//   off screen and then blended, so it counts twice);
 // - draws: levels whose pictures from several sources (their own, the shared bars, frames and
 //   particles) alternate in drawing order, so one page cannot be drawn in one go.
 struct Ceiling {
@@ -40,19 +39,10 @@ struct Ceiling {
     double fill;
 };
 const std::map<std::string, Ceiling> kCeilings = {
-    {"Scene_Disturb_Teacher_Pop", {8, 3.05}},
-    {"Scene_DailyBonus", {8, 2.7}},
-    {"Scene_Home with the exit popup", {8, 3.4}},
-    {"Scene_Disturb_Teacher with the completion panel", {12, 2.3}},
-    {"transition to Scene_Disturb_Teacher_Pop", {12, 4.8}},
-    {"Scene_Bouquet", {10, 2.5}},
-    {"Scene_Bouquet with the completion panel", {12, 2.9}},
-    {"Scene_CarCleanup", {10, 3.35}},
-    {"Scene_CarCleanup with the completion panel", {12, 2.1}},
-    {"Scene_Dinner with the completion panel", {12, 2.5}},
-    {"Scene_Experiment_5_MiniGame with the completion panel", {12, 2.05}},
-    {"Scene_GirlCleanUp", {9, 2.97}},
-    {"Scene_OutSideClass", {8, 2.96}},
+    {"Scene_Home with the exit popup", {8, 2.05}},
+    {"transition to Scene_Disturb_Teacher_Pop", {12, 3.75}},
+    {"Scene_CarCleanup", {9, 2.0}},
+    {"Scene_GirlCleanUp", {9, 2.0}},
 };
 
 std::vector<std::string> scenarioNames() {

@@ -47,6 +47,41 @@ bool AtlasPacker::opaqueInside(cairo_surface_t* picture, const PixelBox& box) {
     return true;
 }
 
+PixelBox AtlasPacker::coverBox(cairo_surface_t* picture, const PixelBox& ink) {
+    if (ink.width <= 0) return PixelBox{};
+    if (cairo_image_surface_get_format(picture) != CAIRO_FORMAT_ARGB32) return ink;
+    const unsigned char* data = cairo_image_surface_get_data(picture);
+    int stride = cairo_image_surface_get_stride(picture);
+    // The largest rectangle under the skyline of opaque columns, row by row: `height[x]` counts the
+    // fully opaque pixels straight above and at (x, y).
+    std::vector<int> height(static_cast<size_t>(ink.width) + 1, 0);
+    std::vector<int> rising;
+    PixelBox best;
+    long long bestArea = 0;
+    for (int y = ink.top; y < ink.top + ink.height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<size_t>(y) * stride);
+        for (int x = 0; x < ink.width; ++x)
+            height[static_cast<size_t>(x)] =
+                (row[ink.left + x] >> 24) == 0xFF ? height[static_cast<size_t>(x)] + 1 : 0;
+        rising.clear();
+        for (int x = 0; x <= ink.width; ++x) {
+            while (!rising.empty() &&
+                   height[static_cast<size_t>(rising.back())] >= height[static_cast<size_t>(x)]) {
+                int h = height[static_cast<size_t>(rising.back())];
+                rising.pop_back();
+                int from = rising.empty() ? 0 : rising.back() + 1;
+                long long area = static_cast<long long>(h) * (x - from);
+                if (area > bestArea) {
+                    bestArea = area;
+                    best = PixelBox{ink.left + from, y - h + 1, x - from, h};
+                }
+            }
+            rising.push_back(x);
+        }
+    }
+    return best;
+}
+
 std::string AtlasPacker::inkRuns(cairo_surface_t* picture, const PixelBox& box) {
     if (box.width <= 0) return {};
     int columns = (box.width + kInkCell - 1) / kInkCell, rows = (box.height + kInkCell - 1) / kInkCell;
@@ -99,6 +134,8 @@ void AtlasPacker::add(const std::string& fileName, cairo_surface_t* picture) {
     entry.ink = inkBox(picture);
     entry.opaque = opaqueInside(picture, entry.ink);
     entry.inkRuns = inkRuns(picture, entry.ink);
+    entry.cover = coverBox(picture, entry.ink);
+    if (entry.cover.width < kMinCoverSide || entry.cover.height < kMinCoverSide) entry.cover = PixelBox{};
     if (entry.ink.width > 0) {
         entry.pixels.reset(
             cairo_image_surface_create(CAIRO_FORMAT_ARGB32, entry.ink.width, entry.ink.height));
@@ -214,6 +251,36 @@ void AtlasPacker::place() {
         }
     }
     if (best.empty()) attempt(kMaxPageSide, best, bestSizes);
+    // When the pictures need several pages, the small ones (tool icons, buttons, the tray they sit in,
+    // drawn one over another) go onto the first page together, the large layers after them: a screen
+    // that alternates between its small pieces then still draws them from one page. Pages grown by at
+    // most a twentieth are worth that.
+    if (bestSizes.size() > 1) {
+        auto inkArea = [this](size_t i) {
+            return static_cast<long long>(entries_[i].ink.width) * entries_[i].ink.height;
+        };
+        std::vector<size_t> tallest = order;
+        std::stable_sort(order.begin(), order.end(),
+                         [&](size_t a, size_t b) { return inkArea(a) < inkArea(b); });
+        std::vector<Placed> small;
+        std::vector<PageSize> smallSizes;
+        for (int width = std::min(widest, kMaxPageSide); width <= kMaxPageSide; width += 32) {
+            attempt(width, placed, sizes);
+            if (small.empty() || sizes.size() < smallSizes.size() ||
+                (sizes.size() == smallSizes.size() && area(sizes) < area(smallSizes))) {
+                small = placed;
+                smallSizes = sizes;
+            }
+        }
+        // Unless that takes noticeably more memory than packing by height.
+        if (!small.empty() && smallSizes.size() <= bestSizes.size() &&
+            area(smallSizes) * 20 <= area(bestSizes) * 21) {
+            best = small;
+            bestSizes = smallSizes;
+        } else {
+            order = tallest;
+        }
+    }
     sizes_ = bestSizes;
     for (size_t index : order) {
         entries_[index].page = best[index].page;
@@ -271,6 +338,10 @@ std::string AtlasPacker::description() const {
                 std::to_string(e.ink.left) + " " + std::to_string(e.ink.top) + " " + std::to_string(e.width) +
                 " " + std::to_string(e.height) + (e.opaque ? " opaque" : "") + "\n";
         if (!e.inkRuns.empty()) text += "ink " + e.name + " " + e.inkRuns + "\n";
+        if (e.cover.width > 0)
+            text += "cover " + e.name + " " + std::to_string(e.cover.left) + " " +
+                    std::to_string(e.cover.top) + " " + std::to_string(e.cover.width) + " " +
+                    std::to_string(e.cover.height) + "\n";
     }
     return text;
 }

@@ -24,6 +24,9 @@
 // where the picture draws, for hit tests without its pixels: its ink box in cells of CELL x CELL pixels,
 // a cell set where a pixel of it or of a neighbouring cell has an alpha of at least kFaint; RUNS are the
 // lengths of alternating unset and set runs over the cells row by row, joined by '.', unset first.
+//   cover NAME X Y W H
+// the largest rectangle of the picture (top-left origin, in the picture) where every pixel is fully
+// opaque, when both its sides are at least kMinCoverSide: what lies behind it there need not be drawn.
 class AtlasPacker {
 public:
     static constexpr int kMaxPageSide = 2048;
@@ -32,6 +35,7 @@ public:
     static constexpr int kGutter = 2;
     static constexpr int kInkCell = 4;
     static constexpr unsigned kFaint = 24;
+    static constexpr int kMinCoverSide = 48;
 
     // Pages are named STEM.atlas.N.png and the description STEM.atlas.
     explicit AtlasPacker(std::string stem);
@@ -51,6 +55,8 @@ public:
     static PixelBox inkBox(cairo_surface_t* picture);
     static bool opaqueInside(cairo_surface_t* picture, const PixelBox& box);
     static std::string inkRuns(cairo_surface_t* picture, const PixelBox& box);
+    // The largest fully opaque rectangle inside `ink`; width 0 when there is none.
+    static PixelBox coverBox(cairo_surface_t* picture, const PixelBox& ink);
 
 private:
     struct Entry {
@@ -59,6 +65,7 @@ private:
         PixelBox ink;               // in the picture
         bool opaque = false;        // no pixel of the ink lets anything through
         std::string inkRuns;        // where it draws, see the description above
+        PixelBox cover;             // fully opaque, see the description above; width 0 when none
         CairoSurface pixels;        // the ink only
         int page = 0, x = 0, y = 0;
     };

@@ -167,7 +167,6 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, bool presents)
     owner_->renderer = this;
     SDL_RendererInfo info;
     software_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
-    batch_.reserve(6 * 256);
     frameW_ = static_cast<float>(outputWidth());
     frameH_ = static_cast<float>(outputHeight());
 }
@@ -250,7 +249,7 @@ int SdlRenderer::outputHeight() const {
 }
 
 void SdlRenderer::beginFrame(Color clear) {
-    batch_.clear();
+    pending_.clear();
     frameStats_ = {};
     frameW_ = static_cast<float>(outputWidth());
     frameH_ = static_cast<float>(outputHeight());
@@ -268,34 +267,63 @@ void SdlRenderer::drawTriangles(const Texture* texture, Blend blend, const Verte
         if (!own || !own->belongsTo(owner_.get()) || !own->sdlTexture()) return;
         sdl = own->sdlTexture();
     }
-    if (!batch_.empty() && (sdl != batchTexture_ || blend != batchBlend_)) flush();
-    batchTexture_ = sdl;
-    batchBlend_ = blend;
+    Box box{vertices[0].pos.x, vertices[0].pos.y, vertices[0].pos.x, vertices[0].pos.y};
+    for (int i = 1; i < count; ++i) {
+        box.x0 = std::min(box.x0, vertices[i].pos.x);
+        box.y0 = std::min(box.y0, vertices[i].pos.y);
+        box.x1 = std::max(box.x1, vertices[i].pos.x);
+        box.y1 = std::max(box.y1, vertices[i].pos.y);
+    }
+    // A pixel of slack: a rasteriser may round an edge outwards.
+    box = {box.x0 - 1, box.y0 - 1, box.x1 + 1, box.y1 + 1};
+    auto overlaps = [&box](const Box& o) {
+        return box.x0 < o.x1 && o.x0 < box.x1 && box.y0 < o.y1 && o.y0 < box.y1;
+    };
+    Pending* into = nullptr;
+    for (std::size_t back = 0; batching_ && back < std::min(pending_.size(), kLookBack); ++back) {
+        Pending& candidate = pending_[pending_.size() - 1 - back];
+        if (candidate.texture == sdl && candidate.blend == blend) {
+            into = &candidate;
+            break;
+        }
+        // Drawn after it and under this one: this one must stay on top, so it cannot move back.
+        if (std::any_of(candidate.boxes.begin(), candidate.boxes.end(), overlaps)) break;
+    }
+    if (!into) {
+        pending_.push_back({sdl, blend, {}, {}});
+        into = &pending_.back();
+    }
+    into->boxes.push_back(box);
     for (int i = 0; i < count; i += 3) {
         frameStats_.fillPixels +=
             areaOnScreen(vertices[i], vertices[i + 1], vertices[i + 2], frameW_, frameH_);
-        batch_.push_back(toSdl(vertices[i]));
-        batch_.push_back(toSdl(vertices[i + 1]));
-        batch_.push_back(toSdl(vertices[i + 2]));
+        into->vertices.push_back(toSdl(vertices[i]));
+        into->vertices.push_back(toSdl(vertices[i + 1]));
+        into->vertices.push_back(toSdl(vertices[i + 2]));
     }
     if (!batching_) flush();
 }
 
 void SdlRenderer::flush() {
-    if (batch_.empty()) return;
+    for (Pending& draw : pending_) issue(draw);
+    pending_.clear();
+}
+
+void SdlRenderer::issue(Pending& draw) {
+    if (draw.vertices.empty()) return;
     // SDL's software renderer turns untextured upright rectangles into rectangle fills and loses
     // additive blending on the way. A nudge far below its sub-pixel precision keeps them triangles,
     // so headless frames show glows the way the desktop does.
-    if (software_ && !batchTexture_ && batchBlend_ == Blend::Additive)
-        for (std::size_t i = 0; i < batch_.size(); i += 3) batch_[i].position.x += 1.0f / 4096;
+    if (software_ && !draw.texture && draw.blend == Blend::Additive)
+        for (std::size_t i = 0; i < draw.vertices.size(); i += 3) draw.vertices[i].position.x += 1.0f / 4096;
     // Untextured geometry uses the renderer's draw blend mode, textured geometry the texture's.
-    if (batchTexture_)
-        SDL_SetTextureBlendMode(batchTexture_, sdlBlend(batchBlend_));
+    if (draw.texture)
+        SDL_SetTextureBlendMode(draw.texture, sdlBlend(draw.blend));
     else
-        SDL_SetRenderDrawBlendMode(renderer_, sdlBlend(batchBlend_));
-    SDL_RenderGeometry(renderer_, batchTexture_, batch_.data(), static_cast<int>(batch_.size()), nullptr, 0);
+        SDL_SetRenderDrawBlendMode(renderer_, sdlBlend(draw.blend));
+    SDL_RenderGeometry(renderer_, draw.texture, draw.vertices.data(), static_cast<int>(draw.vertices.size()),
+                       nullptr, 0);
     ++frameStats_.draws;
-    batch_.clear();
 }
 
 void SdlRenderer::endFrame() {
@@ -341,10 +369,9 @@ const Texture* SdlRenderer::finishOffscreen() {
 }
 
 void SdlRenderer::forgetTexture(SDL_Texture* texture) {
-    if (texture && texture == batchTexture_) {
+    if (texture && std::any_of(pending_.begin(), pending_.end(),
+                               [texture](const Pending& p) { return p.texture == texture; }))
         flush();
-        batchTexture_ = nullptr;
-    }
 }
 
 void SdlRenderer::setBatching(bool on) {

@@ -35,6 +35,7 @@ public:
     bool beginOffscreen() override;
     const Texture* finishOffscreen() override;
     RenderStats lastFrameStats() const override { return lastStats_; }
+    bool cutsAnywhereExactly() const override { return !software_; }
 
     bool saveScreenshot(const std::filesystem::path& file) override;
 
@@ -56,9 +57,22 @@ private:
     std::shared_ptr<SdlTexture::Owner> owner_;
     FontCache fonts_;
 
-    std::vector<SDL_Vertex> batch_;
-    SDL_Texture* batchTexture_ = nullptr;
-    Blend batchBlend_ = Blend::Alpha;
+    // Draws waiting to be issued, in drawing order. A submission joins the latest waiting draw of its
+    // texture and blend when nothing waiting after that one overlaps it, so pictures from several pages
+    // that alternate in drawing order but lie apart on screen still take one draw per page.
+    struct Box {
+        float x0, y0, x1, y1;
+    };
+    struct Pending {
+        SDL_Texture* texture = nullptr;
+        Blend blend = Blend::Alpha;
+        std::vector<SDL_Vertex> vertices;
+        std::vector<Box> boxes;  // one per submission, a pixel larger on each side
+    };
+    // How many waiting draws a submission may pass on its way back to its own.
+    static constexpr std::size_t kLookBack = 8;
+    void issue(Pending& draw);
+    std::vector<Pending> pending_;
 
     float frameW_ = 0, frameH_ = 0;       // output size of the frame being drawn
     std::shared_ptr<Texture> offscreen_;  // kept from frame to frame while the output size stays

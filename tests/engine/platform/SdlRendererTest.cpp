@@ -194,7 +194,7 @@ TEST_F(SdlRendererTest, MissingOrDamagedPictureGivesNothing) {
     EXPECT_NE(renderer().loadPicture(folder_ / "good.png"), nullptr);
 }
 
-TEST_F(SdlRendererTest, DrawsMergeWhileTextureAndBlendStayTheSame) {
+TEST_F(SdlRendererTest, DrawsMergeWhileTextureAndBlendStayTheSameOrWhatLiesBetweenIsElsewhere) {
     writePicture(folder_ / "a.png", 8, 8, {{{0, 0, 8, 8}, kRed}});
     writePicture(folder_ / "b.png", 8, 8, {{{0, 0, 8, 8}, kBlue}});
     auto a = renderer().loadPicture(folder_ / "a.png");
@@ -208,36 +208,67 @@ TEST_F(SdlRendererTest, DrawsMergeWhileTextureAndBlendStayTheSame) {
     struct Case {
         const char* name;
         std::vector<Step> steps;
-        int batchedDraws;
+        int stackedDraws;  // every quad over the one before
+        int apartDraws;    // side by side: a quad may join an earlier draw past the ones in between
     };
     const Texture* none = nullptr;
     const std::vector<Case> cases = {
-        {"nothing", {}, 0},
-        {"same texture", {{a.get(), Blend::Alpha}, {a.get(), Blend::Alpha}, {a.get(), Blend::Alpha}}, 1},
-        {"texture change", {{a.get(), Blend::Alpha}, {b.get(), Blend::Alpha}, {a.get(), Blend::Alpha}}, 3},
+        {"nothing", {}, 0, 0},
+        {"same texture", {{a.get(), Blend::Alpha}, {a.get(), Blend::Alpha}, {a.get(), Blend::Alpha}}, 1, 1},
+        {"texture change", {{a.get(), Blend::Alpha}, {b.get(), Blend::Alpha}, {a.get(), Blend::Alpha}}, 3, 2},
         {"pairs",
          {{a.get(), Blend::Alpha}, {a.get(), Blend::Alpha}, {b.get(), Blend::Alpha}, {b.get(), Blend::Alpha}},
+         2,
          2},
         {"blend change",
          {{a.get(), Blend::Alpha}, {a.get(), Blend::Additive}, {a.get(), Blend::Additive}},
+         2,
          2},
         {"untextured runs",
          {{none, Blend::Alpha}, {none, Blend::Alpha}, {a.get(), Blend::Alpha}, {none, Blend::Alpha}},
-         3},
+         3,
+         2},
+        {"alternating pages",
+         {{a.get(), Blend::Alpha}, {b.get(), Blend::Alpha}, {a.get(), Blend::Alpha}, {b.get(), Blend::Alpha}},
+         4,
+         2},
     };
-    for (bool batching : {true, false}) {
-        renderer().setBatching(batching);
-        for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + (batching ? " batched" : " unbatched"));
-            renderer().beginFrame(kBlack);
-            for (std::size_t i = 0; i < c.steps.size(); ++i)
-                draw(renderer(), c.steps[i].texture, quad(static_cast<float>(i) * 10, 0, 8, 8),
-                     c.steps[i].blend);
-            renderer().endFrame();
-            int expected = batching ? c.batchedDraws : static_cast<int>(c.steps.size());
-            EXPECT_EQ(renderer().lastFrameStats().draws, expected);
+    for (bool batching : {true, false})
+        for (bool stacked : {true, false}) {
+            renderer().setBatching(batching);
+            for (const auto& c : cases) {
+                SCOPED_TRACE(std::string(c.name) + (batching ? " batched" : " unbatched") +
+                             (stacked ? ", stacked" : ", apart"));
+                renderer().beginFrame(kBlack);
+                for (std::size_t i = 0; i < c.steps.size(); ++i) {
+                    // Stacked quads overlap the one before by half; apart, two pixels lie between them.
+                    float x = static_cast<float>(i) * (stacked ? 4 : 11);
+                    draw(renderer(), c.steps[i].texture, quad(x, 0, 8, 8), c.steps[i].blend);
+                }
+                renderer().endFrame();
+                int expected =
+                    !batching ? static_cast<int>(c.steps.size()) : (stacked ? c.stackedDraws : c.apartDraws);
+                EXPECT_EQ(renderer().lastFrameStats().draws, expected);
+            }
         }
-    }
+}
+
+TEST_F(SdlRendererTest, AQuadMovedBackToItsPagesDrawStillShowsWhereItWasDrawn) {
+    writePicture(folder_ / "a.png", 8, 8, {{{0, 0, 8, 8}, kRed}});
+    writePicture(folder_ / "b.png", 8, 8, {{{0, 0, 8, 8}, kBlue}});
+    auto a = renderer().loadPicture(folder_ / "a.png");
+    auto b = renderer().loadPicture(folder_ / "b.png");
+    renderer().beginFrame(kBlack);
+    draw(renderer(), a.get(), quad(0, 0, 10, 10));
+    draw(renderer(), b.get(), quad(5, 5, 10, 10));    // over the first
+    draw(renderer(), a.get(), quad(40, 40, 10, 10));  // apart: joins the first draw
+    draw(renderer(), a.get(), quad(10, 10, 10, 10));  // over the blue one: must stay on top of it
+    renderer().endFrame();
+    EXPECT_EQ(renderer().lastFrameStats().draws, 3);
+    EXPECT_TRUE(near(pixel(2, 2), kRed));
+    EXPECT_TRUE(near(pixel(7, 7), kBlue));
+    EXPECT_TRUE(near(pixel(12, 12), kRed));
+    EXPECT_TRUE(near(pixel(45, 45), kRed));
 }
 
 TEST_F(SdlRendererTest, MergedDrawsStillPaintEverySubmission) {
