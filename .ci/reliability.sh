@@ -16,7 +16,8 @@ step() { printf '\n== %s\n' "$*"; }
 
 if [ ! -x build/hosts/chalkstorm ] || [ ! -d build/assets ]; then
   step "default build (for the assets and the tests)"
-  cmake --preset default && cmake --build --preset default
+  cmake --preset default
+  cmake --build --preset default
 fi
 
 step "crash simulation of the settings store"
