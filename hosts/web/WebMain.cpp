@@ -10,7 +10,11 @@
 #include "hosts/qa/QaRunner.h"
 #include "hosts/web/WebGame.h"
 
+// From page-runtime.js: pulls in the runtime helpers SDL's audio needs.
+extern "C" void chalk_keep_runtime_helpers();
+
 int main(int argc, char** argv) {
+    chalk_keep_runtime_helpers();
     std::vector<std::string> args(argv + 1, argv + argc);
     CommandLine cl;
     std::string error;

@@ -245,6 +245,33 @@ def reload_keeps_purchase(args, server, reports, work, failures):
     print(f"reload: bought, reloaded, still bought ({len(saved)} saved keys)")
 
 
+def played_by_a_player(args, server, work, failures):
+    """The game itself in the page (not the QA runner): mouse clicks through the menus into level 1,
+    then the browser's back button, which must act as the game's back key and keep the page."""
+    out = work / "page"
+    result = subprocess.run(
+        ["node", "--experimental-websocket", str(ROOT / "tests" / "web" / "play-page.mjs"),
+         f"http://127.0.0.1:{server.server_port}/index.html", str(out),
+         str(ROOT / "tests" / "web" / "page_play.steps")],
+        capture_output=True, text=True, timeout=300)
+    log = result.stdout + result.stderr
+    if result.returncode != 0 or "exception:" in log:
+        failures.append("page: the played page failed: " + log[-2000:])
+        return
+    if 'eval: "/index.html' not in log:
+        failures.append("page: the browser's back button left the page: " + log[-500:])
+    # Each step shows another screen: the clicks reached the game and the back key took it home.
+    steps = ["page_home", "page_bonus", "page_map", "page_level1", "page_level1_back"]
+    for before, after in zip(steps, steps[1:]):
+        share = different_share(out / (before + ".png"), out / (after + ".png"))
+        if share < 0.2:
+            failures.append(f"page: {after} looks like {before} ({share * 100:.1f}% differs): the step did nothing")
+    home_again = different_share(out / "page_home.png", out / "page_level1_back.png")
+    if home_again > 0.2:
+        failures.append(f"page: the back key did not lead home from level 1 ({home_again * 100:.1f}% differs)")
+    print(f"page: played from the splash into level 1 and back home ({len(steps) + 1} shots in {out})")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--web", type=pathlib.Path, default=ROOT / "build-web" / "web")
@@ -268,6 +295,7 @@ def main():
         for scenario, shots in scenarios:
             playthrough(args, server, reports, work, failures, pathlib.Path(scenario), shots)
         reload_keeps_purchase(args, server, reports, work, failures)
+        played_by_a_player(args, server, work, failures)
     finally:
         server.shutdown()
         if not args.keep:

@@ -1,0 +1,107 @@
+// Plays the page like a player in headless Chromium through the DevTools protocol: clicks and touches
+// at design points, the browser's back button, the page hidden and shown, and screenshots of the tab.
+//
+//   node --experimental-websocket tests/web/play-page.mjs URL OUT_DIR STEPS_FILE [WIDTHxHEIGHT]
+//
+// Steps, one a line ('#' comments): wait SECONDS | click X Y | touch X Y | back | hide | show |
+// shot NAME | eval JS. X Y are design points (640 x 1096, origin bottom-left), mapped through the
+// letterbox the game draws in the window. The console goes to standard output.
+import { spawn } from 'node:child_process';
+import { mkdtempSync, readFileSync, writeFileSync, mkdirSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+
+const [url, outDir, stepsFile, size = '540x960'] = process.argv.slice(2);
+const [width, height] = size.split('x').map(Number);
+mkdirSync(outDir, { recursive: true });
+const profile = mkdtempSync(join(tmpdir(), 'chalk-page-'));
+const chromium = spawn(process.env.CHROMIUM || 'chromium', [
+  '--headless=new', '--no-sandbox', '--disable-gpu', '--no-first-run', '--remote-debugging-port=0',
+  `--user-data-dir=${profile}`, `--window-size=${width},${height}`, '--autoplay-policy=no-user-gesture-required',
+  'about:blank'], { stdio: ['ignore', 'ignore', 'pipe'] });
+
+const endpoint = await new Promise((resolve, reject) => {
+  let text = '';
+  chromium.stderr.on('data', (d) => {
+    text += d;
+    const m = text.match(/DevTools listening on (ws:\S+)/);
+    if (m) resolve(m[1]);
+  });
+  chromium.on('exit', () => reject(new Error('chromium ended: ' + text)));
+});
+
+const ws = new WebSocket(endpoint);
+await new Promise((r) => ws.addEventListener('open', r));
+let nextId = 1;
+const pending = new Map();
+const listeners = [];
+ws.addEventListener('message', (e) => {
+  const msg = JSON.parse(e.data);
+  if (msg.id && pending.has(msg.id)) {
+    const { resolve, reject } = pending.get(msg.id);
+    pending.delete(msg.id);
+    msg.error ? reject(new Error(JSON.stringify(msg.error))) : resolve(msg.result);
+  } else if (msg.method) listeners.forEach((f) => f(msg));
+});
+function send(method, params = {}, sessionId) {
+  const id = nextId++;
+  ws.send(JSON.stringify({ id, method, params, sessionId }));
+  return new Promise((resolve, reject) => pending.set(id, { resolve, reject }));
+}
+
+const { targetId } = await send('Target.createTarget', { url: 'about:blank' });
+const { sessionId } = await send('Target.attachToTarget', { targetId, flatten: true });
+const page = (method, params) => send(method, params, sessionId);
+listeners.push((msg) => {
+  if (msg.method === 'Runtime.consoleAPICalled' && msg.sessionId === sessionId)
+    console.log(msg.params.args.map((a) => a.value ?? a.description).join(' '));
+  if (msg.method === 'Runtime.exceptionThrown') console.log('exception: ' + JSON.stringify(msg.params.exceptionDetails));
+});
+await page('Runtime.enable');
+await page('Page.enable');
+await page('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: 1, mobile: false });
+await page('Page.navigate', { url });
+
+const sleep = (s) => new Promise((r) => setTimeout(r, s * 1000));
+const evaluate = async (expression) =>
+  (await page('Runtime.evaluate', { expression, returnByValue: true, awaitPromise: true })).result.value;
+// Design point -> CSS pixel of the window, through the letterboxed 640 x 1096 area.
+function toWindow(x, y) {
+  const scale = Math.min(width / 640, height / 1096);
+  const left = (width - 640 * scale) / 2, top = (height - 1096 * scale) / 2;
+  return { x: left + x * scale, y: top + (1096 - y) * scale };
+}
+async function click(x, y) {
+  const p = toWindow(x, y);
+  for (const type of ['mouseMoved', 'mousePressed', 'mouseReleased']) {
+    await page('Input.dispatchMouseEvent', { type, x: p.x, y: p.y, button: 'left', clickCount: 1 });
+    await sleep(0.05);
+  }
+}
+async function touch(x, y) {
+  const p = toWindow(x, y);
+  await page('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: p.x, y: p.y }] });
+  await sleep(0.05);
+  await page('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+}
+
+const steps = readFileSync(stepsFile, 'utf8').split('\n').map((l) => l.replace(/#.*/, '').trim()).filter(Boolean);
+for (const line of steps) {
+  const [cmd, ...args] = line.split(/\s+/);
+  if (cmd === 'wait') await sleep(Number(args[0]));
+  else if (cmd === 'click') await click(Number(args[0]), Number(args[1]));
+  else if (cmd === 'touch') await touch(Number(args[0]), Number(args[1]));
+  else if (cmd === 'back') await evaluate('history.back()');
+  else if (cmd === 'hide' || cmd === 'show')
+    await page('Emulation.setFocusEmulationEnabled', { enabled: cmd === 'show' }).catch(() => {}),
+    await page('Page.setWebLifecycleState', { state: cmd === 'hide' ? 'frozen' : 'active' });
+  else if (cmd === 'eval') console.log('eval: ' + JSON.stringify(await evaluate(args.join(' '))));
+  else if (cmd === 'shot') {
+    const { data } = await page('Page.captureScreenshot', { format: 'png' });
+    writeFileSync(join(outDir, args[0] + '.png'), Buffer.from(data, 'base64'));
+  } else throw new Error('unknown step: ' + line);
+}
+ws.close();
+chromium.kill();
+await new Promise((r) => chromium.once('exit', r));
+rmSync(profile, { recursive: true, force: true, maxRetries: 5 });
