@@ -5,6 +5,7 @@
 # of the emscripten and source versions: only the first build pays for it.
 #
 #   tools/web/build-deps.sh            builds the cache if missing, prints its prefix
+#   tools/web/build-deps.sh --cached   prints the prefix if the cache is complete, else fails
 #   CHALK_WEB_DEPS=DIR                 where the caches live (default ~/.cache/chalkstorm/web-deps)
 #   CHALK_WEB_JOBS=N                   parallel compile jobs (default: nproc)
 set -euo pipefail
@@ -32,6 +33,7 @@ if [ -f "$prefix/.complete" ]; then
   echo "$prefix"
   exit 0
 fi
+[ "${1:-}" = "--cached" ] && exit 1
 
 enable_sources() {
   # apt-get source needs deb-src lines; Debian's sources file lists the binary ones only.

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# CI for the browser build: the WebAssembly libraries (from their cache; built when it is missing), the
+# web preset, and the page in headless Chromium against the native QA runner that .ci/run built before.
+#
+# A cold dependency build takes about 8 minutes on 2 cores, a warm run of this script about 2. So that a
+# first run on a new machine still ends within the CI's bound, the cold build gets a time budget
+# (CHALK_WEB_DEPS_BUDGET seconds, default 600); when it runs out the web steps are reported SKIPPED and the
+# next run continues the build where it stopped. CHALK_WEB_REQUIRED=1 makes a skip fail the run instead.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+export NODE_PATH=/usr/share/nodejs
+budget=${CHALK_WEB_DEPS_BUDGET:-600}
+
+if ! prefix=$(tools/web/build-deps.sh --cached); then
+  echo "web: no WebAssembly dependency cache yet; building it (budget ${budget} s)"
+  start=$SECONDS
+  if ! prefix=$(timeout "$budget" tools/web/build-deps.sh); then
+    echo "web: SKIPPED: the dependency build did not finish within ${budget} s ($((SECONDS - start)) s spent);" \
+      "the next run continues it, or run tools/web/build-deps.sh once"
+    [ "${CHALK_WEB_REQUIRED:-0}" = 1 ] && exit 1
+    exit 0
+  fi
+  echo "web: dependencies built in $((SECONDS - start)) s"
+fi
+export CHALK_WEB_DEPS_PREFIX=$prefix
+cmake --preset web && cmake --build --preset web
+python3 tests/web/web_test.py --web build-web/web --native build/hosts/chalkstorm --assets build/assets
