@@ -3,9 +3,17 @@
 # pkg-config targets the native build uses, under the same names.
 set(CHALK_WEB_DEPS_PREFIX "$ENV{CHALK_WEB_DEPS_PREFIX}" CACHE PATH
     "Prefix of the WebAssembly dependency libraries (tools/web/build-deps.sh prints it)")
+if(NOT CHALK_WEB_DEPS_PREFIX)
+  # The cache that matches the installed versions, if it has been built.
+  execute_process(COMMAND bash "${PROJECT_SOURCE_DIR}/tools/web/build-deps.sh" --cached
+                  OUTPUT_VARIABLE found OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE missing)
+  if(NOT missing)
+    set(CHALK_WEB_DEPS_PREFIX "${found}" CACHE PATH "" FORCE)
+  endif()
+endif()
 if(NOT EXISTS "${CHALK_WEB_DEPS_PREFIX}/lib/libSDL2.a")
   message(FATAL_ERROR "No WebAssembly dependencies at '${CHALK_WEB_DEPS_PREFIX}': run tools/web/build-deps.sh "
-                      "and pass its output as CHALK_WEB_DEPS_PREFIX (the web preset reads it from the environment)")
+                      "once (it caches them; or point CHALK_WEB_DEPS_PREFIX at a prefix that has them)")
 endif()
 
 function(chalk_web_library target)

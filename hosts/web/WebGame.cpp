@@ -1,6 +1,8 @@
 #include "hosts/web/WebGame.h"
 
+#include <SDL.h>
 #include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -119,8 +121,30 @@ void browserFrame() {
     if (engine.director().ended()) return finish();
     if (changed) {
         engine.render();
+        // For the start-up measurement: the moment the first frame is on the canvas, since navigation.
+        if (!game->drawn) EM_ASM({ Module.chalkFirstFrameMs = performance.now(); });
         game->drawn = true;
     }
+}
+
+// A hidden page gets no animation frames, so SDL's own hidden and shown events would wait in the queue
+// until the page is back, while the sound played on. The page's visibility is handled at once instead,
+// and SDL's copies of it are dropped.
+EM_BOOL pageVisibilityChanged(int, const EmscriptenVisibilityChangeEvent* event, void*) {
+    if (!game || !game->engine) return EM_FALSE;
+    if (event->hidden) {
+        game->engine->enterBackground();
+    } else {
+        game->engine->enterForeground();
+        game->last = game->window->seconds();  // no time passes while hidden
+        game->pending = 0;
+    }
+    return EM_FALSE;
+}
+
+int dropSdlVisibilityEvents(void*, SDL_Event* event) {
+    if (event->type != SDL_WINDOWEVENT) return 1;
+    return event->window.event != SDL_WINDOWEVENT_HIDDEN && event->window.event != SDL_WINDOWEVENT_SHOWN;
 }
 
 }  // namespace
@@ -159,6 +183,8 @@ int runWeb(const CommandLine& cl) {
     ChalkstormApp& app = nativeEntry(*game->engine, cl.start);
     game->engine->launch(app);
     game->last = game->window->seconds();
+    SDL_SetEventFilter(dropSdlVisibilityEvents, nullptr);
+    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, pageVisibilityChanged);
     // The browser calls us once per displayed frame; main returns to it and the game lives on.
     emscripten_set_main_loop(browserFrame, 0, false);
     return 0;

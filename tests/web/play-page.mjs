@@ -1,10 +1,10 @@
 // Plays the page like a player in headless Chromium through the DevTools protocol: clicks and touches
-// at design points, the browser's back button, the page hidden and shown, and screenshots of the tab.
+// at design points, the browser's back button, and screenshots of the tab.
 //
 //   node --experimental-websocket tests/web/play-page.mjs URL OUT_DIR STEPS_FILE [WIDTHxHEIGHT]
 //
 // Steps, one a line ('#' comments): wait SECONDS | click X Y | touch X Y | back | hide | show |
-// shot NAME | eval JS. X Y are design points (640 x 1096, origin bottom-left), mapped through the
+// shot NAME | eval JS. hide and show tell the page it was hidden or shown again (a headless tab never is). X Y are design points (640 x 1096, origin bottom-left), mapped through the
 // letterbox the game draws in the window. The console goes to standard output.
 import { spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, writeFileSync, mkdirSync, rmSync } from 'node:fs';
@@ -60,6 +60,8 @@ listeners.push((msg) => {
 await page('Runtime.enable');
 await page('Page.enable');
 await page('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: 1, mobile: false });
+// A touch screen as well as a mouse, so both kinds of finger reach the game.
+await page('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
 await page('Page.navigate', { url });
 
 const sleep = (s) => new Promise((r) => setTimeout(r, s * 1000));
@@ -93,8 +95,9 @@ for (const line of steps) {
   else if (cmd === 'touch') await touch(Number(args[0]), Number(args[1]));
   else if (cmd === 'back') await evaluate('history.back()');
   else if (cmd === 'hide' || cmd === 'show')
-    await page('Emulation.setFocusEmulationEnabled', { enabled: cmd === 'show' }).catch(() => {}),
-    await page('Page.setWebLifecycleState', { state: cmd === 'hide' ? 'frozen' : 'active' });
+    await evaluate(`for (const [name, value] of [['hidden', ${cmd === 'hide'}], ['visibilityState', '${cmd === 'hide' ? 'hidden' : 'visible'}']])
+        Object.defineProperty(document, name, { value, configurable: true });
+      document.dispatchEvent(new Event('visibilitychange'));`);
   else if (cmd === 'eval') console.log('eval: ' + JSON.stringify(await evaluate(args.join(' '))));
   else if (cmd === 'shot') {
     const { data } = await page('Page.captureScreenshot', { format: 'png' });

@@ -269,7 +269,12 @@ def played_by_a_player(args, server, work, failures):
     home_again = different_share(out / "page_home.png", out / "page_level1_back.png")
     if home_again > 0.2:
         failures.append(f"page: the back key did not lead home from level 1 ({home_again * 100:.1f}% differs)")
-    print(f"page: played from the splash into level 1 and back home ({len(steps) + 1} shots in {out})")
+    still = different_share(out / "page_hidden.png", out / "page_hidden_later.png")
+    if still > 0:
+        failures.append(f"page: the hidden game went on ({still * 100:.2f}% changed in 2 s)")
+    if different_share(out / "page_hidden_later.png", out / "page_shown.png") == 0:
+        failures.append("page: the game stood still after the page was shown again")
+    print(f"page: played from the splash into level 1 and back home, paused while hidden (shots in {out})")
 
 
 def main():
