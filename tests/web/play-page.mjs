@@ -104,7 +104,13 @@ for (const line of steps) {
     writeFileSync(join(outDir, args[0] + '.png'), Buffer.from(data, 'base64'));
   } else throw new Error('unknown step: ' + line);
 }
+const exited = new Promise((r) => chromium.once('exit', r));
+await send('Browser.close').catch(() => chromium.kill());
+await exited;
 ws.close();
-chromium.kill();
-await new Promise((r) => chromium.once('exit', r));
-rmSync(profile, { recursive: true, force: true, maxRetries: 5 });
+// Chromium's helper processes may still be leaving files behind; the profile is only scratch.
+try {
+  rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+} catch (e) {
+  console.error('note: could not remove ' + profile + ': ' + e.message);
+}
