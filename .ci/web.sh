@@ -2,10 +2,11 @@
 # CI for the browser build: the WebAssembly libraries (from their cache; built when it is missing), the
 # web preset, and the page in headless Chromium against the native QA runner that .ci/run built before.
 #
-# A cold dependency build takes about 8 minutes on 2 cores, a warm run of this script about 2. So that a
-# first run on a new machine still ends within the CI's bound, the cold build gets a time budget
-# (CHALK_WEB_DEPS_BUDGET seconds, default 600); when it runs out the web steps are reported SKIPPED and the
-# next run continues the build where it stopped. CHALK_WEB_REQUIRED=1 makes a skip fail the run instead.
+# On 2 cores a cold run (no dependency cache) took 5 minutes, 3.5 of them the libraries; a warm one 1.5
+# (docs/WEB.md). So that a first run on a slow machine still ends within the CI's bound, the cold build
+# gets a time budget (CHALK_WEB_DEPS_BUDGET seconds, default 600); when it runs out the web steps are
+# reported SKIPPED and the next run continues the build where it stopped. CHALK_WEB_REQUIRED=1 makes a
+# skip fail the run instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export NODE_PATH=/usr/share/nodejs

@@ -4,7 +4,7 @@
 //   node --experimental-websocket tests/web/play-page.mjs URL OUT_DIR STEPS_FILE [WIDTHxHEIGHT]
 //
 // Steps, one a line ('#' comments): wait SECONDS | click X Y | touch X Y | back | hide | show |
-// shot NAME | eval JS. hide and show tell the page it was hidden or shown again (a headless tab never is). X Y are design points (640 x 1096, origin bottom-left), mapped through the
+// shot NAME | eval JS | tabs (prints the address of every open tab). hide and show tell the page it was hidden or shown again (a headless tab never is). X Y are design points (640 x 1096, origin bottom-left), mapped through the
 // letterbox the game draws in the window. The console goes to standard output.
 import { spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, writeFileSync, mkdirSync, rmSync } from 'node:fs';
@@ -98,7 +98,10 @@ for (const line of steps) {
     await evaluate(`for (const [name, value] of [['hidden', ${cmd === 'hide'}], ['visibilityState', '${cmd === 'hide' ? 'hidden' : 'visible'}']])
         Object.defineProperty(document, name, { value, configurable: true });
       document.dispatchEvent(new Event('visibilitychange'));`);
-  else if (cmd === 'eval') console.log('eval: ' + JSON.stringify(await evaluate(args.join(' '))));
+  else if (cmd === 'tabs') {
+    const { targetInfos } = await send('Target.getTargets');
+    for (const t of targetInfos.filter((t) => t.type === 'page')) console.log('tab: ' + t.url);
+  } else if (cmd === 'eval') console.log('eval: ' + JSON.stringify(await evaluate(args.join(' '))));
   else if (cmd === 'shot') {
     const { data } = await page('Page.captureScreenshot', { format: 'png' });
     writeFileSync(join(outDir, args[0] + '.png'), Buffer.from(data, 'base64'));

@@ -269,6 +269,8 @@ def played_by_a_player(args, server, work, failures):
     home_again = different_share(out / "page_home.png", out / "page_level1_back.png")
     if home_again > 0.2:
         failures.append(f"page: the back key did not lead home from level 1 ({home_again * 100:.1f}% differs)")
+    if "tab: https://play.google.com/store/apps/developer?id=" not in log:
+        failures.append("page: \"moreGames\" opened no store tab: " + log[-800:])
     still = different_share(out / "page_hidden.png", out / "page_hidden_later.png")
     if still > 0:
         failures.append(f"page: the hidden game went on ({still * 100:.2f}% changed in 2 s)")

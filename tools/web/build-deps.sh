@@ -71,8 +71,8 @@ build() {
   local name=$1
   shift
   [ -f "$stage/.built-$name" ] && return
+  # An interrupted build folder is kept: ninja goes on where it was stopped.
   say "building $name"
-  rm -rf "build-$name"
   emcmake cmake -S "src-$name" -B "build-$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$stage" -DCMAKE_PREFIX_PATH="$stage" -DCMAKE_FIND_ROOT_PATH="$stage" \
     -DBUILD_SHARED_LIBS=OFF "$@" >"build-$name.log" 2>&1 ||
