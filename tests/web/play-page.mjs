@@ -3,7 +3,7 @@
 //
 //   node --experimental-websocket tests/web/play-page.mjs URL OUT_DIR STEPS_FILE [WIDTHxHEIGHT]
 //
-// Steps, one a line ('#' comments): wait SECONDS | click X Y | touch X Y | back | hide | show |
+// Steps, one a line ('#' comments): wait SECONDS | click X Y | touch X Y | key Escape|Backspace | back | hide | show |
 // shot NAME | eval JS | tabs (prints the address of every open tab). hide and show tell the page it was hidden or shown again (a headless tab never is). X Y are design points (640 x 1096, origin bottom-left), mapped through the
 // letterbox the game draws in the window. The console goes to standard output.
 import { spawn } from 'node:child_process';
@@ -93,7 +93,11 @@ for (const line of steps) {
   if (cmd === 'wait') await sleep(Number(args[0]));
   else if (cmd === 'click') await click(Number(args[0]), Number(args[1]));
   else if (cmd === 'touch') await touch(Number(args[0]), Number(args[1]));
-  else if (cmd === 'back') await evaluate('history.back()');
+  else if (cmd === 'key') {
+    const codes = { Escape: 27, Backspace: 8 };
+    for (const type of ['keyDown', 'keyUp'])
+      await page('Input.dispatchKeyEvent', { type, key: args[0], code: args[0], windowsVirtualKeyCode: codes[args[0]] });
+  } else if (cmd === 'back') await evaluate('history.back()');
   else if (cmd === 'hide' || cmd === 'show')
     await evaluate(`for (const [name, value] of [['hidden', ${cmd === 'hide'}], ['visibilityState', '${cmd === 'hide' ? 'hidden' : 'visible'}']])
         Object.defineProperty(document, name, { value, configurable: true });

@@ -267,6 +267,9 @@ def played_by_a_player(args, server, work, failures):
         if share < 0.2:
             failures.append(f"page: {after} looks like {before} ({share * 100:.1f}% differs): the step did nothing")
     home_again = different_share(out / "page_home.png", out / "page_level1_back.png")
+    escaped = different_share(out / "page_home.png", out / "page_map_escape.png")
+    if escaped > 0.2:
+        failures.append(f"page: Escape did not lead home from the map ({escaped * 100:.1f}% differs from home)")
     if home_again > 0.2:
         failures.append(f"page: the back key did not lead home from level 1 ({home_again * 100:.1f}% differs)")
     if "tab: https://play.google.com/store/apps/developer?id=" not in log:
