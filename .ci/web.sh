@@ -4,13 +4,13 @@
 #
 # On 2 cores a cold run (no dependency cache) took 5 minutes, 3.5 of them the libraries; a warm one 1.5
 # (docs/WEB.md). So that a first run on a slow machine still ends within the CI's bound, the cold build
-# gets a time budget (CHALK_WEB_DEPS_BUDGET seconds, default 600); when it runs out the web steps are
+# gets a time budget (CHALK_WEB_DEPS_BUDGET seconds, default 420); when it runs out the web steps are
 # reported SKIPPED and the next run continues the build where it stopped. CHALK_WEB_REQUIRED=1 makes a
 # skip fail the run instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export NODE_PATH=/usr/share/nodejs
-budget=${CHALK_WEB_DEPS_BUDGET:-600}
+budget=${CHALK_WEB_DEPS_BUDGET:-420}
 
 if ! prefix=$(tools/web/build-deps.sh --cached); then
   echo "web: no WebAssembly dependency cache yet; building it (budget ${budget} s)"
