@@ -4,7 +4,8 @@
 //   node --experimental-websocket tests/web/play-page.mjs URL OUT_DIR STEPS_FILE [WIDTHxHEIGHT]
 //
 // Steps, one a line ('#' comments): wait SECONDS | click X Y | touch X Y | key Escape|Backspace | back | hide | show |
-// shot NAME | eval JS | tabs (prints the address of every open tab). hide and show tell the page it was hidden or shown again (a headless tab never is). X Y are design points (640 x 1096, origin bottom-left), mapped through the
+// shot NAME | eval JS | tabs (prints the address of every open tab) | saved (prints the settings file as
+// IndexedDB holds it). hide and show tell the page it was hidden or shown again (a headless tab never is). X Y are design points (640 x 1096, origin bottom-left), mapped through the
 // letterbox the game draws in the window. The console goes to standard output.
 import { spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, writeFileSync, mkdirSync, rmSync } from 'node:fs';
@@ -102,7 +103,17 @@ for (const line of steps) {
     await evaluate(`for (const [name, value] of [['hidden', ${cmd === 'hide'}], ['visibilityState', '${cmd === 'hide' ? 'hidden' : 'visible'}']])
         Object.defineProperty(document, name, { value, configurable: true });
       document.dispatchEvent(new Event('visibilitychange'));`);
-  else if (cmd === 'tabs') {
+  else if (cmd === 'saved') {
+    console.log('saved: ' + JSON.stringify(await evaluate(`new Promise((resolve) => {
+      const open = indexedDB.open('/settings');
+      open.onerror = () => resolve('no database');
+      open.onsuccess = () => {
+        const get = open.result.transaction(['FILE_DATA']).objectStore('FILE_DATA').get('/settings/settings.txt');
+        get.onerror = () => resolve('no file');
+        get.onsuccess = () => resolve(get.result ? new TextDecoder().decode(get.result.contents) : 'no file');
+      };
+    })`)));
+  } else if (cmd === 'tabs') {
     const { targetInfos } = await send('Target.getTargets');
     for (const t of targetInfos.filter((t) => t.type === 'page')) console.log('tab: ' + t.url);
   } else if (cmd === 'eval') console.log('eval: ' + JSON.stringify(await evaluate(args.join(' '))));

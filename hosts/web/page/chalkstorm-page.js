@@ -132,7 +132,11 @@
         status.style.display = 'none';
         catchBackButton();
       }
-      Module.callMain(commandLine());
+      const code = Module.callMain(commandLine());
+      if (!qa && code) {
+        status.style.display = '';
+        status.textContent = 'The game could not start (exit ' + code + '); the console says why.';
+      }
     });
   }
 
