@@ -5,7 +5,8 @@
 //
 // Steps, one a line ('#' comments): wait SECONDS | click X Y | touch X Y | key Escape|Backspace | back | hide | show |
 // shot NAME | eval JS | tabs (prints the address of every open tab) | saved (prints the settings file as
-// IndexedDB holds it). hide and show tell the page it was hidden or shown again (a headless tab never is). X Y are design points (640 x 1096, origin bottom-left), mapped through the
+// IndexedDB holds it) | forget-saved (removes it from IndexedDB, as if its last copy never arrived) |
+// reload. hide and show tell the page it was hidden or shown again (a headless tab never is). X Y are design points (640 x 1096, origin bottom-left), mapped through the
 // letterbox the game draws in the window. The console goes to standard output.
 import { spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, writeFileSync, mkdirSync, rmSync } from 'node:fs';
@@ -113,6 +114,17 @@ for (const line of steps) {
         get.onsuccess = () => resolve(get.result ? new TextDecoder().decode(get.result.contents) : 'no file');
       };
     })`)));
+  } else if (cmd === 'forget-saved') {
+    await evaluate(`new Promise((resolve) => {
+      const open = indexedDB.open('/settings');
+      open.onsuccess = () => {
+        const tx = open.result.transaction(['FILE_DATA'], 'readwrite');
+        tx.objectStore('FILE_DATA').delete('/settings/settings.txt');
+        tx.oncomplete = () => resolve(true);
+      };
+    })`);
+  } else if (cmd === 'reload') {
+    await page('Page.reload', { ignoreCache: false });
   } else if (cmd === 'tabs') {
     const { targetInfos } = await send('Target.getTargets');
     for (const t of targetInfos.filter((t) => t.type === 'page')) console.log('tab: ' + t.url);

@@ -272,9 +272,11 @@ def played_by_a_player(args, server, work, failures):
         failures.append(f"page: Escape did not lead home from the map ({escaped * 100:.1f}% differs from home)")
     if home_again > 0.2:
         failures.append(f"page: the back key did not lead home from level 1 ({home_again * 100:.1f}% differs)")
-    saved = next((line for line in log.splitlines() if line.startswith("saved: ")), "saved: none")
-    if "coin=100" not in saved:
-        failures.append("page: the daily bonus's coins are not in IndexedDB: " + saved)
+    saved = [line for line in log.splitlines() if line.startswith("saved: ")] + ["saved: none"] * 2
+    if "coin=100" not in saved[0]:
+        failures.append("page: the daily bonus's coins are not in IndexedDB: " + saved[0])
+    if "coin=100" not in saved[1] or "taken from the journal" not in log:
+        failures.append("page: a save missing from IndexedDB did not come back after a reload: " + saved[1])
     if "tab: https://play.google.com/store/apps/developer?id=" not in log:
         failures.append("page: \"moreGames\" opened no store tab: " + log[-800:])
     still = different_share(out / "page_hidden.png", out / "page_hidden_later.png")

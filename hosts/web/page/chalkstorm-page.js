@@ -43,6 +43,43 @@
     return files;
   }
 
+  // IndexedDB only writes asynchronously, so a reload right after a purchase could come before the copy
+  // is in. Every save is therefore also put into localStorage at once (it is small and localStorage
+  // writes synchronously); at start a journal copy that differs from IndexedDB's is the newer one.
+  const journalPrefix = 'chalkstorm:settings/';
+  function journalSettings() {
+    for (const [name, text] of Object.entries(settingsFiles())) {
+      try {
+        localStorage.setItem(journalPrefix + name, text);
+      } catch (e) {
+        // No room or no localStorage: an old journal copy must not win over IndexedDB later.
+        try { localStorage.removeItem(journalPrefix + name); } catch (e2) { /* none at all */ }
+      }
+    }
+  }
+  function restoreFromJournal() {
+    let restored = false;
+    try {
+      for (let i = 0; i < localStorage.length; i++) {
+        const key = localStorage.key(i);
+        if (!key.startsWith(journalPrefix)) continue;
+        const name = key.slice(journalPrefix.length);
+        const text = localStorage.getItem(key);
+        const path = '/settings/' + name;
+        let current = null;
+        try { current = Module.FS.readFile(path, { encoding: 'utf8' }); } catch (e) { /* not in IndexedDB */ }
+        if (!name.includes('/') && current !== text) {
+          Module.FS.writeFile(path, text);
+          restored = true;
+        }
+      }
+    } catch (e) { /* no localStorage: IndexedDB alone */ }
+    if (restored) {
+      console.log('chalkstorm: the last save had not reached IndexedDB; taken from the journal');
+      syncSettings();
+    }
+  }
+
   // Copies the settings folder into IndexedDB; writes that arrive meanwhile are copied right after.
   let syncing = false;
   let syncAgain = false;
@@ -60,8 +97,7 @@
       syncWaiters.splice(0).forEach((f) => f());
     });
   }
-  Module.chalkSyncSettings = () => syncSettings();
-  addEventListener('pagehide', () => { if (Module.FS) syncSettings(); });
+  Module.chalkSyncSettings = () => { journalSettings(); syncSettings(); };
 
   async function post(path, body) {
     await fetch('/report/' + encodeURIComponent(params.get('report')) + '/' + path, { method: 'POST', body });
@@ -83,8 +119,10 @@
     const finish = () => reportRun(code).then(() => {
       if (params.has('then')) location.replace(params.get('then'));
     });
-    // Leave the page only once the run's saves are in IndexedDB.
-    if (keepSettings) setTimeout(() => syncSettings(finish)); else setTimeout(finish);
+    // On the page's own progress the run's saves are kept the way the game keeps them, and the page may
+    // be left at once, as a player may reload right after a purchase.
+    if (keepSettings) Module.chalkSyncSettings();
+    setTimeout(finish);
   };
   Module.chalkGameEnded = (code) => { status.textContent = 'Goodbye (exit ' + code + ')'; };
 
@@ -117,6 +155,7 @@
     FS.mount(FS.filesystems.IDBFS, {}, '/settings');
     FS.syncfs(true, async (err) => {
       if (err) console.error('chalkstorm: cannot read the progress from IndexedDB: ' + err);
+      restoreFromJournal();
       loadedSettings = settingsFiles();
       if (qa) {
         document.body.classList.add('qa');
