@@ -61,7 +61,8 @@ listeners.push((msg) => {
 });
 await page('Runtime.enable');
 await page('Page.enable');
-await page('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: 1, mobile: false });
+await page('Emulation.setDeviceMetricsOverride', {
+  width, height, deviceScaleFactor: Number(process.env.CHALK_PAGE_DPR || 1), mobile: process.env.CHALK_PAGE_DPR > 1 });
 // A touch screen as well as a mouse, so both kinds of finger reach the game.
 await page('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
 await page('Page.navigate', { url });
@@ -130,7 +131,10 @@ for (const line of steps) {
     for (const t of targetInfos.filter((t) => t.type === 'page')) console.log('tab: ' + t.url);
   } else if (cmd === 'eval') console.log('eval: ' + JSON.stringify(await evaluate(args.join(' '))));
   else if (cmd === 'shot') {
-    const { data } = await page('Page.captureScreenshot', { format: 'png' });
+    // In CSS pixels, whatever the pixel ratio: enough to see each screen, and quick to compare.
+    const ratio = Number(process.env.CHALK_PAGE_DPR || 1);
+    const clip = { x: 0, y: 0, width, height, scale: 1 / ratio };
+    const { data } = await page('Page.captureScreenshot', { format: 'png', clip });
     writeFileSync(join(outDir, args[0] + '.png'), Buffer.from(data, 'base64'));
   } else throw new Error('unknown step: ' + line);
 }

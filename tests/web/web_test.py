@@ -245,46 +245,48 @@ def reload_keeps_purchase(args, server, reports, work, failures):
     print(f"reload: bought, reloaded, still bought ({len(saved)} saved keys)")
 
 
-def played_by_a_player(args, server, work, failures):
+def played_by_a_player(args, server, work, failures, device):
     """The game itself in the page (not the QA runner): mouse clicks through the menus into level 1,
     then the browser's back button, which must act as the game's back key and keep the page."""
-    out = work / "page"
+    name, size, pixel_ratio = device
+    out = work / ("page-" + name)
     result = subprocess.run(
         ["node", "--experimental-websocket", str(ROOT / "tests" / "web" / "play-page.mjs"),
          f"http://127.0.0.1:{server.server_port}/index.html", str(out),
-         str(ROOT / "tests" / "web" / "page_play.steps")],
-        capture_output=True, text=True, timeout=300)
+         str(ROOT / "tests" / "web" / "page_play.steps"), size],
+        capture_output=True, text=True, timeout=300, env={**os.environ, "CHALK_PAGE_DPR": str(pixel_ratio)})
     log = result.stdout + result.stderr
     if result.returncode != 0 or "exception:" in log:
-        failures.append("page: the played page failed: " + log[-2000:])
+        failures.append(f"page {name}: the played page failed: " + log[-2000:])
         return
     if 'eval: "/index.html' not in log:
-        failures.append("page: the browser's back button left the page: " + log[-500:])
+        failures.append(f"page {name}: the browser's back button left the page: " + log[-500:])
     # Each step shows another screen: the clicks reached the game and the back key took it home.
     steps = ["page_home", "page_bonus", "page_map", "page_level1", "page_level1_back"]
     for before, after in zip(steps, steps[1:]):
         share = different_share(out / (before + ".png"), out / (after + ".png"))
         if share < 0.2:
-            failures.append(f"page: {after} looks like {before} ({share * 100:.1f}% differs): the step did nothing")
+            failures.append(f"page {name}: {after} looks like {before} ({share * 100:.1f}% differs): the step did nothing")
     home_again = different_share(out / "page_home.png", out / "page_level1_back.png")
     escaped = different_share(out / "page_home.png", out / "page_map_escape.png")
     if escaped > 0.2:
-        failures.append(f"page: Escape did not lead home from the map ({escaped * 100:.1f}% differs from home)")
+        failures.append(f"page {name}: Escape did not lead home from the map ({escaped * 100:.1f}% differs from home)")
     if home_again > 0.2:
-        failures.append(f"page: the back key did not lead home from level 1 ({home_again * 100:.1f}% differs)")
+        failures.append(f"page {name}: the back key did not lead home from level 1 ({home_again * 100:.1f}% differs)")
     saved = [line for line in log.splitlines() if line.startswith("saved: ")] + ["saved: none"] * 2
     if "coin=100" not in saved[0]:
-        failures.append("page: the daily bonus's coins are not in IndexedDB: " + saved[0])
+        failures.append(f"page {name}: the daily bonus's coins are not in IndexedDB: " + saved[0])
     if "coin=100" not in saved[1] or "taken from the journal" not in log:
-        failures.append("page: a save missing from IndexedDB did not come back after a reload: " + saved[1])
+        failures.append(f"page {name}: a save missing from IndexedDB did not come back after a reload: " + saved[1])
     if "tab: https://play.google.com/store/apps/developer?id=" not in log:
-        failures.append("page: \"moreGames\" opened no store tab: " + log[-800:])
+        failures.append(f"page {name}: \"moreGames\" opened no store tab: " + log[-800:])
     still = different_share(out / "page_hidden.png", out / "page_hidden_later.png")
     if still > 0:
-        failures.append(f"page: the hidden game went on ({still * 100:.2f}% changed in 2 s)")
+        failures.append(f"page {name}: the hidden game went on ({still * 100:.2f}% changed in 2 s)")
     if different_share(out / "page_hidden_later.png", out / "page_shown.png") == 0:
-        failures.append("page: the game stood still after the page was shown again")
-    print(f"page: played from the splash into level 1 and back home, paused while hidden (shots in {out})")
+        failures.append(f"page {name}: the game stood still after the page was shown again")
+    print(f"page {name} ({size}, {pixel_ratio}x): played from the splash into level 1 and back home, "
+          f"paused while hidden (shots in {out})")
 
 
 def main():
@@ -310,7 +312,9 @@ def main():
         for scenario, shots in scenarios:
             playthrough(args, server, reports, work, failures, pathlib.Path(scenario), shots)
         reload_keeps_purchase(args, server, reports, work, failures)
-        played_by_a_player(args, server, work, failures)
+        # A desktop window wider than the game, and a phone (taller, three pixels a point, touch).
+        for device in [("desktop", "900x700", 1), ("phone", "390x844", 3)]:
+            played_by_a_player(args, server, work, failures, device)
     finally:
         server.shutdown()
         if not args.keep:
