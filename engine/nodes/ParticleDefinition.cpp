@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <locale>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -44,10 +45,14 @@ std::string_view trimmed(std::string_view s) {
 std::optional<float> finiteNumber(std::string_view text) {
     text = trimmed(text);
     if (!text.empty() && text[0] == '+') text.remove_prefix(1);
+    if (text.empty()) return std::nullopt;
+    // A stream in the classic locale reads the same numbers whatever the player's locale, and also in
+    // the browser build, whose standard library has no floating-point from_chars.
+    std::istringstream in{std::string(text)};
+    in.imbue(std::locale::classic());
     float v = 0;
-    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (text.empty() || ec != std::errc{} || ptr != text.data() + text.size() || !std::isfinite(v))
-        return std::nullopt;
+    in >> std::noskipws >> v;
+    if (in.fail() || in.peek() != std::char_traits<char>::eof() || !std::isfinite(v)) return std::nullopt;
     return v;
 }
 

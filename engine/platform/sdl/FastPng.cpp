@@ -1,6 +1,20 @@
 #include "engine/platform/sdl/FastPng.h"
 
 #include <SDL.h>
+
+#ifdef __EMSCRIPTEN__
+// The browser build has no libpng of its own; SDL_image writes the shot (a page takes few of them).
+#include <SDL_image.h>
+
+namespace eng {
+
+bool writeFastPng(SDL_Surface* rgb888, const std::filesystem::path& file) {
+    return IMG_SavePNG(rgb888, file.string().c_str()) == 0;
+}
+
+}  // namespace eng
+
+#else
 #include <png.h>
 
 #include <csetjmp>
@@ -46,3 +60,5 @@ bool writeFastPng(SDL_Surface* rgb888, const std::filesystem::path& file) {
 }
 
 }  // namespace eng
+
+#endif
