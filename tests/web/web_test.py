@@ -236,8 +236,11 @@ def reload_keeps_purchase(args, server, reports, work, failures):
             not any(line.endswith(" save note1 50") for line in bought):
         failures.append("reload: the purchase did not pay 50 coins for the note: " + " | ".join(bought))
     kept = json.loads((work / "reports" / "after-reload" / "settings-at-start").read_text())
-    saved = dict(line.split("=", 1) for line in kept.get("settings.txt", "").splitlines() if "=" in line)
-    if saved.get("coin", "").strip() != "450" or saved.get("note1", "").strip() != "50":
+    # "key=value CHECK" lines: the value is the first word after the "=".
+    saved = {key: (rest.split() or [""])[0]
+             for key, rest in (line.split("=", 1) for line in kept.get("settings.txt", "").splitlines()
+                               if "=" in line)}
+    if saved.get("coin") != "450" or saved.get("note1") != "50":
         failures.append(f"reload: after the reload the saved progress is {kept!r}")
     after = (work / "reports" / "after-reload" / "trace").read_text().splitlines()
     if any(" save coin " in line for line in after):
