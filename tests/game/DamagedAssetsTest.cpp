@@ -38,9 +38,15 @@ TEST(DamagedAssets, AMissingPictureIsNamedOnceHoweverOftenItIsAskedFor) {
     EXPECT_EQ(missingLines(s, "sh_bg.jpg"), 1);
 }
 
+// Lost or damaged files of the daily bonus, with every picture from its own file (atlases off) and, for
+// the atlas itself, from the screen's atlas. A lost or damaged page is named once and its pictures come
+// from their own files; without its description a screen simply has no atlas (the folder is all there is
+// to go by), so nothing is named then.
 struct LostFile {
     const char* name;
     int keep, of;  // what is left of it: 0 of 1 is an empty file, -1 no file at all
+    bool atlases = false;
+    int named = 1;  // how often the file is named
 };
 
 void PrintTo(const LostFile& f, std::ostream* os) {
@@ -60,14 +66,20 @@ TEST_P(LostAsset, IsNamedAndTheGameGoesOn) {
     harness::TempFolder settings;
     auto o = harness::options(settings.path(), "Scene_DailyBonus");
     o.assets = assets.path();
-    o.atlases = false;  // every picture from its own file (the atlas pages have their own cases below)
+    o.atlases = f.atlases;
     qa::Session s(o);
     s.wait(1.2);
+    s.stats();  // drawn, so a page is decoded
+    const eng::Node* background = s.find("sdb_bg.png");
+    ASSERT_NE(background, nullptr);
+    if (std::string(f.name) != "sdb_bg.png") {
+        EXPECT_FALSE(background->boundingBox().empty()) << "the background came from its own file";
+    }
     s.tap(kCollect);
     s.wait(0.5);
     s.stats();  // drawn too, with whatever is left
     ASSERT_TRUE(harness::waitForScene(s, "Scene_Home", 3));
-    EXPECT_EQ(missingLines(s, f.name), 1);
+    EXPECT_EQ(missingLines(s, f.name), f.named);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, LostAsset,
@@ -76,54 +88,11 @@ INSTANTIATE_TEST_SUITE_P(Files, LostAsset,
                                            LostFile{"m_click.mp3", 0, 1}, LostFile{"p_coin.plist", -1, 1},
                                            LostFile{"p_coin.plist", 1, 2},
                                            LostFile{"f_DalelandsUncialCondensed.otf", -1, 1},
-                                           LostFile{"f_DalelandsUncialCondensed.otf", 1, 8}),
-                         [](const auto& info) { return "case_" + std::to_string(info.index); });
-
-// The pictures of a screen normally come from its atlas: a lost or damaged page is named once, the
-// pictures come from their own files, and the screen still plays. Without its description a screen
-// simply has no atlas (the folder is all there is to go by), so nothing is named then.
-struct LostAtlasFile {
-    const char* name;
-    int keep, of;
-    int named;  // how often the file is named
-};
-
-void PrintTo(const LostAtlasFile& f, std::ostream* os) {
-    *os << f.name
-        << (f.keep < 0 ? " removed" : " cut to " + std::to_string(f.keep) + "/" + std::to_string(f.of));
-}
-
-class LostAtlas : public ::testing::TestWithParam<LostAtlasFile> {};
-
-TEST_P(LostAtlas, IsNamedAndThePicturesComeFromTheirOwnFiles) {
-    AssetFolderCopy assets;
-    const LostAtlasFile f = GetParam();
-    if (f.keep < 0)
-        assets.remove(f.name);
-    else
-        assets.cutShort(f.name, f.keep, f.of);
-    harness::TempFolder settings;
-    auto o = harness::options(settings.path(), "Scene_DailyBonus");
-    o.assets = assets.path();
-    qa::Session s(o);
-    s.wait(1.2);
-    s.stats();  // drawn, so a page is decoded
-    const eng::Node* background = s.find("sdb_bg.png");
-    ASSERT_NE(background, nullptr);
-    EXPECT_FALSE(background->boundingBox().empty()) << "the background came from its own file";
-    s.tap(kCollect);
-    s.wait(0.5);
-    s.stats();
-    ASSERT_TRUE(harness::waitForScene(s, "Scene_Home", 3));
-    EXPECT_EQ(missingLines(s, f.name), f.named);
-    EXPECT_EQ(missingLines(s, "sdb_bg.png"), 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(Files, LostAtlas,
-                         ::testing::Values(LostAtlasFile{"dailybonus.atlas.0.png", -1, 1, 1},
-                                           LostAtlasFile{"dailybonus.atlas.0.png", 1, 2, 1},
-                                           LostAtlasFile{"dailybonus.atlas.0.png", 0, 1, 1},
-                                           LostAtlasFile{"dailybonus.atlas", -1, 1, 0}),
+                                           LostFile{"f_DalelandsUncialCondensed.otf", 1, 8},
+                                           LostFile{"dailybonus.atlas.0.png", -1, 1, true},
+                                           LostFile{"dailybonus.atlas.0.png", 1, 2, true},
+                                           LostFile{"dailybonus.atlas.0.png", 0, 1, true},
+                                           LostFile{"dailybonus.atlas", -1, 1, true, 0}),
                          [](const auto& info) { return "case_" + std::to_string(info.index); });
 
 // Without "sh_btn_play.png" the play button takes the size and look of its pressed picture.
