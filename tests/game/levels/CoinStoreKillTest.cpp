@@ -221,7 +221,9 @@ TEST_P(CoinStoreKill, NoKillLosesCoinsOrCreditsARewardTwice) {
     int kills = 0, purchases = 0, credits = 0, chain = 0;
     fs::path settings;
     Saved before;
-    for (int round = 0; round < kRounds; ++round) {
+    // A fast machine finishes some runs before their kill comes: play on (up to four times as many
+    // rounds) until a quarter of the planned rounds were really killed.
+    for (int round = 0; round < kRounds || (kills < kRounds / 4 && round < 4 * kRounds); ++round) {
         if (round == 0 || before.allBought() || round % 7 == 0) {
             // A fresh install with a few coins.
             settings = dir.path() / ("chain" + std::to_string(++chain));
