@@ -8,6 +8,7 @@
 // IndexedDB holds it) | forget-saved (removes it from IndexedDB, as if its last copy never arrived) |
 // reload. hide and show tell the page it was hidden or shown again (a headless tab never is). X Y are design points (640 x 1096, origin bottom-left), mapped through the
 // letterbox the game draws in the window. The console goes to standard output.
+import { createRequire } from 'node:module';
 import { spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, writeFileSync, mkdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -32,7 +33,11 @@ const endpoint = await new Promise((resolve, reject) => {
   chromium.on('exit', () => reject(new Error('chromium ended: ' + text)));
 });
 
-const ws = new WebSocket(endpoint);
+// Node 21 and later have WebSocket built in, Node 20 behind --experimental-websocket (the caller passes it
+// where it exists); an older Node takes it from Debian's node-ws.
+// (through require, which looks in NODE_PATH).
+const WebSocketClass = globalThis.WebSocket ?? createRequire(import.meta.url)('ws');
+const ws = new WebSocketClass(endpoint);
 await new Promise((r) => ws.addEventListener('open', r));
 let nextId = 1;
 const pending = new Map();

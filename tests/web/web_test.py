@@ -248,13 +248,19 @@ def reload_keeps_purchase(args, server, reports, work, failures):
     print(f"reload: bought, reloaded, still bought ({len(saved)} saved keys)")
 
 
+def node_websocket_flag():
+    """Node 20 needs --experimental-websocket for its WebSocket; other versions refuse or ignore the flag."""
+    probe = subprocess.run(["node", "--experimental-websocket", "-e", "0"], capture_output=True)
+    return ["--experimental-websocket"] if probe.returncode == 0 else []
+
+
 def played_by_a_player(args, server, work, failures, device):
     """The game itself in the page (not the QA runner): mouse clicks through the menus into level 1,
     then the browser's back button, which must act as the game's back key and keep the page."""
     name, size, pixel_ratio = device
     out = work / ("page-" + name)
     result = subprocess.run(
-        ["node", "--experimental-websocket", str(ROOT / "tests" / "web" / "play-page.mjs"),
+        ["node", *node_websocket_flag(), str(ROOT / "tests" / "web" / "play-page.mjs"),
          f"http://127.0.0.1:{server.server_port}/index.html", str(out),
          str(ROOT / "tests" / "web" / "page_play.steps"), size],
         capture_output=True, text=True, timeout=300, env={**os.environ, "CHALK_PAGE_DPR": str(pixel_ratio)})
