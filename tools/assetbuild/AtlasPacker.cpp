@@ -7,31 +7,16 @@
 #include <vector>
 
 #include "BuildError.h"
+#include "PictureRenderer.h"
 
 AtlasPacker::AtlasPacker(std::string stem) : stem_(std::move(stem)) {}
 
 PixelBox AtlasPacker::inkBox(cairo_surface_t* picture) {
     cairo_surface_flush(picture);
-    int width = cairo_image_surface_get_width(picture);
-    int height = cairo_image_surface_get_height(picture);
-    if (cairo_image_surface_get_format(picture) != CAIRO_FORMAT_ARGB32) return PixelBox{0, 0, width, height};
-    const unsigned char* data = cairo_image_surface_get_data(picture);
-    int stride = cairo_image_surface_get_stride(picture);
-    int left = width, right = -1, top = -1, bottom = -1;
-    for (int y = 0; y < height; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<size_t>(y) * stride);
-        int first = 0;
-        while (first < width && (row[first] >> 24) == 0) ++first;
-        if (first == width) continue;
-        int last = width - 1;
-        while ((row[last] >> 24) == 0) --last;
-        left = std::min(left, first);
-        right = std::max(right, last);
-        if (top < 0) top = y;
-        bottom = y;
-    }
-    if (right < 0) return PixelBox{};
-    return PixelBox{left, top, right - left + 1, bottom - top + 1};
+    if (cairo_image_surface_get_format(picture) != CAIRO_FORMAT_ARGB32)
+        return PixelBox{0, 0, cairo_image_surface_get_width(picture),
+                        cairo_image_surface_get_height(picture)};
+    return PictureRenderer::coveredPixels(picture);
 }
 
 bool AtlasPacker::opaqueInside(cairo_surface_t* picture, const PixelBox& box) {

@@ -24,6 +24,9 @@ public:
 
     // A layer covers the canvas; an item is cut tight around the pixels it actually covers.
     CairoSurface render(const PictureJob& picture) const;
+    // The smallest box of an ARGB32 surface holding every pixel with any coverage (alpha > 0); width 0
+    // when there is none. Items are cut to it, and the atlas records it.
+    static PixelBox coveredPixels(cairo_surface_t* drawn);
 
 private:
     void checkCanvas() const;
@@ -31,8 +34,6 @@ private:
     // librsvg's ink box of the group, rounded outward. For rotated content it can be about twice the real
     // ink, so it only says where to draw, never how big the picture is.
     PixelBox measureItem(const PictureJob& picture) const;
-    // The smallest box holding every pixel with any coverage (alpha > 0); width 0 when there is none.
-    static PixelBox coveredPixels(cairo_surface_t* drawn);
     static CairoSurface cutOut(const PictureJob& picture, cairo_surface_t* drawn, const PixelBox& box);
     static CairoSurface newSurface(const PictureJob& picture, cairo_format_t format, int width, int height);
     void drawGroup(const PictureJob& picture, cairo_surface_t* surface, double originX, double originY) const;
