@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "engine/platform/sdl/FastPng.h"
+#include "engine/platform/sdl/PageReader.h"
 
 namespace eng {
 
@@ -189,9 +190,36 @@ std::shared_ptr<Texture> SdlRenderer::loadPicture(const std::filesystem::path& f
 std::shared_ptr<Texture> SdlRenderer::loadPage(const std::filesystem::path& file) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) return nullptr;
+    if (auto streamed = streamPage(file)) return streamed;
     SurfacePtr page = toArgb(IMG_Load(file.c_str()));
     if (!page) return nullptr;
     return upload(page.get(), {0, 0, page->w, page->h});
+}
+
+std::shared_ptr<Texture> SdlRenderer::streamPage(const std::filesystem::path& file) {
+    // Pages are stored whole and already in the renderer's layout once decoded: each band of rows goes
+    // straight into the texture.
+    SDL_Texture* texture = nullptr;
+    Texture::Info info;
+    PageBands bands;
+    bands.begin = [&](int width, int height) {
+        texture = SDL_CreateTexture(renderer_, kPixelFormat, SDL_TEXTUREACCESS_STATIC, width, height);
+        info.width = info.trimW = width;
+        info.height = info.trimH = height;
+        info.bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+        return texture != nullptr;
+    };
+    bands.band = [&](const std::uint8_t* pixels, int first, int rows, int pitch) {
+        const SDL_Rect part{0, first, info.width, rows};
+        return SDL_UpdateTexture(texture, &part, pixels, pitch) == 0;
+    };
+    if (!readPngInBands(file, bands)) {
+        if (texture) SDL_DestroyTexture(texture);
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    return std::make_shared<SdlTexture>(owner_, texture, info);
 }
 
 std::shared_ptr<Texture> SdlRenderer::renderText(const std::filesystem::path& font, int pointSize,

@@ -47,6 +47,8 @@ public:
 
 private:
     std::shared_ptr<Texture> upload(SDL_Surface* argb, const SDL_Rect& part);
+    // A page read band by band into its texture; nullptr when it cannot be read that way.
+    std::shared_ptr<Texture> streamPage(const std::filesystem::path& file);
     void flush();
 
     SDL_Renderer* renderer_;

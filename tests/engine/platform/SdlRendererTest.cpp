@@ -468,3 +468,50 @@ TEST_F(SdlRendererTest, TextWithoutFontOrContentGivesNothing) {
 }
 
 }  // namespace
+
+// Pages are read a band of rows at a time straight into their texture: rows on both sides of a band's
+// edge and the last short band land where they belong, with and without an alpha channel in the file.
+TEST_F(SdlRendererTest, APageArrivesWholeAcrossItsBandsAndFileLayouts) {
+    constexpr int kW = 4, kH = 150;
+    auto rowColour = [](int y) { return Color{static_cast<Uint8>(y), static_cast<Uint8>(255 - y), 7, 255}; };
+    for (Uint32 layout : {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGB24}) {
+        SCOPED_TRACE(SDL_GetPixelFormatName(layout));
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, layout);
+        ASSERT_NE(s, nullptr);
+        for (int y = 0; y < kH; ++y) {
+            SDL_Rect r{0, y, kW, 1};
+            Color c = rowColour(y);
+            SDL_FillRect(s, &r, SDL_MapRGBA(s->format, c.r, c.g, c.b, c.a));
+        }
+        ASSERT_EQ(IMG_SavePNG(s, (folder_ / "page.png").c_str()), 0) << IMG_GetError();
+        SDL_FreeSurface(s);
+        auto page = renderer().loadPage(folder_ / "page.png");
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->info().width, kW);
+        EXPECT_EQ(page->info().height, kH);
+        // Rows 60..149 of the page one to one onto the canvas's rows 0..89.
+        renderer().beginFrame(kBlack);
+        const float v0 = 60.f / kH;
+        Vertex tl{{0, 0}, kWhite, 0, v0}, tr{{kW, 0}, kWhite, 1, v0}, bl{{0, 90}, kWhite, 0, 1},
+            br{{kW, 90}, kWhite, 1, 1};
+        draw(renderer(), page.get(), {tl, bl, br, tl, br, tr}, Blend::Opaque);
+        renderer().endFrame();
+        for (int row : {60, 63, 64, 127, 128, 149}) {
+            SCOPED_TRACE(row);
+            EXPECT_TRUE(near(pixel(1, row - 60), rowColour(row), 0));
+        }
+    }
+}
+
+TEST_F(SdlRendererTest, MissingOrDamagedPageGivesNothing) {
+    writePicture(folder_ / "good.png", 64, 200, {{{0, 0, 64, 200}, kRed}});
+    std::string good = readBytes(folder_ / "good.png");
+    writeBytes(folder_ / "garbage.png", std::string("this is not a picture at all, only some words\n"));
+    writeBytes(folder_ / "truncated.png", good.substr(0, good.size() / 2));
+    writeBytes(folder_ / "empty.png", "");
+    for (const char* name : {"absent.png", "garbage.png", "truncated.png", "empty.png"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(renderer().loadPage(folder_ / name), nullptr);
+    }
+    EXPECT_NE(renderer().loadPage(folder_ / "good.png"), nullptr);
+}
