@@ -291,3 +291,47 @@ TEST(AtlasCover, WhatAPanelsOpaqueRectangleHidesIsLeftOutOfTheDimmerBehindIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A turned or scaled picture cannot be cut around a cover on every renderer, but one lying wholly under
+// a later picture's cover is not drawn at all, and its page is not even decoded.
+TEST(AtlasCover, APictureWhollyUnderALaterCoverIsLeftOutHoweverTurned) {
+    struct Case {
+        const char* name;
+        eng::Vec2 at;  // the button (100 x 100); the panel fills 160..480 x 388..708 (pixels)
+        float rotation;
+        float scale;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"upright, inside", {320, 548}, 0, 1, false},      {"turned, inside", {320, 548}, 30, 1, false},
+        {"scaled, inside", {320, 548}, 0, 1.7f, false},    {"turned, reaching out", {185, 548}, 30, 1, true},
+        {"upright, reaching out", {214, 548}, 0, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEngine t;
+        t.writeAsset("panel.atlas",
+                     "chalkstorm-atlas 1\npage panel.atlas.0.png 400 400\n"
+                     "picture s_panel.png 0 0 0 320 320 0 0 320 320\ncover s_panel.png 10 10 300 300\n");
+        t.writeAsset("button.atlas",
+                     "chalkstorm-atlas 1\npage button.atlas.0.png 100 100\n"
+                     "picture s_button.png 0 0 0 100 100 0 0 100 100\n");
+        t.renderer().addPicture("panel.atlas.0.png", 400, 400);
+        t.renderer().addPicture("button.atlas.0.png", 100, 100);
+        eng::Scene* scene = t.startScene();
+        auto* button = scene->addChild(eng::Sprite::fromPicture(t.engine(), "s_button.png"));
+        button->setPosition(c.at);
+        button->setRotation(c.rotation);
+        button->setScale(c.scale);
+        auto* panel = scene->addChild(eng::Sprite::fromPicture(t.engine(), "s_panel.png"));
+        panel->setPosition({320, 548});
+        t.engine().render();
+        EXPECT_EQ(t.renderer().drawsOf("button.atlas.0.png").size(), c.drawn ? 1u : 0u);
+        EXPECT_EQ(t.renderer().loadsOf("button.atlas.0.png"), c.drawn ? 1 : 0);
+        EXPECT_EQ(t.renderer().drawsOf("panel.atlas.0.png").size(), 1u) << "the panel itself is drawn";
+    }
+}
+
+}  // namespace
