@@ -3,6 +3,7 @@
 // and a damaged description or page leaves the pictures to their own files or absent.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -331,6 +332,77 @@ TEST(AtlasCover, APictureWhollyUnderALaterCoverIsLeftOutHoweverTurned) {
         EXPECT_EQ(t.renderer().drawsOf("button.atlas.0.png").size(), c.drawn ? 1u : 0u);
         EXPECT_EQ(t.renderer().loadsOf("button.atlas.0.png"), c.drawn ? 1 : 0);
         EXPECT_EQ(t.renderer().drawsOf("panel.atlas.0.png").size(), 1u) << "the panel itself is drawn";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A picture of one source (s_tray.png, its own on "tools") that another source's screen draws among its
+// own pictures is packed there too ("borrowed"): each screen draws it from the page it already draws from.
+TEST(AtlasCopies, APicturePackedTwiceIsDrawnFromThePageItsScreenDraws) {
+    const std::string tools =
+        "chalkstorm-atlas 1\npage tools.atlas.0.png 200 100\n"
+        "picture s_tray.png 0 0 0 60 40 0 0 60 40\npicture s_tool.png 0 100 0 50 50 0 0 50 50\n";
+    const std::string room =
+        "chalkstorm-atlas 1\npage room.atlas.0.png 300 200\n"
+        "picture s_floor.png 0 0 0 100 100 0 0 100 100\n"
+        "picture s_lamp.png 0 110 0 50 50 0 0 50 50\n";
+    struct Case {
+        const char* name;
+        std::string roomCopy;  // the line of the room's copy of s_tray.png
+        bool toolsDescribed;   // the tray's own description is there
+        int toolsPageWidth;    // 200 is right; another width is a damaged page
+        const char* around;    // drawn under and over the tray: s_floor.png / s_lamp.png or s_tool.png
+        const char* trayFrom;  // the page the tray is drawn from
+        int draws;
+        const char* notDecoded;  // a page nothing needed
+    };
+    const std::string copy = "picture s_tray.png 0 200 0 60 40 0 0 60 40 borrowed\n";
+    const Case cases[] = {
+        {"the room draws its own copy: one draw", copy, true, 200, "room", "room.atlas.0.png", 1,
+         "tools.atlas.0.png"},
+        {"the tools' screen draws the tools' copy", copy, true, 200, "tools", "tools.atlas.0.png", 1,
+         "room.atlas.0.png"},
+        {"drawn alone: its own source's copy", copy, true, 200, "", "tools.atlas.0.png", 1,
+         "room.atlas.0.png"},
+        {"a copy of another size is not used", "picture s_tray.png 0 200 0 60 30 0 0 60 30 borrowed\n", true,
+         200, "room", "tools.atlas.0.png", 3, ""},
+        {"without its own description", copy, false, 200, "", "room.atlas.0.png", 1, ""},
+        {"its own page damaged", copy, true, 300, "", "room.atlas.0.png", 1, ""},
+        {"a flag given twice is damage", "picture s_tray.png 0 200 0 60 40 0 0 60 40 borrowed borrowed\n",
+         true, 200, "room", "tools.atlas.0.png", 3, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEngine t;
+        if (c.toolsDescribed) t.writeAsset("tools.atlas", tools);
+        t.writeAsset("room.atlas", room + c.roomCopy);
+        t.renderer().addPicture("tools.atlas.0.png", c.toolsPageWidth, 100);
+        t.renderer().addPicture("room.atlas.0.png", 300, 200);
+        eng::Scene* scene = t.startScene();
+        auto add = [&](const char* picture) {
+            auto* s = scene->addChild(eng::Sprite::fromPicture(t.engine(), picture));
+            s->setPosition({320, 548});
+        };
+        std::string around = c.around;
+        if (!around.empty()) add(around == "room" ? "s_floor.png" : "s_tool.png");
+        add("s_tray.png");
+        if (!around.empty()) add(around == "room" ? "s_lamp.png" : "s_tool.png");
+        t.engine().render();
+        t.engine().render();
+        const auto& draws = t.renderer().draws();
+        auto tray = std::find_if(draws.begin(), draws.end(), [](const auto& d) {
+            // The tray is the 60-pixel-wide rectangle.
+            return std::fabs(d.vertices[2].pos.x - d.vertices[0].pos.x - 60) < 0.01f;
+        });
+        ASSERT_NE(tray, draws.end());
+        EXPECT_EQ(tray->picture, c.trayFrom);
+        EXPECT_EQ(t.renderer().lastFrameStats().draws, c.draws);
+        if (*c.notDecoded) {
+            EXPECT_EQ(t.renderer().loadsOf(c.notDecoded), 0);
+        }
     }
 }
 

@@ -111,9 +111,10 @@ std::string AtlasPacker::inkRuns(cairo_surface_t* picture, const PixelBox& box) 
     return runs;
 }
 
-void AtlasPacker::add(const std::string& fileName, cairo_surface_t* picture) {
+void AtlasPacker::add(const std::string& fileName, cairo_surface_t* picture, bool borrowed) {
     Entry entry;
     entry.name = fileName;
+    entry.borrowed = borrowed;
     entry.width = cairo_image_surface_get_width(picture);
     entry.height = cairo_image_surface_get_height(picture);
     entry.ink = inkBox(picture);
@@ -321,7 +322,8 @@ std::string AtlasPacker::description() const {
                 std::to_string(ink ? e.x : 0) + " " + std::to_string(ink ? e.y : 0) + " " +
                 std::to_string(e.ink.width) + " " + std::to_string(e.ink.height) + " " +
                 std::to_string(e.ink.left) + " " + std::to_string(e.ink.top) + " " + std::to_string(e.width) +
-                " " + std::to_string(e.height) + (e.opaque ? " opaque" : "") + "\n";
+                " " + std::to_string(e.height) + (e.opaque ? " opaque" : "") +
+                (e.borrowed ? " borrowed" : "") + "\n";
         if (!e.inkRuns.empty()) text += "ink " + e.name + " " + e.inkRuns + "\n";
         if (e.cover.width > 0)
             text += "cover " + e.name + " " + std::to_string(e.cover.left) + " " +

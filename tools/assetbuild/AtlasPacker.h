@@ -16,10 +16,11 @@
 // Description (text, one record a line):
 //   chalkstorm-atlas 1
 //   page FILE WIDTH HEIGHT
-//   picture NAME PAGE X Y W H TRIM_X TRIM_Y WIDTH HEIGHT [opaque]
+//   picture NAME PAGE X Y W H TRIM_X TRIM_Y WIDTH HEIGHT [opaque] [borrowed]
 // X Y W H is the ink's place in the page (top-left origin), TRIM_X TRIM_Y its place in the picture,
 // WIDTH HEIGHT the picture's size. A picture without ink has W = H = 0. "opaque": every pixel of the
-// ink is fully opaque (what lies behind it where it covers the screen need not be drawn).
+// ink is fully opaque (what lies behind it where it covers the screen need not be drawn). "borrowed":
+// a picture of another source, packed here too because this source's screen draws it among its own.
 //   ink NAME CELL COLUMNS ROWS RUNS
 // where the picture draws, for hit tests without its pixels: its ink box in cells of CELL x CELL pixels,
 // a cell set where a pixel of it or of a neighbouring cell has an alpha of at least kFaint; RUNS are the
@@ -40,8 +41,8 @@ public:
     // Pages are named STEM.atlas.N.png and the description STEM.atlas.
     explicit AtlasPacker(std::string stem);
 
-    // Keeps a copy of the ink of `picture` (ARGB32 or opaque RGB24).
-    void add(const std::string& fileName, cairo_surface_t* picture);
+    // Keeps a copy of the ink of `picture` (ARGB32 or opaque RGB24); `borrowed` for another source's.
+    void add(const std::string& fileName, cairo_surface_t* picture, bool borrowed = false);
     // Places every picture and draws the pages. Throws BuildError when cairo fails.
     void pack();
 
@@ -64,6 +65,7 @@ private:
         int width = 0, height = 0;  // the picture's size
         PixelBox ink;               // in the picture
         bool opaque = false;        // no pixel of the ink lets anything through
+        bool borrowed = false;      // another source's picture
         std::string inkRuns;        // where it draws, see the description above
         PixelBox cover;             // fully opaque, see the description above; width 0 when none
         CairoSurface pixels;        // the ink only
