@@ -182,10 +182,8 @@ bool AtlasIndex::parseCover(std::istringstream& fields, Texture::Info& i) {
     if (w <= 0 || h <= 0 || x < i.trimX || y < i.trimY || x + w > i.trimX + i.trimW ||
         y + h > i.trimY + i.trimH)
         return false;
-    i.coverX = x;
-    i.coverY = y;
-    i.coverW = w;
-    i.coverH = h;
+    if (i.coverCount >= Texture::Info::kMostCovers) return false;
+    i.covers[static_cast<std::size_t>(i.coverCount++)] = {x, y, w, h};
     return true;
 }
 
@@ -233,8 +231,8 @@ namespace {
 
 bool looksAlike(const Texture::Info& a, const Texture::Info& b) {
     return a.width == b.width && a.height == b.height && a.trimX == b.trimX && a.trimY == b.trimY &&
-           a.trimW == b.trimW && a.trimH == b.trimH && a.opaque == b.opaque && a.coverX == b.coverX &&
-           a.coverY == b.coverY && a.coverW == b.coverW && a.coverH == b.coverH;
+           a.trimW == b.trimW && a.trimH == b.trimH && a.opaque == b.opaque && a.coverCount == b.coverCount &&
+           a.covers == b.covers;
 }
 
 }  // namespace

@@ -254,16 +254,26 @@ TEST(AtlasCover, WhatAPanelsOpaqueRectangleHidesIsLeftOutOfTheDimmerBehindIt) {
         float rotation;
         int opacity;
         bool mirrored;
-        const char* cover;  // the panel's cover line
-        double hidden;      // pixels of the dimmer left out
+        const char* cover;     // the panel's cover lines
+        double hidden;         // pixels of the dimmer left out
+        bool damaged = false;  // the description is named as damaged
     };
     // The panel's cover is 300 x 300; one pixel in on each side is left out of what lies behind it.
+    // A rounded panel has up to three: its middle, its full width (20 more pixels across, 118 high)
+    // and its full height.
+    const char* wide = "cover s_panel.png 0 100 320 120\n";
+    const char* tall = "cover s_panel.png 100 0 120 320\n";
+    const std::string three = std::string("cover s_panel.png 10 10 300 300\n") + wide + tall;
+    const std::string four = three + "cover s_panel.png 0 0 320 320\n";
     const Case cases[] = {
         {"an upright panel", 0, 255, false, "cover s_panel.png 10 10 300 300\n", 298.0 * 298.0},
         {"a mirrored panel", 0, 255, true, "cover s_panel.png 10 10 300 300\n", 298.0 * 298.0},
         {"a turned panel", 15, 255, false, "cover s_panel.png 10 10 300 300\n", 0},
         {"a fading panel", 0, 200, false, "cover s_panel.png 10 10 300 300\n", 0},
-        {"a cover beyond the ink", 0, 255, false, "cover s_panel.png 10 10 400 300\n", 0},
+        {"a cover beyond the ink", 0, 255, false, "cover s_panel.png 10 10 400 300\n", 0, true},
+        {"a rounded panel's three covers", 0, 255, false, three.c_str(), 298.0 * 298.0 + 2 * 20.0 * 118.0},
+        {"a fourth cover is damage", 0, 255, false, four.c_str(), 298.0 * 298.0 + 2 * 20.0 * 118.0, true},
+        {"a cover before its picture", 0, 255, false, "cover s_lamp.png 0 0 100 100\n", 0, true},
         {"a cover too small to pay", 0, 255, false, "cover s_panel.png 10 10 20 300\n", 0},
     };
     for (const Case& c : cases) {
@@ -288,6 +298,7 @@ TEST(AtlasCover, WhatAPanelsOpaqueRectangleHidesIsLeftOutOfTheDimmerBehindIt) {
         // The panel itself is drawn whole, whatever lies behind it.
         std::vector<chalk::test::FakeRenderer::Draw> dimmer(draws.begin(), draws.end() - 1);
         EXPECT_NEAR(areaOf(dimmer), 640.0 * 1096.0 - c.hidden, 0.5);
+        EXPECT_EQ(t.engine().assets().missing().count("cover.atlas"), c.damaged ? 1u : 0u);
     }
 }
 

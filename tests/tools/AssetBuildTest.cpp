@@ -511,30 +511,31 @@ TEST_F(AssetBuildTest, AtlasPagesHoldEveryPictureExactlyAsItsOwnFile) {
 
 namespace {
 
-// The "cover" lines of an atlas description: picture name -> its fully opaque rectangle.
-std::map<std::string, std::array<int, 4>> readCovers(const fs::path& file) {
-    std::map<std::string, std::array<int, 4>> covers;
+// The "cover" lines of an atlas description: picture name -> its fully opaque rectangles, in order.
+std::map<std::string, std::vector<std::array<int, 4>>> readCovers(const fs::path& file) {
+    std::map<std::string, std::vector<std::array<int, 4>>> covers;
     std::ifstream in(file);
     for (std::string line; std::getline(in, line);) {
         std::istringstream fields(line);
         std::string kind, name;
         std::array<int, 4> box{};
         if (fields >> kind >> name && kind == "cover" && fields >> box[0] >> box[1] >> box[2] >> box[3])
-            covers[name] = box;
+            covers[name].push_back(box);
     }
     return covers;
 }
 
 }  // namespace
 
-// What lies behind a picture's largest fully opaque rectangle need not be drawn: the description names
-// it, and only where it is at least a finger's width across.
+// What lies behind a picture's fully opaque rectangles need not be drawn: the description names the
+// largest, then those that add most to it, each at least a finger's width across.
 TEST_F(AssetBuildTest, AtlasNamesEachPicturesLargestOpaqueRectangle) {
     fs::path source = writeSource("panel.svg", svgWith(R"(  <g id="t_panel" class="layer">
     <rect x="20" y="100" width="600" height="800" fill="#000000" opacity="0.5"/>
     <rect x="100" y="200" width="300" height="300" fill="#ffcc00"/>
     <rect x="100" y="500" width="100" height="200" fill="#ffcc00"/>
   </g>
+  <g id="t_card" class="layer"><rect x="40" y="200" width="560" height="600" rx="40" fill="#ffeecc"/></g>
   <g id="t_glass" class="layer"><rect x="0" y="0" width="640" height="1096" fill="#ffffff" opacity="0.9"/></g>
   <g id="t_chip" class="item"><rect x="0" y="0" width="20" height="20" fill="#ff0000"/></g>
   <g id="t_back" class="layer jpg"><rect width="640" height="1096" fill="#2040a0"/></g>)"));
@@ -543,26 +544,42 @@ TEST_F(AssetBuildTest, AtlasNamesEachPicturesLargestOpaqueRectangle) {
     auto covers = readCovers(out / "panel.atlas");
     struct Case {
         const char* picture;
-        bool covered;
-        std::array<int, 4> box;
+        std::vector<std::array<int, 4>> boxes;
     };
     const Case cases[] = {
-        {"t_panel.png", true, {100, 200, 300, 300}},  // the larger of the two opaque parts' rectangles
-        {"t_glass.png", false, {}},                   // nothing is fully opaque
-        {"t_chip.png", false, {}},                    // too small to pay
-        {"t_back.jpg", true, {0, 0, 640, 1096}},      // opaque all over
+        // The larger of the two opaque parts, then the leg under it with the part beside it.
+        {"t_panel.png", {{100, 200, 300, 300}, {100, 200, 100, 500}}},
+        // A rounded card: its middle, then its full width and its full height.
+        {"t_card.png", {}},
+        {"t_glass.png", {}},                  // nothing is fully opaque
+        {"t_chip.png", {}},                   // too small to pay
+        {"t_back.jpg", {{0, 0, 640, 1096}}},  // opaque all over
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.picture);
-        ASSERT_EQ(covers.count(c.picture), c.covered ? 1u : 0u);
-        if (!c.covered) continue;
-        EXPECT_EQ(covers[c.picture], c.box);
+        const auto& found = covers[c.picture];
+        if (std::string(c.picture) == "t_card.png") {
+            ASSERT_EQ(found.size(), 3u) << "the middle, the full width, the full height";
+            auto spans = [&found](int side, int length) {
+                return std::any_of(found.begin() + 1, found.end(),
+                                   [=](const auto& b) { return b[side] == length; });
+            };
+            EXPECT_TRUE(spans(2, 560)) << "one from edge to edge";
+            EXPECT_TRUE(spans(3, 600)) << "one from top to bottom";
+        } else {
+            EXPECT_EQ(found, c.boxes);
+        }
         if (std::string(c.picture).ends_with(".jpg")) continue;
         Png own(out / c.picture);
         ASSERT_TRUE(own.ok());
-        const auto& b = c.box;
-        for (int y = b[1]; y < b[1] + b[3]; y += 7)
-            for (int x = b[0]; x < b[0] + b[2]; x += 7) ASSERT_EQ(own.alpha(x, y), 255) << x << ", " << y;
+        for (const auto& b : found) {
+            EXPECT_GE(std::min(b[2], b[3]), 48) << "a finger's width across";
+            for (int y = b[1]; y < b[1] + b[3]; y += 7)
+                for (int x = b[0]; x < b[0] + b[2]; x += 7) ASSERT_EQ(own.alpha(x, y), 255) << x << ", " << y;
+            for (int y : {b[1], b[1] + b[3] - 1})
+                for (int x : {b[0], b[0] + b[2] - 1})
+                    ASSERT_EQ(own.alpha(x, y), 255) << "corner " << x << ", " << y;
+        }
     }
 }
 
