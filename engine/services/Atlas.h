@@ -24,8 +24,8 @@ public:
     // The decoded page; nullptr when its file is missing, damaged or not the size described (named once).
     const Texture* pixels();
     bool decoded() const { return texture_ != nullptr; }
-    // When a picture was last drawn from this page, on a clock shared by all pages (0: not since it
-    // was decoded): of a picture's copies, the one on the page drawn from most recently joins its draw.
+    // When a picture was last drawn from this page, on a clock shared by all pages (0 while it is not
+    // decoded): of a picture's copies, the one on the page drawn from most recently joins its draw.
     std::uint64_t lastDrawn() const { return texture_ ? lastDrawn_ : 0; }
     std::size_t bytes() const;
     void release() { texture_.reset(); }
