@@ -285,7 +285,8 @@ void Node::visit(RenderContext& rc, const Affine& parentWorld, float parentOpaci
         int node = rc.nextNode();
         if (rc.searchingCover()) {
             if (drawsOpaqueBox(opacity) && rc.coversScreen(world, size_)) rc.foundCover(node);
-            if (Rect core; opaqueCore(opacity, core)) rc.addCover(node, world, core);
+            Rect cores[kMostOpaqueCores];
+            for (int k = 0, n = opaqueCores(opacity, cores); k < n; ++k) rc.addCover(node, world, cores[k]);
         } else if (!rc.hidden(node)) {
             rc.countNode();
             draw(rc, world, opacity);

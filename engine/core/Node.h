@@ -115,8 +115,10 @@ protected:
     virtual void draw(RenderContext&, const Affine&, float) {}
     // Whether what draw() would show covers its whole content rectangle with opaque pixels.
     virtual bool drawsOpaqueBox(float /*opacity*/) const { return false; }
-    // A rectangle of the content (y up) that what draw() shows fills with opaque pixels; false when none.
-    virtual bool opaqueCore(float /*opacity*/, Rect& /*local*/) const { return false; }
+    // Rectangles of the content (y up) that what draw() shows fills with opaque pixels, at most
+    // kMostOpaqueCores of them into `local`; how many.
+    static constexpr int kMostOpaqueCores = 3;
+    virtual int opaqueCores(float /*opacity*/, Rect* /*local*/) const { return 0; }
     virtual void onChildrenReordered() {}
 
 private:

@@ -89,6 +89,8 @@ void RenderContext::drawTexturedRect(const Texture* texture, const Affine& world
     if (local.empty() || color.a == 0) return;
     // What lies wholly off screen costs a draw and a batch break for nothing.
     if (!onScreen(world, local)) return;
+    // Nor what a picture drawn later paints over entirely (its page need not even be decoded).
+    if (hiddenByLaterCover(transformRect(designToPixels_ * world, local))) return;
     const Texture* pixels = nullptr;
     if (texture) {
         // A packed picture is drawn from its atlas page: map its own 0..1 into its part of the page.
@@ -125,6 +127,15 @@ void RenderContext::drawTexturedRect(const Texture* texture, const Affine& world
     Vertex tr{t.apply({local.maxX(), local.maxY()}), color, u1, v0};
     Vertex v[6] = {tl, bl, br, tl, br, tr};
     renderer_.drawTriangles(pixels, blend, v, 6);
+}
+
+bool RenderContext::hiddenByLaterCover(const Rect& box) const {
+    if (current_ < 0) return false;
+    // A pixel of slack: a rasteriser may round a turned or scaled edge outwards.
+    return std::any_of(covers_.begin(), covers_.end(), [&](const Cover& c) {
+        return c.node > current_ && box.minX() - 1 >= c.pixels.minX() && box.maxX() + 1 <= c.pixels.maxX() &&
+               box.minY() - 1 >= c.pixels.minY() && box.maxY() + 1 <= c.pixels.maxY();
+    });
 }
 
 bool RenderContext::cutsExactly(const Texture* pixels, const Rect& box, float du, float dv) const {

@@ -36,7 +36,8 @@ public:
     bool coversScreen(const Affine& world, Size size) const;
     // In the search pass: node `node` under `world` fills `local` with opaque pixels. In the drawing
     // pass the parts of pictures drawn before it that lie under that rectangle are left out, since they
-    // would be painted over (only for upright pictures: turned ones are drawn whole).
+    // would be painted over (only for upright pictures: a turned one is drawn whole, unless it lies wholly
+    // under such a rectangle and is left out altogether).
     void addCover(int node, const Affine& world, const Rect& local);
     // Off: everything is drawn, on screen or not, hidden or not (the naive baseline of the benchmarks).
     void setCulling(bool on) { culling_ = on; }
@@ -60,6 +61,9 @@ private:
         int node;
         Rect pixels;  // whole output pixels
     };
+    // Whether `box` (output pixels) lies wholly inside the cover of a picture drawn later: then nothing of
+    // it can be seen, however it is turned or scaled.
+    bool hiddenByLaterCover(const Rect& box) const;
     // Draws the parts of the upright rectangle `pixels` (output pixels) that no later cover hides, with
     // texture coordinates and colour as the whole rectangle would have them.
     // Whether drawing `box` in parts comes out exactly as drawing it whole on this renderer.

@@ -36,22 +36,22 @@ bool Sprite::drawsOpaqueBox(float opacity) const {
     return i.opaque && i.trimX == 0 && i.trimY == 0 && i.trimW == i.width && i.trimH == i.height;
 }
 
-bool Sprite::opaqueCore(float opacity, Rect& local) const {
-    if (!texture_ || tint_.a != 255 || opacity < 1.f) return false;
+int Sprite::opaqueCores(float opacity, Rect* local) const {
+    static_assert(Texture::Info::kMostCovers <= kMostOpaqueCores);
+    if (!texture_ || tint_.a != 255 || opacity < 1.f) return 0;
     const auto& i = texture_->info();
-    int x = i.coverX, y = i.coverY, w = i.coverW, h = i.coverH;
     // An opaque picture is opaque all over its stored part.
-    if (i.opaque) {
-        x = i.trimX;
-        y = i.trimY;
-        w = i.trimW;
-        h = i.trimH;
+    Texture::Info::Cover whole{i.trimX, i.trimY, i.trimW, i.trimH};
+    const Texture::Info::Cover* covers = i.opaque ? &whole : i.covers.data();
+    int count = i.opaque ? 1 : i.coverCount, n = 0;
+    for (int k = 0; k < count; ++k) {
+        int x = covers[k].x, y = covers[k].y, w = covers[k].w, h = covers[k].h;
+        if (w <= 0 || h <= 0) continue;
+        if (mirrored()) x = i.width - x - w;
+        local[n++] = {{static_cast<float>(x), static_cast<float>(i.height - y - h)},
+                      {static_cast<float>(w), static_cast<float>(h)}};
     }
-    if (w <= 0 || h <= 0) return false;
-    if (mirrored()) x = i.width - x - w;
-    local = {{static_cast<float>(x), static_cast<float>(i.height - y - h)},
-             {static_cast<float>(w), static_cast<float>(h)}};
-    return true;
+    return n;
 }
 
 bool Sprite::drawsAt(Vec2 local) const {

@@ -27,7 +27,7 @@ public:
 protected:
     void draw(RenderContext& rc, const Affine& world, float opacity) override;
     bool drawsOpaqueBox(float opacity) const override;
-    bool opaqueCore(float opacity, Rect& local) const override;
+    int opaqueCores(float opacity, Rect* local) const override;
 
 private:
     std::string name_;

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -25,8 +26,15 @@ public:
         int trimX = 0, trimY = 0, trimW = 0, trimH = 0;  // stored part, top-left origin
         std::size_t bytes = 0;                           // memory the stored part takes
         bool opaque = false;                             // the stored part has no see-through pixel
-        // A rectangle of the picture (top-left origin) where every pixel is fully opaque; none when empty.
-        int coverX = 0, coverY = 0, coverW = 0, coverH = 0;
+        // Rectangles of the picture (top-left origin) where every pixel is fully opaque: the first
+        // `coverCount` of `covers` (a rounded card has its middle, its full width and its full height).
+        static constexpr int kMostCovers = 3;
+        struct Cover {
+            int x = 0, y = 0, w = 0, h = 0;
+            bool operator==(const Cover&) const = default;
+        };
+        std::array<Cover, kMostCovers> covers{};
+        int coverCount = 0;
     };
     // Where the stored part's pixels are: in this texture, or in the page of an atlas the picture was
     // packed into, with the part's corners in that texture's 0..1 coordinates. A page is decoded the

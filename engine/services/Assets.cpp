@@ -31,10 +31,12 @@ std::shared_ptr<Texture> Assets::picture(const std::string& name) {
     if (auto it = pictures_.find(name); it != pictures_.end()) return it->second;
     if (!atlasesRead_) readAtlases();
     std::shared_ptr<Texture> tex;
-    if (const AtlasIndex::Placement* packed = atlasIndex_.find(name)) {
-        tex = std::make_shared<AtlasPicture>(atlasIndex_.page(packed->page), packed->info, packed->x,
-                                             packed->y);
-        tex->setInk(AtlasIndex::inkMap(*packed));
+    if (auto packed = atlasIndex_.copies(name); !packed.empty()) {
+        std::vector<AtlasPicture::Copy> copies;
+        for (const AtlasIndex::Placement* p : packed)
+            copies.push_back({atlasIndex_.page(p->page), p->x, p->y});
+        tex = std::make_shared<AtlasPicture>(std::move(copies), packed.front()->info);
+        tex->setInk(AtlasIndex::inkMap(*packed.front()));
     } else if (!name.empty())
         tex = renderer_.loadPicture(resolve(name));
     if (!tex) recordMissing(name);

@@ -3,6 +3,7 @@
 // and a damaged description or page leaves the pictures to their own files or absent.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -253,16 +254,26 @@ TEST(AtlasCover, WhatAPanelsOpaqueRectangleHidesIsLeftOutOfTheDimmerBehindIt) {
         float rotation;
         int opacity;
         bool mirrored;
-        const char* cover;  // the panel's cover line
-        double hidden;      // pixels of the dimmer left out
+        const char* cover;     // the panel's cover lines
+        double hidden;         // pixels of the dimmer left out
+        bool damaged = false;  // the description is named as damaged
     };
     // The panel's cover is 300 x 300; one pixel in on each side is left out of what lies behind it.
+    // A rounded panel has up to three: its middle, its full width (20 more pixels across, 118 high)
+    // and its full height.
+    const char* wide = "cover s_panel.png 0 100 320 120\n";
+    const char* tall = "cover s_panel.png 100 0 120 320\n";
+    const std::string three = std::string("cover s_panel.png 10 10 300 300\n") + wide + tall;
+    const std::string four = three + "cover s_panel.png 0 0 320 320\n";
     const Case cases[] = {
         {"an upright panel", 0, 255, false, "cover s_panel.png 10 10 300 300\n", 298.0 * 298.0},
         {"a mirrored panel", 0, 255, true, "cover s_panel.png 10 10 300 300\n", 298.0 * 298.0},
         {"a turned panel", 15, 255, false, "cover s_panel.png 10 10 300 300\n", 0},
         {"a fading panel", 0, 200, false, "cover s_panel.png 10 10 300 300\n", 0},
-        {"a cover beyond the ink", 0, 255, false, "cover s_panel.png 10 10 400 300\n", 0},
+        {"a cover beyond the ink", 0, 255, false, "cover s_panel.png 10 10 400 300\n", 0, true},
+        {"a rounded panel's three covers", 0, 255, false, three.c_str(), 298.0 * 298.0 + 2 * 20.0 * 118.0},
+        {"a fourth cover is damage", 0, 255, false, four.c_str(), 298.0 * 298.0 + 2 * 20.0 * 118.0, true},
+        {"a cover before its picture", 0, 255, false, "cover s_lamp.png 0 0 100 100\n", 0, true},
         {"a cover too small to pay", 0, 255, false, "cover s_panel.png 10 10 20 300\n", 0},
     };
     for (const Case& c : cases) {
@@ -287,6 +298,122 @@ TEST(AtlasCover, WhatAPanelsOpaqueRectangleHidesIsLeftOutOfTheDimmerBehindIt) {
         // The panel itself is drawn whole, whatever lies behind it.
         std::vector<chalk::test::FakeRenderer::Draw> dimmer(draws.begin(), draws.end() - 1);
         EXPECT_NEAR(areaOf(dimmer), 640.0 * 1096.0 - c.hidden, 0.5);
+        EXPECT_EQ(t.engine().assets().missing().count("cover.atlas"), c.damaged ? 1u : 0u);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A turned or scaled picture cannot be cut around a cover on every renderer, but one lying wholly under
+// a later picture's cover is not drawn at all, and its page is not even decoded.
+TEST(AtlasCover, APictureWhollyUnderALaterCoverIsLeftOutHoweverTurned) {
+    struct Case {
+        const char* name;
+        eng::Vec2 at;  // the button (100 x 100); the panel fills 160..480 x 388..708 (pixels)
+        float rotation;
+        float scale;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"upright, inside", {320, 548}, 0, 1, false},      {"turned, inside", {320, 548}, 30, 1, false},
+        {"scaled, inside", {320, 548}, 0, 1.7f, false},    {"turned, reaching out", {185, 548}, 30, 1, true},
+        {"upright, reaching out", {214, 548}, 0, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEngine t;
+        t.writeAsset("panel.atlas",
+                     "chalkstorm-atlas 1\npage panel.atlas.0.png 400 400\n"
+                     "picture s_panel.png 0 0 0 320 320 0 0 320 320\ncover s_panel.png 10 10 300 300\n");
+        t.writeAsset("button.atlas",
+                     "chalkstorm-atlas 1\npage button.atlas.0.png 100 100\n"
+                     "picture s_button.png 0 0 0 100 100 0 0 100 100\n");
+        t.renderer().addPicture("panel.atlas.0.png", 400, 400);
+        t.renderer().addPicture("button.atlas.0.png", 100, 100);
+        eng::Scene* scene = t.startScene();
+        auto* button = scene->addChild(eng::Sprite::fromPicture(t.engine(), "s_button.png"));
+        button->setPosition(c.at);
+        button->setRotation(c.rotation);
+        button->setScale(c.scale);
+        auto* panel = scene->addChild(eng::Sprite::fromPicture(t.engine(), "s_panel.png"));
+        panel->setPosition({320, 548});
+        t.engine().render();
+        EXPECT_EQ(t.renderer().drawsOf("button.atlas.0.png").size(), c.drawn ? 1u : 0u);
+        EXPECT_EQ(t.renderer().loadsOf("button.atlas.0.png"), c.drawn ? 1 : 0);
+        EXPECT_EQ(t.renderer().drawsOf("panel.atlas.0.png").size(), 1u) << "the panel itself is drawn";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A picture of one source (s_tray.png, its own on "tools") that another source's screen draws among its
+// own pictures is packed there too ("borrowed"): each screen draws it from the page it already draws from.
+TEST(AtlasCopies, APicturePackedTwiceIsDrawnFromThePageItsScreenDraws) {
+    const std::string tools =
+        "chalkstorm-atlas 1\npage tools.atlas.0.png 200 100\n"
+        "picture s_tray.png 0 0 0 60 40 0 0 60 40\npicture s_tool.png 0 100 0 50 50 0 0 50 50\n";
+    const std::string room =
+        "chalkstorm-atlas 1\npage room.atlas.0.png 300 200\n"
+        "picture s_floor.png 0 0 0 100 100 0 0 100 100\n"
+        "picture s_lamp.png 0 110 0 50 50 0 0 50 50\n";
+    struct Case {
+        const char* name;
+        std::string roomCopy;  // the line of the room's copy of s_tray.png
+        bool toolsDescribed;   // the tray's own description is there
+        int toolsPageWidth;    // 200 is right; another width is a damaged page
+        const char* around;    // drawn under and over the tray: s_floor.png / s_lamp.png or s_tool.png
+        const char* trayFrom;  // the page the tray is drawn from
+        int draws;
+        const char* notDecoded;  // a page nothing needed
+    };
+    const std::string copy = "picture s_tray.png 0 200 0 60 40 0 0 60 40 borrowed\n";
+    const Case cases[] = {
+        {"the room draws its own copy: one draw", copy, true, 200, "room", "room.atlas.0.png", 1,
+         "tools.atlas.0.png"},
+        {"the tools' screen draws the tools' copy", copy, true, 200, "tools", "tools.atlas.0.png", 1,
+         "room.atlas.0.png"},
+        {"drawn alone: its own source's copy", copy, true, 200, "", "tools.atlas.0.png", 1,
+         "room.atlas.0.png"},
+        {"a copy of another size is not used", "picture s_tray.png 0 200 0 60 30 0 0 60 30 borrowed\n", true,
+         200, "room", "tools.atlas.0.png", 3, ""},
+        {"without its own description", copy, false, 200, "", "room.atlas.0.png", 1, ""},
+        {"its own page damaged", copy, true, 300, "", "room.atlas.0.png", 1, ""},
+        {"a flag given twice is damage", "picture s_tray.png 0 200 0 60 40 0 0 60 40 borrowed borrowed\n",
+         true, 200, "room", "tools.atlas.0.png", 3, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEngine t;
+        if (c.toolsDescribed) t.writeAsset("tools.atlas", tools);
+        t.writeAsset("room.atlas", room + c.roomCopy);
+        t.renderer().addPicture("tools.atlas.0.png", c.toolsPageWidth, 100);
+        t.renderer().addPicture("room.atlas.0.png", 300, 200);
+        eng::Scene* scene = t.startScene();
+        auto add = [&](const char* picture) {
+            auto* s = scene->addChild(eng::Sprite::fromPicture(t.engine(), picture));
+            s->setPosition({320, 548});
+        };
+        std::string around = c.around;
+        if (!around.empty()) add(around == "room" ? "s_floor.png" : "s_tool.png");
+        add("s_tray.png");
+        if (!around.empty()) add(around == "room" ? "s_lamp.png" : "s_tool.png");
+        t.engine().render();
+        t.engine().render();
+        const auto& draws = t.renderer().draws();
+        auto tray = std::find_if(draws.begin(), draws.end(), [](const auto& d) {
+            // The tray is the 60-pixel-wide rectangle.
+            return std::fabs(d.vertices[2].pos.x - d.vertices[0].pos.x - 60) < 0.01f;
+        });
+        ASSERT_NE(tray, draws.end());
+        EXPECT_EQ(tray->picture, c.trayFrom);
+        EXPECT_EQ(t.renderer().lastFrameStats().draws, c.draws);
+        if (*c.notDecoded) {
+            EXPECT_EQ(t.renderer().loadsOf(c.notDecoded), 0);
+        }
     }
 }
 

@@ -28,21 +28,14 @@ constexpr Goal kSteady{8, 2.0};
 constexpr Goal kCompletionPanel{12, 2.0};
 constexpr Goal kTransition{12, 3.5};
 
-// Moments that still go over a goal, held where they are now so they can only get better:
-// - fill: the exit popup's dimmer over the home, whose card's rounded corners leave a rim of the home
-//   under the dimmer drawn twice, and the cross-fade into the note board (its finished picture is drawn
-//   off screen and then blended, so it counts twice);
-// - draws: levels whose pictures from several sources (their own, the shared bars, frames and
-//   particles) alternate in drawing order, so one page cannot be drawn in one go.
+// Moments that still go over a goal, held where they are now so they can only get better: the cross-fade
+// into the note board (its finished picture is drawn off screen and then blended, so it counts twice).
 struct Ceiling {
     int draws;
     double fill;
 };
 const std::map<std::string, Ceiling> kCeilings = {
-    {"Scene_Home with the exit popup", {8, 2.05}},
     {"transition to Scene_Disturb_Teacher_Pop", {12, 3.75}},
-    {"Scene_CarCleanup", {9, 2.0}},
-    {"Scene_GirlCleanUp", {9, 2.0}},
 };
 
 std::vector<std::string> scenarioNames() {

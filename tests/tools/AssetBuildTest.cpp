@@ -357,6 +357,7 @@ struct Packed {
     std::string name;
     int page = 0, x = 0, y = 0, w = 0, h = 0, trimX = 0, trimY = 0, width = 0, height = 0;
     bool opaque = false;
+    bool borrowed = false;
 };
 
 struct Atlas {
@@ -385,8 +386,10 @@ Atlas readAtlas(const fs::path& file) {
             Packed p;
             fields >> p.name >> p.page >> p.x >> p.y >> p.w >> p.h >> p.trimX >> p.trimY >> p.width >>
                 p.height;
-            std::string flag;
-            p.opaque = fields >> flag && flag == "opaque";
+            for (std::string flag; fields >> flag;) {
+                p.opaque = p.opaque || flag == "opaque";
+                p.borrowed = p.borrowed || flag == "borrowed";
+            }
             atlas.pictures.push_back(p);
         }
     }
@@ -508,30 +511,31 @@ TEST_F(AssetBuildTest, AtlasPagesHoldEveryPictureExactlyAsItsOwnFile) {
 
 namespace {
 
-// The "cover" lines of an atlas description: picture name -> its fully opaque rectangle.
-std::map<std::string, std::array<int, 4>> readCovers(const fs::path& file) {
-    std::map<std::string, std::array<int, 4>> covers;
+// The "cover" lines of an atlas description: picture name -> its fully opaque rectangles, in order.
+std::map<std::string, std::vector<std::array<int, 4>>> readCovers(const fs::path& file) {
+    std::map<std::string, std::vector<std::array<int, 4>>> covers;
     std::ifstream in(file);
     for (std::string line; std::getline(in, line);) {
         std::istringstream fields(line);
         std::string kind, name;
         std::array<int, 4> box{};
         if (fields >> kind >> name && kind == "cover" && fields >> box[0] >> box[1] >> box[2] >> box[3])
-            covers[name] = box;
+            covers[name].push_back(box);
     }
     return covers;
 }
 
 }  // namespace
 
-// What lies behind a picture's largest fully opaque rectangle need not be drawn: the description names
-// it, and only where it is at least a finger's width across.
+// What lies behind a picture's fully opaque rectangles need not be drawn: the description names the
+// largest, then those that add most to it, each at least a finger's width across.
 TEST_F(AssetBuildTest, AtlasNamesEachPicturesLargestOpaqueRectangle) {
     fs::path source = writeSource("panel.svg", svgWith(R"(  <g id="t_panel" class="layer">
     <rect x="20" y="100" width="600" height="800" fill="#000000" opacity="0.5"/>
     <rect x="100" y="200" width="300" height="300" fill="#ffcc00"/>
     <rect x="100" y="500" width="100" height="200" fill="#ffcc00"/>
   </g>
+  <g id="t_card" class="layer"><rect x="40" y="200" width="560" height="600" rx="40" fill="#ffeecc"/></g>
   <g id="t_glass" class="layer"><rect x="0" y="0" width="640" height="1096" fill="#ffffff" opacity="0.9"/></g>
   <g id="t_chip" class="item"><rect x="0" y="0" width="20" height="20" fill="#ff0000"/></g>
   <g id="t_back" class="layer jpg"><rect width="640" height="1096" fill="#2040a0"/></g>)"));
@@ -540,25 +544,137 @@ TEST_F(AssetBuildTest, AtlasNamesEachPicturesLargestOpaqueRectangle) {
     auto covers = readCovers(out / "panel.atlas");
     struct Case {
         const char* picture;
-        bool covered;
-        std::array<int, 4> box;
+        std::vector<std::array<int, 4>> boxes;
     };
     const Case cases[] = {
-        {"t_panel.png", true, {100, 200, 300, 300}},  // the larger of the two opaque parts' rectangles
-        {"t_glass.png", false, {}},                   // nothing is fully opaque
-        {"t_chip.png", false, {}},                    // too small to pay
-        {"t_back.jpg", true, {0, 0, 640, 1096}},      // opaque all over
+        // The larger of the two opaque parts, then the leg under it with the part beside it.
+        {"t_panel.png", {{100, 200, 300, 300}, {100, 200, 100, 500}}},
+        // A rounded card: its middle, then its full width and its full height.
+        {"t_card.png", {}},
+        {"t_glass.png", {}},                  // nothing is fully opaque
+        {"t_chip.png", {}},                   // too small to pay
+        {"t_back.jpg", {{0, 0, 640, 1096}}},  // opaque all over
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.picture);
-        ASSERT_EQ(covers.count(c.picture), c.covered ? 1u : 0u);
-        if (!c.covered) continue;
-        EXPECT_EQ(covers[c.picture], c.box);
+        const auto& found = covers[c.picture];
+        if (std::string(c.picture) == "t_card.png") {
+            ASSERT_EQ(found.size(), 3u) << "the middle, the full width, the full height";
+            auto spans = [&found](int side, int length) {
+                return std::any_of(found.begin() + 1, found.end(),
+                                   [=](const auto& b) { return b[side] == length; });
+            };
+            EXPECT_TRUE(spans(2, 560)) << "one from edge to edge";
+            EXPECT_TRUE(spans(3, 600)) << "one from top to bottom";
+        } else {
+            EXPECT_EQ(found, c.boxes);
+        }
         if (std::string(c.picture).ends_with(".jpg")) continue;
         Png own(out / c.picture);
         ASSERT_TRUE(own.ok());
-        const auto& b = c.box;
-        for (int y = b[1]; y < b[1] + b[3]; y += 7)
-            for (int x = b[0]; x < b[0] + b[2]; x += 7) ASSERT_EQ(own.alpha(x, y), 255) << x << ", " << y;
+        for (const auto& b : found) {
+            EXPECT_GE(std::min(b[2], b[3]), 48) << "a finger's width across";
+            for (int y = b[1]; y < b[1] + b[3]; y += 7)
+                for (int x = b[0]; x < b[0] + b[2]; x += 7) ASSERT_EQ(own.alpha(x, y), 255) << x << ", " << y;
+            for (int y : {b[1], b[1] + b[3] - 1})
+                for (int x : {b[0], b[0] + b[2] - 1})
+                    ASSERT_EQ(own.alpha(x, y), 255) << "corner " << x << ", " << y;
+        }
+    }
+}
+
+namespace {
+
+const Packed* packed(const Atlas& atlas, const std::string& name) {
+    for (const Packed& p : atlas.pictures)
+        if (p.name == name) return &p;
+    return nullptr;
+}
+
+const char* kBorrowedFrom = R"(  <g id="t_bin" class="item"><circle cx="60" cy="60" r="40" fill="#3080e0"/>
+    <rect x="30" y="50" width="60" height="50" fill="#e04080" opacity="0.7"/></g>
+  <g id="t_rug" class="layer"><rect x="100" y="800" width="300" height="120" rx="20" fill="#40c080"/></g>
+  <g id="t_vase" class="item"><circle cx="10" cy="10" r="9" fill="#ffcc00"/></g>)";
+const char* kBorrower =
+    R"(  <g id="t_floor" class="layer jpg"><rect width="640" height="1096" fill="#806040"/></g>
+  <g id="t_lamp" class="item"><rect x="0" y="0" width="50" height="80" fill="#ffffff"/></g>)";
+
+}  // namespace
+
+// A screen that draws pictures of another source among its own gets them packed into its pages too,
+// exactly as their own source draws them, marked as borrowed; their files stay their own source's.
+TEST_F(AssetBuildTest, BorrowedPicturesArePackedAsTheirOwnSourceDrawsThem) {
+    fs::path other = writeSource("other.svg", svgWith(kBorrowedFrom));
+    fs::path room = writeSource("room.svg", svgWith(kBorrower));
+    fs::path list = writeSource("room.borrows",
+                                "# what the room draws of other.svg\nother.svg: t_bin.png\n"
+                                "other.svg: t_rug.png   # the rug under it\n");
+    fs::path stamp = scratch / "room.svg.outputs";
+    RendererRun run = render(room, {"--atlas", "--borrow", list.string(), "--stamp", stamp.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(filesIn(out),
+              (std::set<std::string>{"t_floor.jpg", "t_lamp.png", "room.atlas", "room.atlas.0.png"}))
+        << "the borrowed pictures' files are written by their own source";
+    std::ifstream stampFile(stamp);
+    std::string listed((std::istreambuf_iterator<char>(stampFile)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(listed.find("t_bin"), std::string::npos);
+    ASSERT_EQ(render(other, {"--atlas"}).exitCode, 0);
+
+    Atlas mine = readAtlas(out / "room.atlas"), theirs = readAtlas(out / "other.atlas");
+    ASSERT_EQ(mine.pictures.size(), 4u) << "t_vase is not borrowed";
+    auto covers = readCovers(out / "room.atlas"), ownCovers = readCovers(out / "other.atlas");
+    for (const char* name : {"t_bin.png", "t_rug.png", "t_lamp.png"}) {
+        SCOPED_TRACE(name);
+        const Packed* p = packed(mine, name);
+        ASSERT_NE(p, nullptr);
+        const Packed* own = packed(theirs, name);
+        EXPECT_EQ(p->borrowed, own != nullptr);
+        if (!own) continue;
+        EXPECT_FALSE(own->borrowed);
+        EXPECT_EQ((std::array<int, 6>{p->w, p->h, p->trimX, p->trimY, p->width, p->height}),
+                  (std::array<int, 6>{own->w, own->h, own->trimX, own->trimY, own->width, own->height}));
+        EXPECT_EQ(covers.count(name), ownCovers.count(name));
+        if (covers.count(name)) {
+            EXPECT_EQ(covers[name], ownCovers[name]);
+        }
+        Png page(out / mine.pages[static_cast<size_t>(p->page)]), file(out / name);
+        ASSERT_TRUE(page.ok() && file.ok());
+        int differing = 0;
+        for (int y = 0; y < p->h; ++y)
+            for (int x = 0; x < p->w; ++x)
+                if (page.argb(p->x + x, p->y + y) != file.argb(p->trimX + x, p->trimY + y)) ++differing;
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+// A list that does not check out stops the build with its file and line named, and nothing is written.
+TEST_F(AssetBuildTest, BrokenBorrowListsAreNamedAndWriteNothing) {
+    struct Case {
+        const char* name;
+        const char* list;
+        int line;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a picture its source lacks", "other.svg: t_bin.png t_none.png\n", 1, "has no picture t_none.png"},
+        {"no colon", "# fine\nother.svg t_bin.png\n", 2, "expected 'SOURCE.svg: PICTURE...'"},
+        {"no picture", "other.svg:\n", 1, "names no picture"},
+        {"one of its own", "other.svg: t_lamp.png\n", 1, "t_lamp.png is a picture of this source"},
+        {"itself", "room.svg: t_floor.jpg\n", 1, "cannot borrow its own pictures"},
+        {"twice", "other.svg: t_bin.png\nother.svg: t_bin.png\n", 2, "t_bin.png is named twice"},
+        {"a source elsewhere", "../other.svg: t_bin.png\n", 1, "expected 'SOURCE.svg: PICTURE...'"},
+        {"a missing source", "gone.svg: t_bin.png\n", 1, "cannot open"},
+    };
+    writeSource("other.svg", svgWith(kBorrowedFrom));
+    fs::path room = writeSource("room.svg", svgWith(kBorrower));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path list = writeSource("room.borrows", c.list);
+        RendererRun run = render(room, {"--atlas", "--borrow", list.string()});
+        EXPECT_NE(run.exitCode, 0);
+        std::string where = list.string() + ":" + std::to_string(c.line) + ": ";
+        EXPECT_NE(run.err.find(where), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+        EXPECT_TRUE(filesIn(out).empty()) << "nothing written";
     }
 }

@@ -32,17 +32,51 @@ bool AtlasPacker::opaqueInside(cairo_surface_t* picture, const PixelBox& box) {
     return true;
 }
 
-PixelBox AtlasPacker::coverBox(cairo_surface_t* picture, const PixelBox& ink) {
-    if (ink.width <= 0) return PixelBox{};
-    if (cairo_image_surface_get_format(picture) != CAIRO_FORMAT_ARGB32) return ink;
+namespace {
+
+long long areaOf(const PixelBox& box) {
+    return static_cast<long long>(box.width) * box.height;
+}
+
+// The pixels of `box` that none of `taken` holds.
+long long areaOutside(const PixelBox& box, const std::vector<PixelBox>& taken) {
+    std::vector<PixelBox> parts{box}, kept;
+    for (const PixelBox& t : taken) {
+        kept.clear();
+        for (const PixelBox& r : parts) {
+            int x0 = std::max(r.left, t.left), x1 = std::min(r.left + r.width, t.left + t.width);
+            int y0 = std::max(r.top, t.top), y1 = std::min(r.top + r.height, t.top + t.height);
+            if (x0 >= x1 || y0 >= y1) {
+                kept.push_back(r);
+                continue;
+            }
+            auto keep = [&kept](int left, int top, int right, int bottom) {
+                if (right > left && bottom > top) kept.push_back({left, top, right - left, bottom - top});
+            };
+            keep(r.left, r.top, r.left + r.width, y0);
+            keep(r.left, y1, r.left + r.width, r.top + r.height);
+            keep(r.left, y0, x0, y1);
+            keep(x1, y0, r.left + r.width, y1);
+        }
+        parts.swap(kept);
+    }
+    long long area = 0;
+    for (const PixelBox& r : parts) area += areaOf(r);
+    return area;
+}
+
+}  // namespace
+
+PixelBox AtlasPacker::bestOpaqueRectangle(cairo_surface_t* picture, const PixelBox& ink,
+                                          const std::vector<PixelBox>& taken) {
     const unsigned char* data = cairo_image_surface_get_data(picture);
     int stride = cairo_image_surface_get_stride(picture);
-    // The largest rectangle under the skyline of opaque columns, row by row: `height[x]` counts the
-    // fully opaque pixels straight above and at (x, y).
+    // Every rectangle that cannot grow is under the skyline of opaque columns at its bottom row:
+    // `height[x]` counts the fully opaque pixels straight above and at (x, y).
     std::vector<int> height(static_cast<size_t>(ink.width) + 1, 0);
     std::vector<int> rising;
     PixelBox best;
-    long long bestArea = 0;
+    long long bestGain = 0;
     for (int y = ink.top; y < ink.top + ink.height; ++y) {
         const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<size_t>(y) * stride);
         for (int x = 0; x < ink.width; ++x)
@@ -55,16 +89,31 @@ PixelBox AtlasPacker::coverBox(cairo_surface_t* picture, const PixelBox& ink) {
                 int h = height[static_cast<size_t>(rising.back())];
                 rising.pop_back();
                 int from = rising.empty() ? 0 : rising.back() + 1;
-                long long area = static_cast<long long>(h) * (x - from);
-                if (area > bestArea) {
-                    bestArea = area;
-                    best = PixelBox{ink.left + from, y - h + 1, x - from, h};
+                PixelBox box{ink.left + from, y - h + 1, x - from, h};
+                if (box.width < kMinCoverSide || box.height < kMinCoverSide || areaOf(box) <= bestGain)
+                    continue;
+                long long gain = areaOutside(box, taken);
+                if (gain > bestGain) {
+                    bestGain = gain;
+                    best = box;
                 }
             }
             rising.push_back(x);
         }
     }
     return best;
+}
+
+std::vector<PixelBox> AtlasPacker::coverBoxes(cairo_surface_t* picture, const PixelBox& ink) {
+    std::vector<PixelBox> covers;
+    if (ink.width < kMinCoverSide || ink.height < kMinCoverSide) return covers;
+    if (cairo_image_surface_get_format(picture) != CAIRO_FORMAT_ARGB32) return {ink};
+    while (covers.size() < static_cast<size_t>(kMostCovers)) {
+        PixelBox next = bestOpaqueRectangle(picture, ink, covers);
+        if (next.width == 0 || (!covers.empty() && areaOutside(next, covers) < kMinCoverGain)) break;
+        covers.push_back(next);
+    }
+    return covers;
 }
 
 std::string AtlasPacker::inkRuns(cairo_surface_t* picture, const PixelBox& box) {
@@ -111,16 +160,16 @@ std::string AtlasPacker::inkRuns(cairo_surface_t* picture, const PixelBox& box) 
     return runs;
 }
 
-void AtlasPacker::add(const std::string& fileName, cairo_surface_t* picture) {
+void AtlasPacker::add(const std::string& fileName, cairo_surface_t* picture, bool borrowed) {
     Entry entry;
     entry.name = fileName;
+    entry.borrowed = borrowed;
     entry.width = cairo_image_surface_get_width(picture);
     entry.height = cairo_image_surface_get_height(picture);
     entry.ink = inkBox(picture);
     entry.opaque = opaqueInside(picture, entry.ink);
     entry.inkRuns = inkRuns(picture, entry.ink);
-    entry.cover = coverBox(picture, entry.ink);
-    if (entry.cover.width < kMinCoverSide || entry.cover.height < kMinCoverSide) entry.cover = PixelBox{};
+    entry.covers = coverBoxes(picture, entry.ink);
     if (entry.ink.width > 0) {
         entry.pixels.reset(
             cairo_image_surface_create(CAIRO_FORMAT_ARGB32, entry.ink.width, entry.ink.height));
@@ -321,12 +370,12 @@ std::string AtlasPacker::description() const {
                 std::to_string(ink ? e.x : 0) + " " + std::to_string(ink ? e.y : 0) + " " +
                 std::to_string(e.ink.width) + " " + std::to_string(e.ink.height) + " " +
                 std::to_string(e.ink.left) + " " + std::to_string(e.ink.top) + " " + std::to_string(e.width) +
-                " " + std::to_string(e.height) + (e.opaque ? " opaque" : "") + "\n";
+                " " + std::to_string(e.height) + (e.opaque ? " opaque" : "") +
+                (e.borrowed ? " borrowed" : "") + "\n";
         if (!e.inkRuns.empty()) text += "ink " + e.name + " " + e.inkRuns + "\n";
-        if (e.cover.width > 0)
-            text += "cover " + e.name + " " + std::to_string(e.cover.left) + " " +
-                    std::to_string(e.cover.top) + " " + std::to_string(e.cover.width) + " " +
-                    std::to_string(e.cover.height) + "\n";
+        for (const PixelBox& c : e.covers)
+            text += "cover " + e.name + " " + std::to_string(c.left) + " " + std::to_string(c.top) + " " +
+                    std::to_string(c.width) + " " + std::to_string(c.height) + "\n";
     }
     return text;
 }

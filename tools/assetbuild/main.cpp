@@ -1,20 +1,26 @@
 // chalk_svg_render: turns one picture source (SVG) into the pictures the game loads.
 //
-//   chalk_svg_render [--emoji ICONS.json] [--stamp FILE] [--atlas] SOURCE.svg OUTPUT_DIR
+//   chalk_svg_render [--emoji ICONS.json] [--stamp FILE] [--atlas [--borrow LIST]] SOURCE.svg OUTPUT_DIR
 //   chalk_svg_render --list SOURCE.svg
 //
 // Every top-level group with class "layer" or "item" becomes OUTPUT_DIR/<id>.png (or .jpg with class
 // "jpg"). --atlas also packs all of them into the pages OUTPUT_DIR/<source>.atlas.N.png described by
-// OUTPUT_DIR/<source>.atlas, which the game draws from. On any problem it prints "<source>[:<line>]:
-// <reason>" to stderr, exits 1 and writes nothing.
+// OUTPUT_DIR/<source>.atlas, which the game draws from; --borrow packs there too the pictures of other
+// sources that LIST names (see BorrowList.h), without writing their files (their own source does).
+// On any problem it prints "<source>[:<line>]: <reason>" to stderr, exits 1 and writes nothing.
 // --list prints the output file names, one per line, without rendering.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "AtlasPacker.h"
+#include "BorrowList.h"
 #include "BuildError.h"
 #include "EmojiExpander.h"
 #include "EmojiSet.h"
@@ -30,12 +36,14 @@ struct Options {
     bool atlas = false;
     std::string emojiPath;
     std::string stampPath;
+    std::string borrowPath;
     std::string source;
     std::string outputDir;
 };
 
 constexpr const char* kUsage =
-    "usage: chalk_svg_render [--emoji ICONS.json] [--stamp FILE] [--atlas] SOURCE.svg OUTPUT_DIR\n"
+    "usage: chalk_svg_render [--emoji ICONS.json] [--stamp FILE] [--atlas [--borrow LIST]] SOURCE.svg "
+    "OUTPUT_DIR\n"
     "       chalk_svg_render --list SOURCE.svg\n";
 
 std::optional<Options> parseOptions(int argc, char** argv) {
@@ -47,8 +55,10 @@ std::optional<Options> parseOptions(int argc, char** argv) {
             options.list = true;
         } else if (arg == "--atlas") {
             options.atlas = true;
-        } else if ((arg == "--emoji" || arg == "--stamp") && i + 1 < argc) {
-            (arg == "--emoji" ? options.emojiPath : options.stampPath) = argv[++i];
+        } else if ((arg == "--emoji" || arg == "--stamp" || arg == "--borrow") && i + 1 < argc) {
+            (arg == "--emoji"   ? options.emojiPath
+             : arg == "--stamp" ? options.stampPath
+                                : options.borrowPath) = argv[++i];
         } else if (arg.rfind("--", 0) == 0) {
             return std::nullopt;
         } else {
@@ -56,6 +66,7 @@ std::optional<Options> parseOptions(int argc, char** argv) {
         }
     }
     if (positional.size() != (options.list ? 1u : 2u)) return std::nullopt;
+    if (!options.borrowPath.empty() && !options.atlas) return std::nullopt;
     options.source = positional[0];
     if (!options.list) options.outputDir = positional[1];
     return options;
@@ -78,20 +89,59 @@ std::string sourceStem(const std::string& source) {
     return name.substr(0, name.rfind('.'));
 }
 
+// Renders the pictures that the list borrows from other sources, exactly as their own source renders
+// them, into `atlas`.
+void packBorrowed(AtlasPacker& atlas, const std::vector<BorrowList::Borrowed>& borrowed,
+                  const std::vector<PictureJob>& own, const Options& options) {
+    std::set<std::string> ownNames;
+    for (const PictureJob& picture : own) ownNames.insert(picture.fileName);
+    std::map<std::string, std::vector<const BorrowList::Borrowed*>> bySource;
+    for (const BorrowList::Borrowed& b : borrowed) bySource[b.source].push_back(&b);
+    for (const auto& [path, wanted] : bySource) {
+        std::string where = options.borrowPath + ":" + std::to_string(wanted.front()->line) + ": ";
+        std::error_code ec;
+        if (std::filesystem::equivalent(path, options.source, ec))
+            throw BuildError(where + "a source cannot borrow its own pictures");
+        SvgDocument other = [&] {
+            try {
+                return SvgDocument::load(path);
+            } catch (const BuildError& e) {
+                throw BuildError(where + path + ": " + e.what());
+            }
+        }();
+        std::vector<PictureJob> jobs = PictureList::find(other);
+        expandIcons(other, options.emojiPath);
+        PictureRenderer renderer(other.serialize(), path);
+        for (const BorrowList::Borrowed* b : wanted) {
+            where = options.borrowPath + ":" + std::to_string(b->line) + ": ";
+            if (ownNames.count(b->picture))
+                throw BuildError(where + b->picture + " is a picture of this source");
+            auto job = std::find_if(jobs.begin(), jobs.end(),
+                                    [b](const PictureJob& j) { return j.fileName == b->picture; });
+            if (job == jobs.end()) throw BuildError(where + path + " has no picture " + b->picture);
+            atlas.add(b->picture, renderer.render(*job).get(), true);
+        }
+    }
+}
+
 void renderAll(SvgDocument& source, const std::vector<PictureJob>& pictures, const Options& options) {
     expandIcons(source, options.emojiPath);
     PictureRenderer renderer(source.serialize(), options.source);
+    std::vector<BorrowList::Borrowed> borrowed;
+    if (!options.borrowPath.empty()) borrowed = BorrowList::read(options.borrowPath);
     std::vector<std::string> names;
     for (const PictureJob& picture : pictures) names.push_back(picture.fileName);
     AtlasPacker atlas(sourceStem(options.source));
-    // Pages are not known before packing; a source never needs more pages than pictures.
-    OutputBatch batch(options.outputDir, options.atlas ? 2 * pictures.size() + 1 : pictures.size());
+    // Pages are not known before packing; a source never needs more pages than pictures it packs.
+    OutputBatch batch(options.outputDir,
+                      options.atlas ? 2 * pictures.size() + borrowed.size() + 1 : pictures.size());
     for (const PictureJob& picture : pictures) {
         CairoSurface surface = renderer.render(picture);
         batch.stage(picture.fileName, surface.get(), picture.jpg);
         if (options.atlas) atlas.add(picture.fileName, surface.get());
     }
     if (options.atlas) {
+        packBorrowed(atlas, borrowed, pictures, options);
         atlas.pack();
         for (size_t i = 0; i < atlas.pageCount(); ++i) {
             batch.stage(atlas.pageName(i), atlas.page(i), false);
