@@ -336,12 +336,12 @@ void SdlRenderer::endFrame() {
     frameStats_ = {};
 }
 
-bool SdlRenderer::beginOffscreen() {
-    if (drawingOffscreen_) return false;
+bool SdlRenderer::beginOffscreen(int slot) {
+    if (drawingOffscreen_ >= 0 || slot < 0 || slot >= kOffscreenSlots) return false;
     int w = outputWidth(), h = outputHeight();
-    auto* current = offscreen_ ? static_cast<SdlTexture*>(offscreen_.get()) : nullptr;
-    if (!current || current->info().width != w || current->info().height != h) {
-        offscreen_.reset();
+    std::shared_ptr<Texture>& picture = offscreen_[static_cast<std::size_t>(slot)];
+    if (!picture || picture->info().width != w || picture->info().height != h) {
+        picture.reset();
         SDL_Texture* target = SDL_CreateTexture(renderer_, kPixelFormat, SDL_TEXTUREACCESS_TARGET, w, h);
         if (!target) return false;
         SDL_SetTextureBlendMode(target, SDL_BLENDMODE_BLEND);
@@ -349,23 +349,30 @@ bool SdlRenderer::beginOffscreen() {
         info.width = info.trimW = w;
         info.height = info.trimH = h;
         info.bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
-        offscreen_ = std::make_shared<SdlTexture>(owner_, target, info);
+        picture = std::make_shared<SdlTexture>(owner_, target, info);
     }
     flush();
-    if (SDL_SetRenderTarget(renderer_, static_cast<SdlTexture*>(offscreen_.get())->sdlTexture()) != 0)
+    if (SDL_SetRenderTarget(renderer_, static_cast<SdlTexture*>(picture.get())->sdlTexture()) != 0)
         return false;
-    drawingOffscreen_ = true;
+    drawingOffscreen_ = slot;
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     return true;
 }
 
 const Texture* SdlRenderer::finishOffscreen() {
-    if (!drawingOffscreen_) return nullptr;
+    if (drawingOffscreen_ < 0) return nullptr;
     flush();
     SDL_SetRenderTarget(renderer_, nullptr);
-    drawingOffscreen_ = false;
-    return offscreen_.get();
+    const Texture* picture = offscreen_[static_cast<std::size_t>(drawingOffscreen_)].get();
+    drawingOffscreen_ = -1;
+    return picture;
+}
+
+void SdlRenderer::releaseOffscreen() {
+    finishOffscreen();
+    // A texture about to go flushes the draws waiting on it first (forgetTexture).
+    for (std::shared_ptr<Texture>& picture : offscreen_) picture.reset();
 }
 
 void SdlRenderer::forgetTexture(SDL_Texture* texture) {

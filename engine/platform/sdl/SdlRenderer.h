@@ -1,6 +1,7 @@
 #pragma once
 #include <SDL.h>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -32,8 +33,9 @@ public:
     void beginFrame(Color clear) override;
     void drawTriangles(const Texture* texture, Blend blend, const Vertex* vertices, int count) override;
     void endFrame() override;
-    bool beginOffscreen() override;
+    bool beginOffscreen(int slot) override;
     const Texture* finishOffscreen() override;
+    void releaseOffscreen() override;
     RenderStats lastFrameStats() const override { return lastStats_; }
     bool cutsAnywhereExactly() const override { return !software_; }
 
@@ -74,9 +76,10 @@ private:
     void issue(Pending& draw);
     std::vector<Pending> pending_;
 
-    float frameW_ = 0, frameH_ = 0;       // output size of the frame being drawn
-    std::shared_ptr<Texture> offscreen_;  // kept from frame to frame while the output size stays
-    bool drawingOffscreen_ = false;
+    float frameW_ = 0, frameH_ = 0;  // output size of the frame being drawn
+    // Kept from frame to frame while the output size stays, until released.
+    std::array<std::shared_ptr<Texture>, kOffscreenSlots> offscreen_;
+    int drawingOffscreen_ = -1;  // the slot being drawn into
     RenderStats frameStats_;
     RenderStats lastStats_;
 };

@@ -378,8 +378,8 @@ TEST_F(SdlRendererTest, FillCountsOnlyWhatLiesOnTheScreen) {
 
 TEST_F(SdlRendererTest, AnOffscreenPictureIsBlendedAsOneWhole) {
     renderer().beginFrame(kBlue);
-    ASSERT_TRUE(renderer().beginOffscreen());
-    EXPECT_FALSE(renderer().beginOffscreen()) << "one at a time";
+    ASSERT_TRUE(renderer().beginOffscreen(0));
+    EXPECT_FALSE(renderer().beginOffscreen(1)) << "one at a time";
     // A red back layer wholly covered by a white front one: the picture is white only.
     draw(renderer(), nullptr, quad(0, 0, 64, 48, kRed));
     draw(renderer(), nullptr, quad(0, 0, 64, 48, kWhite));
@@ -393,6 +393,41 @@ TEST_F(SdlRendererTest, AnOffscreenPictureIsBlendedAsOneWhole) {
     renderer().endFrame();
     EXPECT_TRUE(near(pixel(32, 24), Color{128, 128, 255, 255}, 3)) << "white over blue, no red";
     EXPECT_TRUE(near(pixel(w - 2, h - 2), Color{0, 0, 128, 255}, 3)) << "the picture is black elsewhere";
+}
+
+TEST_F(SdlRendererTest, OffscreenPicturesKeepWhatWasDrawnIntoThemFromFrameToFrame) {
+    const int w = renderer().outputWidth(), h = renderer().outputHeight();
+    const auto whole = [&](Color c) { return quad(0, 0, static_cast<float>(w), static_cast<float>(h), c); };
+    renderer().beginFrame(kBlack);
+    EXPECT_FALSE(renderer().beginOffscreen(Renderer::kOffscreenSlots)) << "no such slot";
+    ASSERT_TRUE(renderer().beginOffscreen(0));
+    draw(renderer(), nullptr, quad(0, 0, 16, 16, kRed));
+    const Texture* red = renderer().finishOffscreen();
+    ASSERT_TRUE(renderer().beginOffscreen(1));
+    draw(renderer(), nullptr, quad(0, 0, 16, 16, kBlue));
+    const Texture* blue = renderer().finishOffscreen();
+    ASSERT_NE(red, blue);
+    renderer().endFrame();
+
+    // Later frames draw them without drawing into them again, each as it was made.
+    for (auto [picture, colour] : {std::pair{red, kRed}, {blue, kBlue}, {red, kRed}}) {
+        renderer().beginFrame(kWhite);
+        draw(renderer(), picture, whole(kWhite), Blend::Opaque);
+        renderer().endFrame();
+        EXPECT_TRUE(near(pixel(8, 8), colour));
+        EXPECT_TRUE(near(pixel(32, 32), kBlack)) << "cleared to black where nothing was drawn";
+    }
+    // Drawing into a slot again starts its picture afresh.
+    renderer().beginFrame(kBlack);
+    ASSERT_TRUE(renderer().beginOffscreen(0));
+    draw(renderer(), nullptr, quad(20, 20, 8, 8, kWhite));
+    const Texture* again = renderer().finishOffscreen();
+    draw(renderer(), again, whole(kWhite), Blend::Opaque);
+    renderer().endFrame();
+    EXPECT_TRUE(near(pixel(8, 8), kBlack));
+    EXPECT_TRUE(near(pixel(24, 24), kWhite));
+    renderer().releaseOffscreen();
+    renderer().releaseOffscreen();  // nothing left to release
 }
 
 TEST_F(SdlRendererTest, ScreenshotIsAnOpaquePngOfTheFrame) {
