@@ -303,7 +303,8 @@ void Director::drawCrossFade(RenderContext& rc, Scene* leaving, Scene* arriving,
         kept_.arriving = {renderer.finishOffscreen(), std::move(arrivingNow)};
     }
     rc.countNodes(arrivingNodes);
-    if (a > 0) drawOverOutput(rc, kept_.arriving.picture, a, false);
+    if (a > 0 && !renderer.blendOverOutput(kept_.arriving.picture, a))
+        drawOverOutput(rc, kept_.arriving.picture, a, false);
 }
 
 void Director::drawCrossFadeAfresh(RenderContext& rc, Scene* leaving, Scene* arriving, float alpha) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -59,6 +60,10 @@ public:
     virtual const Texture* finishOffscreen() = 0;
     // Frees every off-screen picture.
     virtual void releaseOffscreen() = 0;
+    // Blends an off-screen picture over the whole output at `alpha`, pixel for pixel as drawing it over
+    // the output at that opacity would, where the renderer has a quicker way to do so. False when it
+    // has none: then draw it.
+    virtual bool blendOverOutput(const Texture* /*picture*/, std::uint8_t /*alpha*/) { return false; }
     virtual RenderStats lastFrameStats() const = 0;
     // Whether a scaled or shifted picture drawn in parts looks exactly as drawn whole. A GPU spreads
     // texture coordinates over each part as over the whole; a software scaler rounds each part's

@@ -36,6 +36,9 @@ public:
     bool beginOffscreen(int slot) override;
     const Texture* finishOffscreen() override;
     void releaseOffscreen() override;
+    // On a software renderer, band by band on the CPU with SDL's own arithmetic: its blend of a
+    // picture at reduced opacity takes several times as long as reading the pixels back and writing them.
+    bool blendOverOutput(const Texture* picture, std::uint8_t alpha) override;
     RenderStats lastFrameStats() const override { return lastStats_; }
     bool cutsAnywhereExactly() const override { return !software_; }
 
@@ -80,6 +83,12 @@ private:
     // Kept from frame to frame while the output size stays, until released.
     std::array<std::shared_ptr<Texture>, kOffscreenSlots> offscreen_;
     int drawingOffscreen_ = -1;  // the slot being drawn into
+    // Whether the output holds 8 bits a channel, which blendOverOutput reads and writes unchanged.
+    bool outputReadsBackExactly() const;
+    // Rows of the output that blendOverOutput blends at a time, and its buffers for them.
+    static constexpr int kBlendRows = 64;
+    std::shared_ptr<Texture> blendBand_;
+    std::vector<Uint32> under_, over_;
     RenderStats frameStats_;
     RenderStats lastStats_;
 };
