@@ -289,10 +289,11 @@ void Director::drawCrossFade(RenderContext& rc, Scene* leaving, Scene* arriving,
     const int arrivingNodes = arriving ? record(rc, *arriving, arrivingNow) : 0;
     const bool arrivingKept =
         arriving && fitsOutput(kept_.arriving, renderer) && kept_.arriving.madeFrom == arrivingNow;
-    if (leaving) drawLeaving(rc, *leaving, arriving && a > 0 && !arrivingKept);
+    // Even while still invisible the arriving scene is drawn into its picture, which shows from the next
+    // frame on: making it then too, with the leaving one's, would draw a screen more than any frame.
+    if (leaving) drawLeaving(rc, *leaving, arriving && !arrivingKept);
     if (!arriving) return;
-    // Invisible, the arriving scene is counted but not drawn.
-    if (a > 0 && !arrivingKept) {
+    if (!arrivingKept) {
         if (!renderer.beginOffscreen(1)) {
             drawScene(rc, *arriving, alpha);
             return;
@@ -332,7 +333,7 @@ void Director::drawLeaving(RenderContext& rc, Scene& leaving, bool arrivingNeeds
     } else {
         // What stood still since the last frame is worth a picture when it covers more than the one
         // screen that copying the picture costs. Not in a frame that makes the arriving scene's picture
-        // too, which would draw a screen more than any frame before.
+        // too, which would draw a screen more than a frame without kept pictures.
         const std::size_t still = kept_.recordedBefore ? now.commonPrefix(kept_.leavingBefore) : now.size();
         const double screen = static_cast<double>(renderer.outputWidth()) * renderer.outputHeight();
         if (!arrivingNeedsDrawing && now.area(still) > kPictureWorthScreens * screen &&
