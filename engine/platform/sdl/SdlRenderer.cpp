@@ -439,10 +439,9 @@ bool SdlRenderer::outputReadsBackExactly() const {
     SDL_Window* window = SDL_RenderGetWindow(renderer_);
     if (!window) return true;
     const Uint32 format = SDL_GetWindowPixelFormat(window);
-    return SDL_BYTESPERPIXEL(format) == 4 && !SDL_ISPIXELFORMAT_INDEXED(format) &&
-           (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888 ||
-            format == SDL_PIXELFORMAT_ABGR8888 || format == SDL_PIXELFORMAT_BGR888 ||
-            format == SDL_PIXELFORMAT_RGBA8888 || format == SDL_PIXELFORMAT_BGRA8888);
+    return format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888 ||
+           format == SDL_PIXELFORMAT_ABGR8888 || format == SDL_PIXELFORMAT_BGR888 ||
+           format == SDL_PIXELFORMAT_RGBA8888 || format == SDL_PIXELFORMAT_BGRA8888;
 }
 
 bool SdlRenderer::blendOverOutput(const Texture* picture, std::uint8_t alpha) {

@@ -53,6 +53,8 @@ public:
 private:
     std::shared_ptr<Texture> upload(SDL_Surface* argb, const SDL_Rect& part);
     void flush();
+    // Whether the output holds 8 bits a channel, which blendOverOutput reads and writes unchanged.
+    bool outputReadsBackExactly() const;
 
     SDL_Renderer* renderer_;
     bool presents_;
@@ -83,8 +85,6 @@ private:
     // Kept from frame to frame while the output size stays, until released.
     std::array<std::shared_ptr<Texture>, kOffscreenSlots> offscreen_;
     int drawingOffscreen_ = -1;  // the slot being drawn into
-    // Whether the output holds 8 bits a channel, which blendOverOutput reads and writes unchanged.
-    bool outputReadsBackExactly() const;
     // Rows of the output that blendOverOutput blends at a time, and its buffers for them.
     static constexpr int kBlendRows = 64;
     std::shared_ptr<Texture> blendBand_;
