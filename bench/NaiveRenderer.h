@@ -27,8 +27,9 @@ public:
     void drawTriangles(const eng::Texture* texture, eng::Blend blend, const eng::Vertex* vertices,
                        int count) override;
     void endFrame() override;
-    bool beginOffscreen() override { return false; }
+    bool beginOffscreen(int) override { return false; }
     const eng::Texture* finishOffscreen() override { return nullptr; }
+    void releaseOffscreen() override {}
     eng::RenderStats lastFrameStats() const override { return last_; }
     bool saveScreenshot(const std::filesystem::path&) override { return false; }
     void setBatching(bool) override {}

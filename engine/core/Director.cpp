@@ -13,6 +13,10 @@ namespace eng {
 
 namespace {
 
+// A kept picture of a leaving scene costs a screen of fill to copy each frame: it is only made of
+// drawing that covers more than that (a background alone saves nothing).
+constexpr double kPictureWorthScreens = 1.1;
+
 // Whether a node still hangs in the scene: one removed while a touch or key is being handed out is
 // gone for input, even before the end of the frame destroys it.
 bool belongsTo(const Node* node, const Scene* scene) {
@@ -64,6 +68,7 @@ void Director::beginTransition(Scene* arriving, std::unique_ptr<Scene> leaving, 
         return;
     }
     veil_.active = false;
+    forgetCrossFadePictures();
     transition_.active = true;
     transition_.spec = t;
     transition_.startedAt = time_;
@@ -76,6 +81,7 @@ void Director::beginTransition(Scene* arriving, std::unique_ptr<Scene> leaving, 
 void Director::finishTransition() {
     if (!transition_.active) return;
     transition_.active = false;
+    forgetCrossFadePictures();
     bury(std::move(transition_.leaving));
     transition_.below = nullptr;
     transition_.arriving = nullptr;
@@ -230,8 +236,7 @@ int Director::draw(Renderer& renderer) {
                 blackOver(static_cast<float>((1 - t) * 2));
             }
         } else {
-            if (from) drawScene(rc, *from, 1.f);
-            if (current) crossFadeIn(rc, *current, static_cast<float>(t));
+            drawCrossFade(rc, from, current, static_cast<float>(t));
         }
     } else if (current) {
         drawScene(rc, *current, 1.f);
@@ -257,23 +262,100 @@ void Director::drawScene(RenderContext& rc, Scene& scene, float opacity) {
     rc.endDrawing();
 }
 
-void Director::crossFadeIn(RenderContext& rc, Scene& arriving, float alpha) {
-    // The arriving scene is blended as the picture it makes, so its hidden layers never show through
-    // the ones in front of them.
-    Affine identity;
-    Renderer& renderer = rc.renderer();
-    if (!renderer.beginOffscreen()) {
-        drawScene(rc, arriving, alpha);
+void Director::forgetCrossFadePictures() {
+    if (kept_.leaving.picture || kept_.arriving.picture) engine_.renderer().releaseOffscreen();
+    kept_ = {};
+}
+
+int Director::record(RenderContext& rc, Scene& scene, DrawList& list) {
+    rc.beginRecording(list);
+    drawScene(rc, scene, 1.f);
+    return rc.finishRecording();
+}
+
+bool Director::fitsOutput(const KeptPicture& kept, const Renderer& renderer) const {
+    return kept.picture && kept.picture->info().width == renderer.outputWidth() &&
+           kept.picture->info().height == renderer.outputHeight();
+}
+
+void Director::drawCrossFade(RenderContext& rc, Scene* leaving, Scene* arriving, float alpha) {
+    if (!culling_) {
+        drawCrossFadeAfresh(rc, leaving, arriving, alpha);
         return;
     }
-    drawScene(rc, arriving, 1.f);
-    const Texture* picture = renderer.finishOffscreen();
-    auto a = static_cast<std::uint8_t>(std::clamp(alpha, 0.f, 1.f) * 255.f + 0.5f);
+    Renderer& renderer = rc.renderer();
+    const auto a = static_cast<std::uint8_t>(std::clamp(alpha, 0.f, 1.f) * 255.f + 0.5f);
+    DrawList arrivingNow;
+    const int arrivingNodes = arriving ? record(rc, *arriving, arrivingNow) : 0;
+    const bool arrivingKept =
+        arriving && fitsOutput(kept_.arriving, renderer) && kept_.arriving.madeFrom == arrivingNow;
+    // Even while still invisible the arriving scene is drawn into its picture, which shows from the next
+    // frame on: making it then too, with the leaving one's, would draw a screen more than any frame.
+    if (leaving) drawLeaving(rc, *leaving, arriving && !arrivingKept);
+    if (!arriving) return;
+    if (!arrivingKept) {
+        if (!renderer.beginOffscreen(1)) {
+            drawScene(rc, *arriving, alpha);
+            return;
+        }
+        // Blended as the one finished picture it makes, its hidden layers never show through the ones
+        // in front of them.
+        arrivingNow.draw(renderer, 0, arrivingNow.size());
+        kept_.arriving = {renderer.finishOffscreen(), std::move(arrivingNow)};
+    }
+    rc.countNodes(arrivingNodes);
+    if (a > 0 && !renderer.blendOverOutput(kept_.arriving.picture, a))
+        drawOverOutput(rc, kept_.arriving.picture, a, false);
+}
+
+void Director::drawCrossFadeAfresh(RenderContext& rc, Scene* leaving, Scene* arriving, float alpha) {
+    if (leaving) drawScene(rc, *leaving, 1.f);
+    if (!arriving) return;
+    Renderer& renderer = rc.renderer();
+    if (!renderer.beginOffscreen(1)) {
+        drawScene(rc, *arriving, alpha);
+        return;
+    }
+    drawScene(rc, *arriving, 1.f);
+    kept_.arriving = {renderer.finishOffscreen(), {}};
+    drawOverOutput(rc, kept_.arriving.picture,
+                   static_cast<std::uint8_t>(std::clamp(alpha, 0.f, 1.f) * 255.f + 0.5f), false);
+}
+
+void Director::drawLeaving(RenderContext& rc, Scene& leaving, bool arrivingNeedsDrawing) {
+    Renderer& renderer = rc.renderer();
+    DrawList now;
+    rc.countNodes(record(rc, leaving, now));
+    KeptPicture& kept = kept_.leaving;
+    std::size_t shown = 0;  // leading submissions the kept picture shows
+    if (fitsOutput(kept, renderer) && now.startsWith(kept.madeFrom)) {
+        shown = kept.madeFrom.size();
+    } else {
+        // What stood still since the last frame is worth a picture when it covers more than the one
+        // screen that copying the picture costs. Not in a frame that makes the arriving scene's picture
+        // too, which would draw a screen more than a frame without kept pictures.
+        const std::size_t still = kept_.recordedBefore ? now.commonPrefix(kept_.leavingBefore) : now.size();
+        const double screen = static_cast<double>(renderer.outputWidth()) * renderer.outputHeight();
+        if (!arrivingNeedsDrawing && now.area(still) > kPictureWorthScreens * screen &&
+            renderer.beginOffscreen(0)) {
+            now.draw(renderer, 0, still);
+            kept = {renderer.finishOffscreen(), now.leading(still)};
+            shown = still;
+        }
+    }
+    if (shown > 0) drawOverOutput(rc, kept.picture, 255, true);
+    now.draw(renderer, shown, now.size());
+    kept_.leavingBefore = std::move(now);
+    kept_.recordedBefore = true;
+}
+
+void Director::drawOverOutput(RenderContext& rc, const Texture* picture, std::uint8_t alpha,
+                              bool opaque) const {
     // The picture is the whole output, bars included: spread it over the design points that map there.
     const Vec2 low = pixelToDesign({0, static_cast<float>(outputH_)});
     const Vec2 high = pixelToDesign({static_cast<float>(outputW_), 0});
-    rc.drawTexturedRect(picture, identity, {low, {high.x - low.x, high.y - low.y}}, 0, 0, 1, 1,
-                        {255, 255, 255, a});
+    rc.drawTexturedRect(picture, Affine{}, {low, {high.x - low.x, high.y - low.y}}, 0, 0, 1, 1,
+                        {255, 255, 255, alpha}, opaque ? Blend::Opaque : Blend::Alpha);
 }
 
 void Director::drawBars(RenderContext& rc) const {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/DrawList.h"
 #include "engine/core/Geometry.h"
 #include "engine/core/Input.h"
 #include "engine/core/Scene.h"
@@ -13,6 +14,7 @@ namespace eng {
 class Engine;
 class Renderer;
 class RenderContext;
+class Texture;
 
 struct Transition {
     enum class Kind { None, Fade, CrossFade };
@@ -90,8 +92,8 @@ public:
     Vec2 pixelToDesign(Vec2 pixel) const;
     void showStats(bool on) { statsShown_ = on; }
     bool statsShown() const { return statsShown_; }
-    // Off: every node is drawn, even off screen or hidden behind an opaque full-screen picture
-    // (benchmarks compare against that).
+    // Off: every node is drawn, even off screen or hidden behind an opaque full-screen picture, and a
+    // cross-fade draws both scenes afresh in every frame (benchmarks compare against that).
     void setCulling(bool on) { culling_ = on; }
     // Draws the frame without presenting statistics; returns the number of nodes drawn.
     int draw(Renderer& renderer);
@@ -123,10 +125,34 @@ private:
         Duration startedAt;
         Duration length;
     };
+    // Both scenes of a cross-fade keep running, yet often little or nothing of what they draw changes:
+    // each is kept as an off-screen picture with what it was made from, which stands in for that while
+    // it stays the same. The arriving scene's picture is the whole scene (it is blended as one), the
+    // leaving scene's the part of its drawing up to the first thing that moves, the rest drawn over it.
+    // The leaving scene is slot 0, the arriving one slot 1.
+    struct KeptPicture {
+        const Texture* picture = nullptr;
+        DrawList madeFrom;
+    };
+    struct CrossFadePictures {
+        KeptPicture leaving, arriving;
+        DrawList leavingBefore;  // what the leaving scene drew the frame before
+        bool recordedBefore = false;
+    };
     void beginTransition(Scene* arriving, std::unique_ptr<Scene> leaving, Scene* below, Transition t);
     // How dark a running fade has the screen now (0..1), and whether it brings `arriving` in.
     float fadeBlack() const;
-    void crossFadeIn(RenderContext& rc, Scene& arriving, float alpha);
+    void drawCrossFade(RenderContext& rc, Scene* leaving, Scene* arriving, float alpha);
+    // As the cross-fade was drawn before pictures were kept: the benchmarks' baseline draws everything.
+    void drawCrossFadeAfresh(RenderContext& rc, Scene* leaving, Scene* arriving, float alpha);
+    void drawLeaving(RenderContext& rc, Scene& leaving, bool arrivingNeedsDrawing);
+    // Records what drawing `scene` would draw, drawing nothing; returns the nodes it would count.
+    int record(RenderContext& rc, Scene& scene, DrawList& list);
+    // Whether a kept picture was made for the output as it is now.
+    bool fitsOutput(const KeptPicture& kept, const Renderer& renderer) const;
+    // Draws a picture of the whole output over it.
+    void drawOverOutput(RenderContext& rc, const Texture* picture, std::uint8_t alpha, bool opaque) const;
+    void forgetCrossFadePictures();
     // Draws a scene, leaving out whatever an opaque full-screen picture in it hides.
     void drawScene(RenderContext& rc, Scene& scene, float opacity);
     void finishTransition();
@@ -138,6 +164,7 @@ private:
     Engine& engine_;
     std::vector<std::unique_ptr<Scene>> stack_;
     TransitionState transition_;
+    CrossFadePictures kept_;
     Veil veil_;
     Duration interval_ = Duration::ticks(Duration::kTicksPerSecond / 60);
     Duration time_;

@@ -27,6 +27,26 @@ bool RenderContext::onScreen(const Affine& world, const Rect& local) const {
            box.maxY() > screen_.minY();
 }
 
+void RenderContext::beginRecording(DrawList& list) {
+    list.clear();
+    recording_ = &list;
+    nodesBeforeRecording_ = nodes_;
+}
+
+int RenderContext::finishRecording() {
+    recording_ = nullptr;
+    const int counted = nodes_ - nodesBeforeRecording_;
+    nodes_ = nodesBeforeRecording_;
+    return counted;
+}
+
+void RenderContext::submit(const Texture* pixels, Blend blend, const Vertex* vertices, int count) {
+    if (recording_)
+        recording_->add(pixels, blend, vertices, count);
+    else
+        renderer_.drawTriangles(pixels, blend, vertices, count);
+}
+
 void RenderContext::beginCoverSearch() {
     searching_ = true;
     ordinal_ = 0;
@@ -126,7 +146,7 @@ void RenderContext::drawTexturedRect(const Texture* texture, const Affine& world
     Vertex tl{t.apply({local.minX(), local.maxY()}), color, u0, v0};
     Vertex tr{t.apply({local.maxX(), local.maxY()}), color, u1, v0};
     Vertex v[6] = {tl, bl, br, tl, br, tr};
-    renderer_.drawTriangles(pixels, blend, v, 6);
+    submit(pixels, blend, v, 6);
 }
 
 bool RenderContext::hiddenByLaterCover(const Rect& box) const {
@@ -196,7 +216,7 @@ void RenderContext::drawUncovered(const Texture* pixels, const Rect& box, float 
         Vertex bl{{r.minX(), r.maxY()}, color, pu0, pv1};
         Vertex br{{r.maxX(), r.maxY()}, color, pu1, pv1};
         Vertex v[6] = {tl, bl, br, tl, br, tr};
-        renderer_.drawTriangles(pixels, blend, v, 6);
+        submit(pixels, blend, v, 6);
     }
 }
 

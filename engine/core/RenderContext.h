@@ -1,6 +1,7 @@
 #pragma once
 #include <vector>
 
+#include "engine/core/DrawList.h"
 #include "engine/core/Geometry.h"
 #include "engine/render/Renderer.h"
 
@@ -15,7 +16,14 @@ public:
     Renderer& renderer() { return renderer_; }
     const Affine& designToPixels() const { return designToPixels_; }
     void countNode() { ++nodes_; }
+    void countNodes(int n) { nodes_ += n; }
     int nodes() const { return nodes_; }
+
+    // While recording, the drawing passes issue nothing: what they would draw goes into `list` instead,
+    // to be drawn from there or compared with what a picture made earlier shows. The nodes such a pass
+    // draws are not counted; finishRecording says how many there were.
+    void beginRecording(DrawList& list);
+    int finishRecording();
 
     // A scene is drawn in two passes over the same tree. The first only looks for the last picture that
     // covers the whole screen with opaque pixels; the second draws from that one on, since nothing
@@ -70,6 +78,8 @@ private:
     bool cutsExactly(const Texture* pixels, const Rect& box, float du, float dv) const;
     void drawUncovered(const Texture* pixels, const Rect& box, float u0, float v0, float u1, float v1,
                        bool flipU, bool flipV, Color color, Blend blend);
+    // Hands triangles to the renderer, or to the list being recorded.
+    void submit(const Texture* pixels, Blend blend, const Vertex* vertices, int count);
 
     Renderer& renderer_;
     Affine designToPixels_;
@@ -82,6 +92,8 @@ private:
     int firstSeen_ = 0;
     int current_ = -1;  // the node being drawn; -1 outside a scene's drawing pass
     std::vector<Cover> covers_;
+    DrawList* recording_ = nullptr;
+    int nodesBeforeRecording_ = 0;
 };
 
 }  // namespace eng

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -48,11 +49,21 @@ public:
     // `texture` may be null for untextured (solid colour) triangles. `count` is a multiple of 3.
     virtual void drawTriangles(const Texture* texture, Blend blend, const Vertex* vertices, int count) = 0;
     virtual void endFrame() = 0;  // flushes and presents
-    // Draws what follows into an off-screen picture of the output's size, cleared to opaque black, until
-    // finishOffscreen() hands it back to be drawn like any texture (valid until the next beginOffscreen).
-    // False when the renderer cannot draw off screen; then nothing changes.
-    virtual bool beginOffscreen() = 0;
+    // Off-screen pictures of the output's size, numbered 0 .. kOffscreenSlots - 1, which a caller may keep
+    // from frame to frame (a cross-fade keeps one for each of its scenes). beginOffscreen(slot) draws what
+    // follows into that slot's picture, cleared to opaque black, until finishOffscreen() hands it back to
+    // be drawn like any texture. A picture stays as drawn, and valid, until its slot is drawn into again
+    // or releaseOffscreen(). False when the renderer cannot draw off screen, is drawing off screen
+    // already or there is no such slot; then nothing changes.
+    static constexpr int kOffscreenSlots = 2;
+    virtual bool beginOffscreen(int slot) = 0;
     virtual const Texture* finishOffscreen() = 0;
+    // Frees every off-screen picture.
+    virtual void releaseOffscreen() = 0;
+    // Blends an off-screen picture over the whole output at `alpha`, pixel for pixel as drawing it over
+    // the output at that opacity would, where the renderer has a quicker way to do so. False when it
+    // has none: then draw it.
+    virtual bool blendOverOutput(const Texture* /*picture*/, std::uint8_t /*alpha*/) { return false; }
     virtual RenderStats lastFrameStats() const = 0;
     // Whether a scaled or shifted picture drawn in parts looks exactly as drawn whole. A GPU spreads
     // texture coordinates over each part as over the whole; a software scaler rounds each part's

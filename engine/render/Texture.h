@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -45,6 +46,9 @@ public:
     };
     virtual ~Texture() = default;
     const Info& info() const { return info_; }
+    // Tells textures apart for as long as the program runs: one made where a freed one stood has the
+    // same address but another serial, so what was drawn from the old one is never taken for the new.
+    std::uint64_t serial() const { return serial_; }
     virtual Source source() const { return {this}; }
 
     // Whether the picture draws at a point of it (picture pixels, top-left origin). Without an ink map
@@ -65,6 +69,13 @@ public:
 protected:
     Info info_;
     InkMap ink_;
+
+private:
+    static std::uint64_t nextSerial() {
+        static std::atomic<std::uint64_t> next{1};
+        return next.fetch_add(1, std::memory_order_relaxed);
+    }
+    std::uint64_t serial_ = nextSerial();
 };
 
 }  // namespace eng

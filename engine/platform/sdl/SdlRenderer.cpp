@@ -10,6 +10,10 @@
 #include "engine/platform/sdl/FastPng.h"
 #include "engine/platform/sdl/PageReader.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace eng {
 
 namespace {
@@ -159,6 +163,58 @@ double areaOnScreen(const Vertex& a, const Vertex& b, const Vertex& c, float wid
     n = clipEdge(poly[0], n, poly[1], 1, 0, false);
     n = clipEdge(poly[1], n, poly[0], 1, height, true);
     return n >= 3 ? polygonArea(poly[0], n) : 0;
+}
+
+// x / 255 rounded down, for x up to 255 * 255.
+constexpr unsigned div255(unsigned x) {
+    return (x + 1 + (x >> 8)) >> 8;
+}
+
+// One pixel of a picture blended at opacity `alpha` (below 255) over another, as SDL's software
+// blitter does it: the picture's alpha scaled by the opacity, its colour by that, what shows through by
+// the rest, each product rounded down on its own.
+Uint32 blendPixel(Uint32 over, Uint32 under, unsigned alpha) {
+    const unsigned a = div255((over >> 24) * alpha);
+    Uint32 out = (a + div255((255 - a) * (under >> 24))) << 24;
+    for (int shift = 0; shift < 24; shift += 8)
+        out |= (div255(((over >> shift) & 0xFF) * a) + div255((255 - a) * ((under >> shift) & 0xFF)))
+               << shift;
+    return out;
+}
+
+// Blends `over` at opacity `alpha` (below 255) onto `under`, pixel by pixel; four at a time where
+// the processor has the instructions.
+void blendOver(Uint32* under, const Uint32* over, std::size_t pixels, unsigned alpha) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i opacity = _mm_set1_epi16(static_cast<short>(alpha));
+    const __m128i full = _mm_set1_epi16(255), one = _mm_set1_epi16(1), zero = _mm_setzero_si128();
+    // For every 16-bit lane: x * k / 255, rounded down (x * k is at most 255 * 255).
+    auto scaled = [&](__m128i x, __m128i k) {
+        x = _mm_mullo_epi16(x, k);
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
+    };
+    // Two pixels in 16-bit lanes: the picture's alpha scaled by the opacity, in all four lanes of each.
+    auto weight = [&](__m128i o) {
+        o = _mm_shufflehi_epi16(_mm_shufflelo_epi16(o, 0xFF), 0xFF);
+        return scaled(o, opacity);
+    };
+    // The picture's colour scaled by its weight, and what shows through by the rest; in the alpha lane
+    // the weight itself (the picture's alpha counts as full there).
+    auto blend = [&](__m128i o, __m128i u) {
+        const __m128i a = weight(o);
+        const __m128i colour = _mm_or_si128(o, _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0));
+        return _mm_add_epi16(scaled(colour, a), scaled(u, _mm_sub_epi16(full, a)));
+    };
+    for (; i + 4 <= pixels; i += 4) {
+        const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(over + i));
+        const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(under + i));
+        const __m128i low = blend(_mm_unpacklo_epi8(o, zero), _mm_unpacklo_epi8(u, zero));
+        const __m128i high = blend(_mm_unpackhi_epi8(o, zero), _mm_unpackhi_epi8(u, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(under + i), _mm_packus_epi16(low, high));
+    }
+#endif
+    for (; i < pixels; ++i) under[i] = blendPixel(over[i], under[i], alpha);
 }
 
 }  // namespace
@@ -364,12 +420,12 @@ void SdlRenderer::endFrame() {
     frameStats_ = {};
 }
 
-bool SdlRenderer::beginOffscreen() {
-    if (drawingOffscreen_) return false;
+bool SdlRenderer::beginOffscreen(int slot) {
+    if (drawingOffscreen_ >= 0 || slot < 0 || slot >= kOffscreenSlots) return false;
     int w = outputWidth(), h = outputHeight();
-    auto* current = offscreen_ ? static_cast<SdlTexture*>(offscreen_.get()) : nullptr;
-    if (!current || current->info().width != w || current->info().height != h) {
-        offscreen_.reset();
+    std::shared_ptr<Texture>& picture = offscreen_[static_cast<std::size_t>(slot)];
+    if (!picture || picture->info().width != w || picture->info().height != h) {
+        picture.reset();
         SDL_Texture* target = SDL_CreateTexture(renderer_, kPixelFormat, SDL_TEXTUREACCESS_TARGET, w, h);
         if (!target) return false;
         SDL_SetTextureBlendMode(target, SDL_BLENDMODE_BLEND);
@@ -377,23 +433,94 @@ bool SdlRenderer::beginOffscreen() {
         info.width = info.trimW = w;
         info.height = info.trimH = h;
         info.bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
-        offscreen_ = std::make_shared<SdlTexture>(owner_, target, info);
+        picture = std::make_shared<SdlTexture>(owner_, target, info);
     }
     flush();
-    if (SDL_SetRenderTarget(renderer_, static_cast<SdlTexture*>(offscreen_.get())->sdlTexture()) != 0)
+    if (SDL_SetRenderTarget(renderer_, static_cast<SdlTexture*>(picture.get())->sdlTexture()) != 0)
         return false;
-    drawingOffscreen_ = true;
+    drawingOffscreen_ = slot;
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     return true;
 }
 
 const Texture* SdlRenderer::finishOffscreen() {
-    if (!drawingOffscreen_) return nullptr;
+    if (drawingOffscreen_ < 0) return nullptr;
     flush();
     SDL_SetRenderTarget(renderer_, nullptr);
-    drawingOffscreen_ = false;
-    return offscreen_.get();
+    const Texture* picture = offscreen_[static_cast<std::size_t>(drawingOffscreen_)].get();
+    drawingOffscreen_ = -1;
+    return picture;
+}
+
+void SdlRenderer::releaseOffscreen() {
+    finishOffscreen();
+    // A texture about to go flushes the draws waiting on it first (forgetTexture).
+    for (std::shared_ptr<Texture>& picture : offscreen_) picture.reset();
+    blendBand_.reset();
+    under_ = {};
+    over_ = {};
+}
+
+bool SdlRenderer::outputReadsBackExactly() const {
+    // A software renderer without a window draws on a surface of ours (the headless canvas, 32 bits).
+    SDL_Window* window = SDL_RenderGetWindow(renderer_);
+    if (!window) return true;
+    const Uint32 format = SDL_GetWindowPixelFormat(window);
+    return format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888 ||
+           format == SDL_PIXELFORMAT_ABGR8888 || format == SDL_PIXELFORMAT_BGR888 ||
+           format == SDL_PIXELFORMAT_RGBA8888 || format == SDL_PIXELFORMAT_BGRA8888;
+}
+
+bool SdlRenderer::blendOverOutput(const Texture* picture, std::uint8_t alpha) {
+    // At full opacity SDL copies by another rule, and there is nothing to save.
+    if (!software_ || drawingOffscreen_ >= 0 || !picture || alpha == 0 || alpha == 255) return false;
+    // Only a picture of ours drawn off screen, of the output's size.
+    if (std::none_of(offscreen_.begin(), offscreen_.end(),
+                     [picture](const auto& p) { return p.get() == picture; }))
+        return false;
+    const int w = outputWidth(), h = outputHeight();
+    if (picture->info().width != w || picture->info().height != h || !outputReadsBackExactly()) return false;
+    SDL_Texture* source = static_cast<const SdlTexture*>(picture)->sdlTexture();
+    if (!blendBand_ || blendBand_->info().width != w) {
+        blendBand_.reset();
+        SDL_Texture* band =
+            SDL_CreateTexture(renderer_, kPixelFormat, SDL_TEXTUREACCESS_STREAMING, w, kBlendRows);
+        if (!band) return false;
+        SDL_SetTextureBlendMode(band, SDL_BLENDMODE_NONE);
+        Texture::Info info;
+        info.width = info.trimW = w;
+        info.height = info.trimH = kBlendRows;
+        blendBand_ = std::make_shared<SdlTexture>(owner_, band, info);
+    }
+    SDL_Texture* band = static_cast<SdlTexture*>(blendBand_.get())->sdlTexture();
+    const std::size_t bandPixels = static_cast<std::size_t>(w) * kBlendRows;
+    under_.resize(bandPixels);
+    over_.resize(bandPixels);
+    flush();
+    for (int y = 0; y < h; y += kBlendRows) {
+        const int rows = std::min(kBlendRows, h - y);
+        const std::size_t pixels = static_cast<std::size_t>(w) * static_cast<std::size_t>(rows);
+        const SDL_Rect part{0, y, w, rows};
+        SDL_SetRenderTarget(renderer_, source);
+        const bool read = SDL_RenderReadPixels(renderer_, &part, kPixelFormat, over_.data(), w * 4) == 0;
+        SDL_SetRenderTarget(renderer_, nullptr);
+        if (!read || SDL_RenderReadPixels(renderer_, &part, kPixelFormat, under_.data(), w * 4) != 0) {
+            // Nothing to read the band from: SDL blends it itself.
+            SDL_SetTextureBlendMode(source, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureAlphaMod(source, alpha);
+            SDL_RenderCopy(renderer_, source, &part, &part);
+            SDL_SetTextureAlphaMod(source, 255);
+            continue;
+        }
+        blendOver(under_.data(), over_.data(), pixels, alpha);
+        const SDL_Rect rowsOfBand{0, 0, w, rows};
+        SDL_UpdateTexture(band, &rowsOfBand, under_.data(), w * 4);
+        SDL_RenderCopy(renderer_, band, &rowsOfBand, &part);
+    }
+    frameStats_.fillPixels += static_cast<double>(w) * h;
+    ++frameStats_.draws;
+    return true;
 }
 
 void SdlRenderer::forgetTexture(SDL_Texture* texture) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <SDL.h>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -32,8 +33,12 @@ public:
     void beginFrame(Color clear) override;
     void drawTriangles(const Texture* texture, Blend blend, const Vertex* vertices, int count) override;
     void endFrame() override;
-    bool beginOffscreen() override;
+    bool beginOffscreen(int slot) override;
     const Texture* finishOffscreen() override;
+    void releaseOffscreen() override;
+    // On a software renderer, band by band on the CPU with SDL's own arithmetic: its blend of a
+    // picture at reduced opacity takes several times as long as reading the pixels back and writing them.
+    bool blendOverOutput(const Texture* picture, std::uint8_t alpha) override;
     RenderStats lastFrameStats() const override { return lastStats_; }
     bool cutsAnywhereExactly() const override { return !software_; }
 
@@ -50,6 +55,8 @@ private:
     // A page read band by band into its texture; nullptr when it cannot be read that way.
     std::shared_ptr<Texture> streamPage(const std::filesystem::path& file);
     void flush();
+    // Whether the output holds 8 bits a channel, which blendOverOutput reads and writes unchanged.
+    bool outputReadsBackExactly() const;
 
     SDL_Renderer* renderer_;
     bool presents_;
@@ -76,9 +83,14 @@ private:
     void issue(Pending& draw);
     std::vector<Pending> pending_;
 
-    float frameW_ = 0, frameH_ = 0;       // output size of the frame being drawn
-    std::shared_ptr<Texture> offscreen_;  // kept from frame to frame while the output size stays
-    bool drawingOffscreen_ = false;
+    float frameW_ = 0, frameH_ = 0;  // output size of the frame being drawn
+    // Kept from frame to frame while the output size stays, until released.
+    std::array<std::shared_ptr<Texture>, kOffscreenSlots> offscreen_;
+    int drawingOffscreen_ = -1;  // the slot being drawn into
+    // Rows of the output that blendOverOutput blends at a time, and its buffers for them.
+    static constexpr int kBlendRows = 64;
+    std::shared_ptr<Texture> blendBand_;
+    std::vector<Uint32> under_, over_;
     RenderStats frameStats_;
     RenderStats lastStats_;
 };

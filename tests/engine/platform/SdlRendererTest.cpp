@@ -23,6 +23,7 @@ using eng::Blend;
 using eng::Color;
 using eng::HeadlessCanvas;
 using eng::Renderer;
+using eng::RenderStats;
 using eng::Texture;
 using eng::Vertex;
 
@@ -378,8 +379,8 @@ TEST_F(SdlRendererTest, FillCountsOnlyWhatLiesOnTheScreen) {
 
 TEST_F(SdlRendererTest, AnOffscreenPictureIsBlendedAsOneWhole) {
     renderer().beginFrame(kBlue);
-    ASSERT_TRUE(renderer().beginOffscreen());
-    EXPECT_FALSE(renderer().beginOffscreen()) << "one at a time";
+    ASSERT_TRUE(renderer().beginOffscreen(0));
+    EXPECT_FALSE(renderer().beginOffscreen(1)) << "one at a time";
     // A red back layer wholly covered by a white front one: the picture is white only.
     draw(renderer(), nullptr, quad(0, 0, 64, 48, kRed));
     draw(renderer(), nullptr, quad(0, 0, 64, 48, kWhite));
@@ -393,6 +394,97 @@ TEST_F(SdlRendererTest, AnOffscreenPictureIsBlendedAsOneWhole) {
     renderer().endFrame();
     EXPECT_TRUE(near(pixel(32, 24), Color{128, 128, 255, 255}, 3)) << "white over blue, no red";
     EXPECT_TRUE(near(pixel(w - 2, h - 2), Color{0, 0, 128, 255}, 3)) << "the picture is black elsewhere";
+}
+
+TEST_F(SdlRendererTest, OffscreenPicturesKeepWhatWasDrawnIntoThemFromFrameToFrame) {
+    const int w = renderer().outputWidth(), h = renderer().outputHeight();
+    const auto whole = [&](Color c) { return quad(0, 0, static_cast<float>(w), static_cast<float>(h), c); };
+    renderer().beginFrame(kBlack);
+    EXPECT_FALSE(renderer().beginOffscreen(Renderer::kOffscreenSlots)) << "no such slot";
+    ASSERT_TRUE(renderer().beginOffscreen(0));
+    draw(renderer(), nullptr, quad(0, 0, 16, 16, kRed));
+    const Texture* red = renderer().finishOffscreen();
+    ASSERT_TRUE(renderer().beginOffscreen(1));
+    draw(renderer(), nullptr, quad(0, 0, 16, 16, kBlue));
+    const Texture* blue = renderer().finishOffscreen();
+    ASSERT_NE(red, blue);
+    renderer().endFrame();
+
+    // Later frames draw them without drawing into them again, each as it was made.
+    for (auto [picture, colour] : {std::pair{red, kRed}, {blue, kBlue}, {red, kRed}}) {
+        renderer().beginFrame(kWhite);
+        draw(renderer(), picture, whole(kWhite), Blend::Opaque);
+        renderer().endFrame();
+        EXPECT_TRUE(near(pixel(8, 8), colour));
+        EXPECT_TRUE(near(pixel(32, 32), kBlack)) << "cleared to black where nothing was drawn";
+    }
+    // Drawing into a slot again starts its picture afresh.
+    renderer().beginFrame(kBlack);
+    ASSERT_TRUE(renderer().beginOffscreen(0));
+    draw(renderer(), nullptr, quad(20, 20, 8, 8, kWhite));
+    const Texture* again = renderer().finishOffscreen();
+    draw(renderer(), again, whole(kWhite), Blend::Opaque);
+    renderer().endFrame();
+    EXPECT_TRUE(near(pixel(8, 8), kBlack));
+    EXPECT_TRUE(near(pixel(24, 24), kWhite));
+    renderer().releaseOffscreen();
+    renderer().releaseOffscreen();  // nothing left to release
+}
+
+TEST_F(SdlRendererTest, BlendingAnOffscreenPictureOverTheOutputIsDrawingItAtThatOpacity) {
+    // An odd size (bands of rows and groups of pixels with some left over), pages of noise with every
+    // alpha, the picture's and the screen's, and every opacity: pixel for pixel what SDL draws.
+    const int w = 37, h = 99;
+    canvas_ = std::make_unique<HeadlessCanvas>(w, h);
+    auto noise = [&](const std::string& name, unsigned seed) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        auto* p = static_cast<Uint32*>(s->pixels);
+        for (int i = 0; i < w * h; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            p[i] = i % 3 ? seed : seed | 0xFF000000u;  // a third opaque, as a scene's picture mostly is
+        }
+        EXPECT_EQ(IMG_SavePNG(s, (folder_ / name).c_str()), 0);
+        SDL_FreeSurface(s);
+        return renderer().loadPage(folder_ / name);
+    };
+    auto under = noise("under.png", 1), over = noise("over.png", 2);
+    ASSERT_TRUE(under && over);
+    const auto whole = quad(0, 0, w, h);
+    auto screen = [&] {
+        std::vector<Color> out;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) out.push_back(pixel(x, y));
+        return out;
+    };
+    // Both frames draw the screen's noise and the picture (the noise drawn into it as it is, alpha and
+    // all); one blends the picture over the output, the other draws it at that opacity.
+    auto frame = [&](int alpha, bool blended) {
+        renderer().beginFrame(kBlack);
+        draw(renderer(), under.get(), whole, Blend::Opaque);
+        EXPECT_TRUE(renderer().beginOffscreen(1));
+        draw(renderer(), over.get(), whole, Blend::Opaque);
+        const Texture* picture = renderer().finishOffscreen();
+        const auto a = static_cast<std::uint8_t>(alpha);
+        bool quicker = blended && renderer().blendOverOutput(picture, a);
+        if (!blended) draw(renderer(), picture, quad(0, 0, w, h, {255, 255, 255, a}));
+        renderer().endFrame();
+        return quicker;
+    };
+    int differing = 0;
+    for (int alpha = 1; alpha < 255; ++alpha) {
+        ASSERT_TRUE(frame(alpha, true)) << alpha;
+        const auto blended = screen();
+        const RenderStats blendedStats = renderer().lastFrameStats();
+        frame(alpha, false);
+        const auto drawn = screen();
+        for (std::size_t i = 0; i < drawn.size(); ++i) differing += blended[i] == drawn[i] ? 0 : 1;
+        EXPECT_EQ(blendedStats.draws, renderer().lastFrameStats().draws);
+        EXPECT_NEAR(blendedStats.fillPixels, 3.0 * w * h, 1e-6) << "the blend is a screen of fill";
+    }
+    EXPECT_EQ(differing, 0);
+    // At no opacity and at full opacity there is nothing quicker to do.
+    EXPECT_FALSE(frame(0, true));
+    EXPECT_FALSE(frame(255, true));
 }
 
 TEST_F(SdlRendererTest, ScreenshotIsAnOpaquePngOfTheFrame) {

@@ -81,7 +81,7 @@ void FakeRenderer::drawTriangles(const eng::Texture* texture, eng::Blend blend, 
     d.texture = texture;
     if (auto* fake = dynamic_cast<const FakeTexture*>(texture)) d.picture = fake->name();
     d.blend = blend;
-    d.offscreen = offscreen_;
+    d.offscreen = offscreenSlot_ >= 0;
     d.vertices.assign(vertices, vertices + count);
     draws_.push_back(std::move(d));
 
@@ -96,22 +96,34 @@ void FakeRenderer::drawTriangles(const eng::Texture* texture, eng::Blend blend, 
     }
 }
 
-bool FakeRenderer::beginOffscreen() {
-    if (offscreen_) return false;
-    offscreen_ = true;
+bool FakeRenderer::beginOffscreen(int slot) {
+    if (offscreenSlot_ >= 0 || slot < 0 || slot >= kOffscreenSlots) return false;
+    offscreenSlot_ = slot;
     batchOpen_ = false;
     return true;
 }
 
 const eng::Texture* FakeRenderer::finishOffscreen() {
-    if (!offscreen_) return nullptr;
-    offscreen_ = false;
+    if (offscreenSlot_ < 0) return nullptr;
     batchOpen_ = false;
     eng::Texture::Info info;
     info.width = info.trimW = width_;
     info.height = info.trimH = height_;
-    offscreenPicture_ = std::make_shared<FakeTexture>(info, "offscreen");
-    return offscreenPicture_.get();
+    auto& picture = offscreenPictures_[offscreenSlot_];
+    picture = std::make_shared<FakeTexture>(info, "offscreen");
+    offscreenSlot_ = -1;
+    return picture.get();
+}
+
+void FakeRenderer::releaseOffscreen() {
+    finishOffscreen();
+    for (auto& picture : offscreenPictures_) picture.reset();
+}
+
+int FakeRenderer::offscreenPictures() const {
+    int n = 0;
+    for (const auto& picture : offscreenPictures_) n += picture ? 1 : 0;
+    return n;
 }
 
 void FakeRenderer::endFrame() {

@@ -22,7 +22,7 @@ public:
         std::string picture;  // file name of the texture, "" for solid colour
         eng::Blend blend = eng::Blend::Alpha;
         std::vector<eng::Vertex> vertices;
-        bool offscreen = false;  // drawn into the off-screen picture
+        bool offscreen = false;  // drawn into an off-screen picture
     };
 
     explicit FakeRenderer(int width = 640, int height = 1096) : width_(width), height_(height) {}
@@ -53,9 +53,12 @@ public:
     void drawTriangles(const eng::Texture* texture, eng::Blend blend, const eng::Vertex* vertices,
                        int count) override;
     void endFrame() override;
-    // The off-screen picture is a texture named "offscreen".
-    bool beginOffscreen() override;
+    // Off-screen pictures are textures named "offscreen", a new one each time a slot is drawn into.
+    bool beginOffscreen(int slot) override;
     const eng::Texture* finishOffscreen() override;
+    void releaseOffscreen() override;
+    // How many slots hold a picture now.
+    int offscreenPictures() const;
     eng::RenderStats lastFrameStats() const override { return last_; }
     bool saveScreenshot(const std::filesystem::path&) override { return false; }
     void setBatching(bool on) override { batching_ = on; }
@@ -77,8 +80,8 @@ private:
     bool batchOpen_ = false;
     bool batching_ = true;
     bool trimming_ = true;
-    bool offscreen_ = false;
-    std::shared_ptr<eng::Texture> offscreenPicture_;
+    int offscreenSlot_ = -1;  // the slot being drawn into
+    std::shared_ptr<eng::Texture> offscreenPictures_[kOffscreenSlots];
     int width_, height_;
 };
 
