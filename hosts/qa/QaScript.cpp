@@ -128,9 +128,12 @@ int runScript(Session& s, const Script& script, const std::string& fileName, std
     auto point = [](const Command& c, std::size_t i) {
         return eng::Vec2{static_cast<float>(c.numbers[i]), static_cast<float>(c.numbers[i + 1])};
     };
-    for (const Command& c : script.commands) {
+    for (std::size_t i = 0; i < script.commands.size(); ++i) {
+        const Command& c = script.commands[i];
         if (s.ended()) break;
         const std::string& n = c.name;
+        const bool measuredNext = i + 1 < script.commands.size() && script.commands[i + 1].name == "stats";
+        if (measuredNext && (n == "wait" || n == "until")) s.drawFrameBeforeNextMoment();
         if (n == "wait")
             s.wait(c.numbers[0]);
         else if (n == "until")

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <utility>
 
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
@@ -78,12 +79,25 @@ void Session::frames(int count) {
 }
 
 void Session::wait(double seconds) {
-    frames(framesFor(seconds));
+    const int count = framesFor(seconds);
+    const bool drawBefore = std::exchange(drawBeforeLast_, false);
+    if (!drawBefore || count <= 0) {
+        frames(count);
+        return;
+    }
+    frames(count - 1);
+    if (!ended()) engine_->render();
+    frames(1);
 }
 
 void Session::until(double seconds) {
+    const bool drawBefore = std::exchange(drawBeforeLast_, false);
+    const double interval = engine_->director().frameInterval().toSeconds();
     // In the background no game time passes, so stop counting frames there.
-    while (!ended() && !engine_->inBackground() && time() + 1e-9 < seconds) step();
+    while (!ended() && !engine_->inBackground() && time() + 1e-9 < seconds) {
+        if (drawBefore && time() + interval + 1e-9 >= seconds) engine_->render();
+        step();
+    }
 }
 
 void Session::down(eng::Vec2 at) {

@@ -54,6 +54,10 @@ public:
 
     void wait(double seconds);   // rounded to whole frames
     void until(double seconds);  // to an absolute game time
+    // The next wait or until also draws the frame before its last one. A measured frame is then drawn
+    // as a running game draws every frame, after the one before it: what a renderer keeps from frame to
+    // frame (the pictures of a cross-fade) is there as it would be on a device.
+    void drawFrameBeforeNextMoment() { drawBeforeLast_ = true; }
     void frames(int count);
     void down(eng::Vec2 at);
     void move(eng::Vec2 at);
@@ -88,6 +92,7 @@ private:
     std::unique_ptr<eng::RecordingHost> host_;
     std::unique_ptr<eng::Engine> engine_;
     std::vector<std::string> trace_;
+    bool drawBeforeLast_ = false;
     bool wasDown_ = false;
 };
 

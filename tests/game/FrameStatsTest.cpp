@@ -1,12 +1,12 @@
 // The frame statistics of every screen at the moments its scenario script measures or shoots (its
-// `stats` and `shot` lines): draw calls and screens of fill within the goals, counted, never timed.
+// `stats` and `shot` lines): draw calls and screens of fill within the goals, counted, never timed. The
+// runner draws the frame before each measured one too, as a running game draws every frame.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -27,16 +27,6 @@ struct Goal {
 constexpr Goal kSteady{8, 2.0};
 constexpr Goal kCompletionPanel{12, 2.0};
 constexpr Goal kTransition{12, 3.5};
-
-// Moments that still go over a goal, held where they are now so they can only get better: the cross-fade
-// into the note board (its finished picture is drawn off screen and then blended, so it counts twice).
-struct Ceiling {
-    int draws;
-    double fill;
-};
-const std::map<std::string, Ceiling> kCeilings = {
-    {"transition to Scene_Disturb_Teacher_Pop", {12, 3.75}},
-};
 
 std::vector<std::string> scenarioNames() {
     std::vector<std::string> names;
@@ -115,8 +105,6 @@ TEST_P(FrameStats, EveryMeasuredFrameIsWithinItsGoals) {
             m.inTransition
                 ? kTransition
                 : (m.moment.find("completion panel") != std::string::npos ? kCompletionPanel : kSteady);
-        auto ceiling = kCeilings.find(m.moment);
-        if (ceiling != kCeilings.end()) goal = {ceiling->second.draws, ceiling->second.fill};
         EXPECT_LE(m.draws, goal.draws);
         EXPECT_LE(m.fill, goal.fill);
     }
