@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "engine/platform/sdl/FastPng.h"
+#include "engine/platform/sdl/SoftwareQuads.h"
 
 namespace eng {
 
@@ -173,6 +174,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, bool presents)
 
 SdlRenderer::~SdlRenderer() {
     owner_->renderer = nullptr;
+    for (const Tile& tile : tiles_) SDL_DestroyTexture(tile.texture);
 }
 
 std::shared_ptr<Texture> SdlRenderer::loadPicture(const std::filesystem::path& file) {
@@ -311,19 +313,125 @@ void SdlRenderer::flush() {
 
 void SdlRenderer::issue(Pending& draw) {
     if (draw.vertices.empty()) return;
+    ++frameStats_.draws;
+    if (software_) {
+        issueOnSoftware(draw);
+        return;
+    }
+    drawGeometry(draw.texture, draw.blend, draw.vertices.data(), draw.vertices.size());
+}
+
+void SdlRenderer::drawGeometry(SDL_Texture* texture, Blend blend, const SDL_Vertex* vertices,
+                               std::size_t count) {
+    if (count == 0) return;
+    // Untextured geometry uses the renderer's draw blend mode, textured geometry the texture's.
+    if (texture)
+        SDL_SetTextureBlendMode(texture, sdlBlend(blend));
+    else
+        SDL_SetRenderDrawBlendMode(renderer_, sdlBlend(blend));
+    SDL_RenderGeometry(renderer_, texture, vertices, static_cast<int>(count), nullptr, 0);
+}
+
+void SdlRenderer::issueOnSoftware(Pending& draw) {
     // SDL's software renderer turns untextured upright rectangles into rectangle fills and loses
     // additive blending on the way. A nudge far below its sub-pixel precision keeps them triangles,
     // so headless frames show glows the way the desktop does.
-    if (software_ && !draw.texture && draw.blend == Blend::Additive)
+    if (!draw.texture && draw.blend == Blend::Additive) {
         for (std::size_t i = 0; i < draw.vertices.size(); i += 3) draw.vertices[i].position.x += 1.0f / 4096;
-    // Untextured geometry uses the renderer's draw blend mode, textured geometry the texture's.
-    if (draw.texture)
-        SDL_SetTextureBlendMode(draw.texture, sdlBlend(draw.blend));
-    else
-        SDL_SetRenderDrawBlendMode(renderer_, sdlBlend(draw.blend));
-    SDL_RenderGeometry(renderer_, draw.texture, draw.vertices.data(), static_cast<int>(draw.vertices.size()),
-                       nullptr, 0);
-    ++frameStats_.draws;
+        drawGeometry(nullptr, draw.blend, draw.vertices.data(), draw.vertices.size());
+        return;
+    }
+    int textureW = 0, textureH = 0;
+    if (draw.texture) SDL_QueryTexture(draw.texture, nullptr, nullptr, &textureW, &textureH);
+    // Quads with a cheaper call of their own go that way; the runs between them stay one geometry call.
+    std::size_t run = 0;
+    const std::size_t count = draw.vertices.size();
+    for (std::size_t i = 0; i + 6 <= count; i += 6) {
+        const SDL_Vertex* quad = &draw.vertices[i];
+        if (draw.texture) {
+            std::optional<TurnedCopy> turned = turnedCopyOf(quad, textureW, textureH, frameW_, frameH_);
+            if (!turned) continue;
+            drawGeometry(draw.texture, draw.blend, &draw.vertices[run], i - run);
+            copyTurned(draw.texture, draw.blend, *turned);
+        } else {
+            std::optional<SolidRect> solid = solidRectOf(quad);
+            if (!solid) continue;
+            drawGeometry(nullptr, draw.blend, &draw.vertices[run], i - run);
+            fillSolid(*solid);
+        }
+        run = i + 6;
+    }
+    drawGeometry(draw.texture, draw.blend, &draw.vertices[run], count - run);
+}
+
+void SdlRenderer::copyTurned(SDL_Texture* texture, Blend blend, const TurnedCopy& copy) {
+    // An opaque picture blends to exactly its own pixels; unblended, SDL would turn a mask with it and
+    // copy three times to keep the corners around it.
+    SDL_SetTextureBlendMode(texture, blend == Blend::Opaque ? SDL_BLENDMODE_BLEND : sdlBlend(blend));
+    SDL_SetTextureColorMod(texture, copy.color.r, copy.color.g, copy.color.b);
+    SDL_SetTextureAlphaMod(texture, copy.color.a);
+    // The triangles this replaces pick the nearest texel too; a filtered turn costs more than they did.
+    // SDL reads the scale mode when it runs a command, so what was queued before runs first.
+    SDL_RenderFlush(renderer_);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+    SDL_RenderCopyEx(renderer_, texture, &copy.source, &copy.target, copy.degrees, nullptr, copy.flip);
+    SDL_RenderFlush(renderer_);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+}
+
+void SdlRenderer::fillSolid(const SolidRect& solid) {
+    const SDL_Color& c = solid.color;
+    if (c.a == 0) return;  // blends to what is there
+    if (c.a == 255) {
+        // Blending at full opacity gives exactly the colour: a plain fill.
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
+        SDL_RenderFillRect(renderer_, &solid.rect);
+        return;
+    }
+    SDL_Texture* tile = tileOf(c);
+    if (!tile) {
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+        SDL_RenderFillRect(renderer_, &solid.rect);
+        return;
+    }
+    // A tile without an alpha channel, blended with an alpha of its own: SDL's two-pixels-at-a-time
+    // blit, a third of the cost of its translucent fill (colours within one step of it).
+    SDL_SetTextureAlphaMod(tile, c.a);
+    int tileW = 0, tileH = 0;
+    SDL_QueryTexture(tile, nullptr, nullptr, &tileW, &tileH);
+    const SDL_Rect& r = solid.rect;
+    for (int y = r.y; y < r.y + r.h; y += tileH)
+        for (int x = r.x; x < r.x + r.w; x += tileW) {
+            SDL_Rect part{0, 0, std::min(tileW, r.x + r.w - x), std::min(tileH, r.y + r.h - y)};
+            SDL_Rect to{x, y, part.w, part.h};
+            SDL_RenderCopy(renderer_, tile, &part, &to);
+        }
+}
+
+SDL_Texture* SdlRenderer::tileOf(SDL_Color color) {
+    const Uint32 rgb = (Uint32{color.r} << 16) | (Uint32{color.g} << 8) | color.b;
+    auto known = std::find_if(tiles_.begin(), tiles_.end(), [rgb](const Tile& t) { return t.rgb == rgb; });
+    if (known != tiles_.end()) return known->texture;
+    // Dimmers and fades use one or two colours; a few tiles cover them.
+    if (tiles_.size() >= kTiles) {
+        SDL_RenderFlush(renderer_);
+        SDL_DestroyTexture(tiles_.front().texture);
+        tiles_.erase(tiles_.begin());
+    }
+    const int w = std::max(64, static_cast<int>(frameW_)), h = kTileRows;
+    SDL_Texture* texture =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!texture) return nullptr;
+    std::vector<Uint32> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0xff000000u | rgb);
+    if (SDL_UpdateTexture(texture, nullptr, pixels.data(), w * 4) != 0) {
+        SDL_DestroyTexture(texture);
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    tiles_.push_back({rgb, texture});
+    return texture;
 }
 
 void SdlRenderer::endFrame() {

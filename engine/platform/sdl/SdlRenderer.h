@@ -6,6 +6,7 @@
 
 #include "engine/platform/sdl/FontCache.h"
 #include "engine/platform/sdl/SdlTexture.h"
+#include "engine/platform/sdl/SoftwareQuads.h"
 #include "engine/render/Renderer.h"
 
 namespace eng {
@@ -72,7 +73,23 @@ private:
     // How many waiting draws a submission may pass on its way back to its own.
     static constexpr std::size_t kLookBack = 8;
     void issue(Pending& draw);
+    void drawGeometry(SDL_Texture* texture, Blend blend, const SDL_Vertex* vertices, std::size_t count);
+    // SDL's software renderer has cheaper calls than its triangle loop for turned pictures and cheaper
+    // ones than its translucent fill for plain rectangles (SoftwareQuads.h).
+    void issueOnSoftware(Pending& draw);
+    void copyTurned(SDL_Texture* texture, Blend blend, const TurnedCopy& copy);
+    void fillSolid(const SolidRect& solid);
+    SDL_Texture* tileOf(SDL_Color color);
     std::vector<Pending> pending_;
+
+    // Rows of one colour, opaque, that translucent rectangles are copied from on a software renderer.
+    struct Tile {
+        Uint32 rgb = 0;
+        SDL_Texture* texture = nullptr;
+    };
+    static constexpr std::size_t kTiles = 4;
+    static constexpr int kTileRows = 64;
+    std::vector<Tile> tiles_;
 
     float frameW_ = 0, frameH_ = 0;       // output size of the frame being drawn
     std::shared_ptr<Texture> offscreen_;  // kept from frame to frame while the output size stays

@@ -1,0 +1,40 @@
+#pragma once
+#include <SDL.h>
+
+#include <optional>
+
+namespace eng {
+
+// SDL's software renderer turns an upright textured quad into a copy, but fills a turned one texel by
+// texel through its triangle loop (two divisions a pixel, each triangle over its whole bounding box),
+// several times slower than its rotating copy, and blends a translucent filled rectangle a channel at a
+// time where a copy of a plain tile with an alpha of its own blends two pixels at a time. These
+// functions recognise the quads that have a cheaper call. A quad is six vertices as the engine sends a
+// rectangle: a, b, c, a, c, d, with a at (u0, v0), b at (u0, v1), c at (u1, v1) and d at (u1, v0).
+
+// A turned (or quarter-turned) textured rectangle as SDL_RenderCopyEx draws it: the source texels,
+// scaled to `target` (unturned, centred where the quad's centre is), turned `degrees` clockwise about
+// its centre, mirrored first when `flip` says so.
+struct TurnedCopy {
+    SDL_Rect source{};
+    SDL_Rect target{};
+    double degrees = 0;
+    SDL_RendererFlip flip = SDL_FLIP_NONE;
+    SDL_Color color{};
+};
+
+// The copy that draws `quad` of a texture of `textureW` x `textureH` texels, or nothing when the quad
+// is upright (SDL copies it anyway), not a rectangle of one colour, smaller than a pixel, or mostly off
+// an output of `outputW` x `outputH` pixels (the copy turns all of it; triangles fill what shows).
+std::optional<TurnedCopy> turnedCopyOf(const SDL_Vertex* quad, int textureW, int textureH, float outputW,
+                                       float outputH);
+
+// An untextured upright rectangle of one colour, in whole pixels as SDL's software renderer fills it.
+struct SolidRect {
+    SDL_Rect rect{};
+    SDL_Color color{};
+};
+
+std::optional<SolidRect> solidRectOf(const SDL_Vertex* quad);
+
+}  // namespace eng
