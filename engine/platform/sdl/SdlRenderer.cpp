@@ -103,6 +103,54 @@ InkMap inkMap(SDL_Surface* s, const SDL_Rect& part) {
     return ink;
 }
 
+// Whole blocks of `block` x `block` texels of the part that are opaque in every texel.
+std::vector<std::uint8_t> opaqueBlocks(SDL_Surface* s, const SDL_Rect& part, int block, int& columns,
+                                       int& rows) {
+    columns = part.w / block;
+    rows = part.h / block;
+    std::vector<std::uint8_t> full(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), 1);
+    for (int y = 0; y < rows * block; ++y) {
+        const Uint32* p = row(s, part.y + y) + part.x;
+        for (int c = 0; c < columns; ++c) {
+            std::uint8_t& f = full[static_cast<std::size_t>((y / block) * columns + c)];
+            if (!f) continue;
+            for (int x = c * block; x < (c + 1) * block; ++x)
+                if ((p[x] >> 24) != 255) {
+                    f = 0;
+                    break;
+                }
+        }
+    }
+    return full;
+}
+
+// The largest rectangle of set cells in columns [c0, c1) and rows [r0, r1) of a grid `columns` wide.
+SDL_Rect largestFullRectangle(const std::vector<std::uint8_t>& full, int columns, int c0, int c1, int r0,
+                              int r1) {
+    SDL_Rect best{0, 0, 0, 0};
+    std::vector<int> height(static_cast<std::size_t>(c1 - c0), 0);
+    std::vector<int> stack;
+    for (int r = r0; r < r1; ++r) {
+        for (int c = c0; c < c1; ++c) {
+            int& h = height[static_cast<std::size_t>(c - c0)];
+            h = full[static_cast<std::size_t>(r * columns + c)] ? h + 1 : 0;
+        }
+        // Largest rectangle under the histogram of heights ending on this row.
+        stack.clear();
+        for (int i = 0; i <= c1 - c0; ++i) {
+            int h = i < c1 - c0 ? height[static_cast<std::size_t>(i)] : 0;
+            while (!stack.empty() && height[static_cast<std::size_t>(stack.back())] >= h) {
+                int top = height[static_cast<std::size_t>(stack.back())];
+                stack.pop_back();
+                int left = stack.empty() ? 0 : stack.back() + 1;
+                if (top * (i - left) > best.w * best.h) best = {c0 + left, r - top + 1, i - left, top};
+            }
+            stack.push_back(i);
+        }
+    }
+    return best;
+}
+
 SDL_BlendMode sdlBlend(Blend blend) {
     switch (blend) {
         case Blend::Additive:
@@ -229,6 +277,13 @@ std::shared_ptr<Texture> SdlRenderer::upload(SDL_Surface* argb, const SDL_Rect& 
         }
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+        if (software_) {
+            OpaqueBlocks blocks;
+            SDL_LockSurface(argb);
+            blocks.full = opaqueBlocks(argb, part, kBlock, blocks.columns, blocks.rows);
+            SDL_UnlockSurface(argb);
+            opaqueBlocks_[texture] = std::move(blocks);
+        }
         info.trimX = part.x;
         info.trimY = part.y;
         info.trimW = part.w;
@@ -349,10 +404,19 @@ void SdlRenderer::issueOnSoftware(Pending& draw) {
     for (std::size_t i = 0; i + 6 <= count; i += 6) {
         const SDL_Vertex* quad = &draw.vertices[i];
         if (draw.texture) {
-            std::optional<TurnedCopy> turned = turnedCopyOf(quad, textureW, textureH, frameW_, frameH_);
-            if (!turned) continue;
-            drawGeometry(draw.texture, draw.blend, &draw.vertices[run], i - run);
-            copyTurned(draw.texture, draw.blend, *turned);
+            if (std::optional<TurnedCopy> turned = turnedCopyOf(quad, textureW, textureH, frameW_, frameH_)) {
+                drawGeometry(draw.texture, draw.blend, &draw.vertices[run], i - run);
+                copyTurned(draw.texture, draw.blend, *turned);
+            } else if (std::optional<PlainCopy> plain = draw.blend == Blend::Alpha
+                                                            ? plainCopyOf(quad, textureW, textureH)
+                                                            : std::nullopt) {
+                SDL_Rect core = opaqueCoreOf(draw.texture, plain->source);
+                if (core.w <= 0) continue;
+                drawGeometry(draw.texture, draw.blend, &draw.vertices[run], i - run);
+                copyAroundCore(draw.texture, *plain, core);
+            } else {
+                continue;
+            }
         } else {
             std::optional<SolidRect> solid = solidRectOf(quad);
             if (!solid) continue;
@@ -377,6 +441,45 @@ void SdlRenderer::copyTurned(SDL_Texture* texture, Blend blend, const TurnedCopy
     SDL_RenderCopyEx(renderer_, texture, &copy.source, &copy.target, copy.degrees, nullptr, copy.flip);
     SDL_RenderFlush(renderer_);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+}
+
+SDL_Rect SdlRenderer::opaqueCoreOf(SDL_Texture* texture, const SDL_Rect& source) {
+    auto key = std::make_tuple(texture, source.x, source.y, source.w, source.h);
+    if (auto known = cores_.find(key); known != cores_.end()) return known->second;
+    SDL_Rect core{0, 0, 0, 0};
+    if (auto blocks = opaqueBlocks_.find(texture); blocks != opaqueBlocks_.end()) {
+        const OpaqueBlocks& b = blocks->second;
+        // Blocks wholly inside the source.
+        int c0 = (source.x + kBlock - 1) / kBlock, c1 = std::min(b.columns, (source.x + source.w) / kBlock);
+        int r0 = (source.y + kBlock - 1) / kBlock, r1 = std::min(b.rows, (source.y + source.h) / kBlock);
+        if (c1 > c0 && r1 > r0) {
+            SDL_Rect cells = largestFullRectangle(b.full, b.columns, c0, c1, r0, r1);
+            core = {cells.x * kBlock, cells.y * kBlock, cells.w * kBlock, cells.h * kBlock};
+        }
+    }
+    // Below this, the four more copies cost about what the unblended middle saves.
+    if (core.w * core.h < kMinCoreTexels) core = {0, 0, 0, 0};
+    cores_.emplace(key, core);
+    return core;
+}
+
+void SdlRenderer::copyAroundCore(SDL_Texture* texture, const PlainCopy& copy, const SDL_Rect& core) {
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    const SDL_Rect& s = copy.source;
+    auto part = [&](int x0, int y0, int x1, int y1, SDL_BlendMode blend) {
+        if (x1 <= x0 || y1 <= y0) return;
+        SDL_Rect from{x0, y0, x1 - x0, y1 - y0};
+        SDL_Rect to{copy.target.x + x0 - s.x, copy.target.y + y0 - s.y, from.w, from.h};
+        SDL_SetTextureBlendMode(texture, blend);
+        SDL_RenderCopy(renderer_, texture, &from, &to);
+    };
+    const int cx1 = core.x + core.w, cy1 = core.y + core.h, sx1 = s.x + s.w, sy1 = s.y + s.h;
+    part(s.x, s.y, sx1, core.y, SDL_BLENDMODE_BLEND);  // above
+    part(s.x, cy1, sx1, sy1, SDL_BLENDMODE_BLEND);     // below
+    part(s.x, core.y, core.x, cy1, SDL_BLENDMODE_BLEND);
+    part(cx1, core.y, sx1, cy1, SDL_BLENDMODE_BLEND);
+    part(core.x, core.y, cx1, cy1, SDL_BLENDMODE_NONE);  // opaque: blending would give the same
 }
 
 void SdlRenderer::fillSolid(const SolidRect& solid) {
@@ -480,6 +583,8 @@ void SdlRenderer::forgetTexture(SDL_Texture* texture) {
     if (texture && std::any_of(pending_.begin(), pending_.end(),
                                [texture](const Pending& p) { return p.texture == texture; }))
         flush();
+    opaqueBlocks_.erase(texture);
+    std::erase_if(cores_, [texture](const auto& entry) { return std::get<0>(entry.first) == texture; });
 }
 
 void SdlRenderer::setBatching(bool on) {

@@ -1,7 +1,11 @@
 #pragma once
 #include <SDL.h>
 
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/platform/sdl/FontCache.h"
@@ -79,6 +83,10 @@ private:
     void issueOnSoftware(Pending& draw);
     void copyTurned(SDL_Texture* texture, Blend blend, const TurnedCopy& copy);
     void fillSolid(const SolidRect& solid);
+    // A plain copy blends every texel, opaque ones too; the opaque middle of a picture goes as a plain
+    // unblended copy (a memory copy) and only the rim around it is blended.
+    SDL_Rect opaqueCoreOf(SDL_Texture* texture, const SDL_Rect& source);
+    void copyAroundCore(SDL_Texture* texture, const PlainCopy& copy, const SDL_Rect& core);
     SDL_Texture* tileOf(SDL_Color color);
     std::vector<Pending> pending_;
 
@@ -90,6 +98,17 @@ private:
     static constexpr std::size_t kTiles = 4;
     static constexpr int kTileRows = 64;
     std::vector<Tile> tiles_;
+
+    // Which blocks of 16 x 16 texels of a texture are wholly opaque (software renderer only), and the
+    // largest rectangle of them found in each part of a texture drawn so far.
+    struct OpaqueBlocks {
+        int columns = 0, rows = 0;
+        std::vector<std::uint8_t> full;
+    };
+    static constexpr int kBlock = 16;
+    static constexpr int kMinCoreTexels = 128 * 64;
+    std::unordered_map<SDL_Texture*, OpaqueBlocks> opaqueBlocks_;
+    std::map<std::tuple<SDL_Texture*, int, int, int, int>, SDL_Rect> cores_;
 
     float frameW_ = 0, frameH_ = 0;       // output size of the frame being drawn
     std::shared_ptr<Texture> offscreen_;  // kept from frame to frame while the output size stays

@@ -114,6 +114,31 @@ std::optional<TurnedCopy> turnedCopyOf(const SDL_Vertex* quad, int textureW, int
     return copy;
 }
 
+std::optional<PlainCopy> plainCopyOf(const SDL_Vertex* quad, int textureW, int textureH) {
+    if (!isQuadOfOneColor(quad) || !mapsATextureRectangle(quad)) return std::nullopt;
+    const SDL_Vertex &a = quad[0], &b = quad[1], &d = quad[5];
+    if (!sameColor(a.color, SDL_Color{255, 255, 255, 255})) return std::nullopt;
+    // a is the top-left corner, on screen and in the texture.
+    if (a.position.x != b.position.x || a.position.y != d.position.y || d.position.x <= a.position.x ||
+        b.position.y <= a.position.y || d.tex_coord.x <= a.tex_coord.x || b.tex_coord.y <= a.tex_coord.y)
+        return std::nullopt;
+    // As SDL turns the quad into a copy: each coordinate truncated on its own.
+    PlainCopy copy;
+    copy.source.x = static_cast<int>(a.tex_coord.x * static_cast<float>(textureW));
+    copy.source.y = static_cast<int>(a.tex_coord.y * static_cast<float>(textureH));
+    copy.source.w =
+        static_cast<int>(d.tex_coord.x * static_cast<float>(textureW) - static_cast<float>(copy.source.x));
+    copy.source.h =
+        static_cast<int>(b.tex_coord.y * static_cast<float>(textureH) - static_cast<float>(copy.source.y));
+    copy.target = {static_cast<int>(a.position.x), static_cast<int>(a.position.y),
+                   static_cast<int>(d.position.x - a.position.x),
+                   static_cast<int>(b.position.y - a.position.y)};
+    if (copy.source.w != copy.target.w || copy.source.h != copy.target.h || copy.source.w <= 0 ||
+        copy.source.h <= 0)
+        return std::nullopt;
+    return copy;
+}
+
 std::optional<SolidRect> solidRectOf(const SDL_Vertex* quad) {
     if (!isQuadOfOneColor(quad)) return std::nullopt;
     const SDL_FPoint &a = quad[0].position, &b = quad[1].position, &c = quad[2].position,

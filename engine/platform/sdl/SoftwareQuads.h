@@ -29,6 +29,15 @@ struct TurnedCopy {
 std::optional<TurnedCopy> turnedCopyOf(const SDL_Vertex* quad, int textureW, int textureH, float outputW,
                                        float outputH);
 
+// An upright, unmirrored textured quad that SDL copies texel for pixel at full colour and opacity, in
+// the whole texels and pixels SDL's software renderer truncates it to.
+struct PlainCopy {
+    SDL_Rect source{};
+    SDL_Rect target{};
+};
+
+std::optional<PlainCopy> plainCopyOf(const SDL_Vertex* quad, int textureW, int textureH);
+
 // An untextured upright rectangle of one colour, in whole pixels as SDL's software renderer fills it.
 struct SolidRect {
     SDL_Rect rect{};

@@ -383,6 +383,36 @@ TEST_F(SdlRendererTest, ATurnedPictureLandsTurnedWhereItsQuadIs) {
     }
 }
 
+TEST_F(SdlRendererTest, APictureWithAnOpaqueMiddleDrawsTheSameAsBlendedWhole) {
+    // A half-transparent red rim 16 texels wide around an opaque blue middle, drawn over green at a
+    // position SDL truncates to whole pixels; the software renderer copies the middle unblended.
+    writePicture(folder_ / "framed.png", 200, 120,
+                 {{{0, 0, 200, 120}, {255, 0, 0, 128}}, {{16, 16, 168, 88}, kBlue}});
+    HeadlessCanvas canvas(320, 200);
+    auto framed = canvas.renderer().loadPicture(folder_ / "framed.png");
+    ASSERT_NE(framed, nullptr);
+    canvas.renderer().beginFrame({0, 255, 0, 255});
+    draw(canvas.renderer(), framed.get(), quad(10.6f, 20.3f, 200, 120));
+    canvas.renderer().endFrame();
+    EXPECT_EQ(canvas.renderer().lastFrameStats().draws, 1);
+    const Color rim{128, 127, 0, 255};
+    struct Texel {
+        int x, y;
+        Color expected;
+    };
+    const std::vector<Texel> texels = {
+        {0, 0, rim},     {15, 50, rim},     {16, 50, kBlue},  {183, 50, kBlue},  {184, 50, rim},
+        {199, 119, rim}, {100, 15, rim},    {100, 16, kBlue}, {100, 103, kBlue}, {100, 104, rim},
+        {16, 16, kBlue}, {183, 103, kBlue}, {15, 15, rim},
+    };
+    for (const Texel& t : texels) {
+        SCOPED_TRACE("texel " + std::to_string(t.x) + ", " + std::to_string(t.y));
+        EXPECT_TRUE(near(canvas.pixelAt(10 + t.x, 20 + t.y), t.expected, 1));
+    }
+    EXPECT_TRUE(near(canvas.pixelAt(9, 60), {0, 255, 0, 255}, 0)) << "left of it";
+    EXPECT_TRUE(near(canvas.pixelAt(210, 60), {0, 255, 0, 255}, 0)) << "right of it";
+}
+
 TEST_F(SdlRendererTest, FillCountsCoveredPixelsPerFrame) {
     renderer().beginFrame(kBlack);
     draw(renderer(), nullptr, quad(0, 0, 100, 50));  // 5000

@@ -21,16 +21,16 @@ struct Placement {
 };
 
 // The six vertices the engine sends for a w x h picture stored at texels (16, 32) of a 256 x 256 page,
-// a sixty-fourth of a texel inside, turned clockwise about its centre (cx, cy) on screen.
-// `far` colours the corner opposite (u0, v0).
+// mapped a sixty-fourth of a texel in as the atlas maps it, turned clockwise about its centre (cx, cy) on
+// screen. `far` colours the corner opposite (u0, v0).
 std::vector<SDL_Vertex> quad(const Placement& p, SDL_Color c, SDL_Color far) {
     const double t = p.degrees * 3.14159265358979323846 / 180;
     auto corner = [&](float dx, float dy) {
         return SDL_FPoint{static_cast<float>(p.cx + dx * std::cos(t) - dy * std::sin(t)),
                           static_cast<float>(p.cy + dx * std::sin(t) + dy * std::cos(t))};
     };
-    float u0 = (16 + 1 / 64.f) / kTexture, u1 = (16 + p.w - 1 / 64.f) / kTexture;
-    float v0 = (32 + 1 / 64.f) / kTexture, v1 = (32 + p.h - 1 / 64.f) / kTexture;
+    float u0 = (16 + 1 / 64.f) / kTexture, u1 = (16 + p.w + 1 / 64.f) / kTexture;
+    float v0 = (32 + 1 / 64.f) / kTexture, v1 = (32 + p.h + 1 / 64.f) / kTexture;
     if (p.mirrored) std::swap(u0, u1);
     SDL_Vertex a{corner(-p.w / 2, -p.h / 2), c, {u0, v0}}, b{corner(-p.w / 2, p.h / 2), c, {u0, v1}},
         cc{corner(p.w / 2, p.h / 2), far, {u1, v1}}, d{corner(p.w / 2, -p.h / 2), c, {u1, v0}};
@@ -133,6 +133,42 @@ TEST(SoftwareQuadsTest, UprightRectanglesOfOneColourAreFilledInWholePixels) {
         EXPECT_EQ(solid->rect.w, c.rect.w);
         EXPECT_EQ(solid->rect.h, c.rect.h);
         EXPECT_EQ(solid->color.a, 100);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SoftwareQuadsTest, OnlyUprightOneToOneCopiesAtFullColourArePlain) {
+    struct Case {
+        const char* name;
+        std::vector<SDL_Vertex> v;
+        bool plain;
+    };
+    auto scaled = quad({200, 150, 40, 30, 0});
+    for (SDL_Vertex& v : scaled) v.position.x = 200 + (v.position.x - 200) * 2;
+    const std::vector<Case> cases = {
+        {"one to one", quad({200.5f, 150.25f, 40, 30, 0}), true},
+        {"scaled", scaled, false},
+        {"mirrored", quad({200, 150, 40, 30, 0, true}), false},
+        {"tinted", quad({200, 150, 40, 30, 0}, {255, 255, 255, 200}), false},
+        {"turned", quad({200, 150, 40, 30, 10}), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto copy = eng::plainCopyOf(c.v.data(), kTexture, kTexture);
+        ASSERT_EQ(copy.has_value(), c.plain);
+        if (!copy) continue;
+        // Truncated as SDL truncates: texels from the part's corner, pixels from the quad's.
+        EXPECT_EQ(copy->source.x, 16);
+        EXPECT_EQ(copy->source.y, 32);
+        EXPECT_EQ(copy->source.w, 40);
+        EXPECT_EQ(copy->source.h, 30);
+        EXPECT_EQ(copy->target.x, 180);
+        EXPECT_EQ(copy->target.y, 135);
+        EXPECT_EQ(copy->target.w, 40);
+        EXPECT_EQ(copy->target.h, 30);
     }
 }
 
