@@ -310,8 +310,58 @@ void SdlRenderer::beginFrame(Color clear) {
     frameStats_ = {};
     frameW_ = static_cast<float>(outputWidth());
     frameH_ = static_cast<float>(outputHeight());
-    SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
+    clear_ = {clear.r, clear.g, clear.b, clear.a};
+    // A software renderer clears when the frame's draws are issued, and only what they leave showing.
+    clearPending_ = true;
+    if (!software_) clearNow();
+}
+
+void SdlRenderer::clearNow() {
+    if (!clearPending_) return;
+    clearPending_ = false;
+    SDL_SetRenderDrawColor(renderer_, clear_.r, clear_.g, clear_.b, clear_.a);
     SDL_RenderClear(renderer_);
+}
+
+void SdlRenderer::clearWhatShows() {
+    std::vector<SDL_Rect> parts =
+        uncoveredParts(opaqueTargetsPending(), static_cast<int>(frameW_), static_cast<int>(frameH_));
+    if (parts.size() == 1 && parts[0].w == static_cast<int>(frameW_) &&
+        parts[0].h == static_cast<int>(frameH_)) {
+        clearNow();
+        return;
+    }
+    clearPending_ = false;
+    if (parts.empty()) return;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, clear_.r, clear_.g, clear_.b, clear_.a);
+    SDL_RenderFillRects(renderer_, parts.data(), static_cast<int>(parts.size()));
+}
+
+std::vector<SDL_Rect> SdlRenderer::opaqueTargetsPending() {
+    std::vector<SDL_Rect> opaque;
+    for (const Pending& draw : pending_) {
+        int textureW = 0, textureH = 0;
+        if (draw.texture) SDL_QueryTexture(draw.texture, nullptr, nullptr, &textureW, &textureH);
+        for (std::size_t i = 0; i + 6 <= draw.vertices.size(); i += 6) {
+            const SDL_Vertex* quad = &draw.vertices[i];
+            if (!draw.texture) {
+                std::optional<SolidRect> solid =
+                    draw.blend == Blend::Alpha ? solidRectOf(quad) : std::nullopt;
+                if (solid && solid->color.a == 255) opaque.push_back(solid->rect);
+            } else if (draw.blend == Blend::Opaque) {
+                if (std::optional<SDL_Rect> target = uprightTargetOf(quad)) opaque.push_back(*target);
+            } else if (draw.blend == Blend::Alpha) {
+                std::optional<PlainCopy> plain = plainCopyOf(quad, textureW, textureH);
+                if (!plain) continue;
+                SDL_Rect core = opaqueCoreOf(draw.texture, plain->source);
+                if (core.w > 0)
+                    opaque.push_back({plain->target.x + core.x - plain->source.x,
+                                      plain->target.y + core.y - plain->source.y, core.w, core.h});
+            }
+        }
+    }
+    return opaque;
 }
 
 void SdlRenderer::drawTriangles(const Texture* texture, Blend blend, const Vertex* vertices, int count) {
@@ -362,6 +412,7 @@ void SdlRenderer::drawTriangles(const Texture* texture, Blend blend, const Verte
 }
 
 void SdlRenderer::flush() {
+    if (clearPending_) clearWhatShows();
     for (Pending& draw : pending_) issue(draw);
     pending_.clear();
 }

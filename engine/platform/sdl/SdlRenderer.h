@@ -77,6 +77,11 @@ private:
     // How many waiting draws a submission may pass on its way back to its own.
     static constexpr std::size_t kLookBack = 8;
     void issue(Pending& draw);
+    void clearNow();
+    // On a software renderer the clear is a write of every pixel, as costly as a full-screen copy; it
+    // waits for the frame's draws and clears only what no opaque part of them paints over.
+    void clearWhatShows();
+    std::vector<SDL_Rect> opaqueTargetsPending();  // in pixels, as SDL writes them
     void drawGeometry(SDL_Texture* texture, Blend blend, const SDL_Vertex* vertices, std::size_t count);
     // SDL's software renderer has cheaper calls than its triangle loop for turned pictures and cheaper
     // ones than its translucent fill for plain rectangles (SoftwareQuads.h).
@@ -110,7 +115,9 @@ private:
     std::unordered_map<SDL_Texture*, OpaqueBlocks> opaqueBlocks_;
     std::map<std::tuple<SDL_Texture*, int, int, int, int>, SDL_Rect> cores_;
 
-    float frameW_ = 0, frameH_ = 0;       // output size of the frame being drawn
+    float frameW_ = 0, frameH_ = 0;  // output size of the frame being drawn
+    SDL_Color clear_{0, 0, 0, 255};
+    bool clearPending_ = false;           // the frame's clear, waiting to see whether anything shows it
     std::shared_ptr<Texture> offscreen_;  // kept from frame to frame while the output size stays
     bool drawingOffscreen_ = false;
     RenderStats frameStats_;

@@ -114,6 +114,51 @@ std::optional<TurnedCopy> turnedCopyOf(const SDL_Vertex* quad, int textureW, int
     return copy;
 }
 
+std::optional<SDL_Rect> uprightTargetOf(const SDL_Vertex* quad) {
+    if (!isQuadOfOneColor(quad) || !mapsATextureRectangle(quad)) return std::nullopt;
+    const SDL_FPoint &a = quad[0].position, &b = quad[1].position, &c = quad[2].position,
+                     &d = quad[5].position;
+    if (a.x != b.x || c.x != d.x || a.y != d.y || b.y != c.y) return std::nullopt;
+    float x0 = std::min(a.x, c.x), x1 = std::max(a.x, c.x), y0 = std::min(a.y, c.y), y1 = std::max(a.y, c.y);
+    SDL_Rect r{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
+               static_cast<int>(y1 - y0)};
+    if (r.w <= 0 || r.h <= 0) return std::nullopt;
+    return r;
+}
+
+std::vector<SDL_Rect> uncoveredParts(std::vector<SDL_Rect> rects, int w, int h) {
+    // Clipped to the output; between two successive horizontal edges of them, a band is uncovered
+    // wherever no rectangle spanning the band reaches.
+    std::vector<int> edges{0, h};
+    for (SDL_Rect& r : rects) {
+        int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0), x1 = std::min(r.x + r.w, w),
+            y1 = std::min(r.y + r.h, h);
+        r = {x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
+        if (r.w > 0 && r.h > 0) {
+            edges.push_back(y0);
+            edges.push_back(y1);
+        }
+    }
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    std::vector<SDL_Rect> open;
+    std::vector<std::pair<int, int>> spans;
+    for (std::size_t i = 0; i + 1 < edges.size(); ++i) {
+        const int y0 = edges[i], y1 = edges[i + 1];
+        spans.clear();
+        for (const SDL_Rect& r : rects)
+            if (r.w > 0 && r.h > 0 && r.y <= y0 && r.y + r.h >= y1) spans.emplace_back(r.x, r.x + r.w);
+        std::sort(spans.begin(), spans.end());
+        int reached = 0;
+        for (const auto& [x0, x1] : spans) {
+            if (x0 > reached) open.push_back({reached, y0, x0 - reached, y1 - y0});
+            reached = std::max(reached, x1);
+        }
+        if (reached < w) open.push_back({reached, y0, w - reached, y1 - y0});
+    }
+    return open;
+}
+
 std::optional<PlainCopy> plainCopyOf(const SDL_Vertex* quad, int textureW, int textureH) {
     if (!isQuadOfOneColor(quad) || !mapsATextureRectangle(quad)) return std::nullopt;
     const SDL_Vertex &a = quad[0], &b = quad[1], &d = quad[5];

@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include <optional>
+#include <vector>
 
 namespace eng {
 
@@ -45,5 +46,12 @@ struct SolidRect {
 };
 
 std::optional<SolidRect> solidRectOf(const SDL_Vertex* quad);
+
+// The pixels an upright textured quad of any size lands on, as SDL truncates it (a copy, scaled or not,
+// writes every one of them); nothing for a turned quad.
+std::optional<SDL_Rect> uprightTargetOf(const SDL_Vertex* quad);
+
+// The parts of a w x h output that none of the rectangles covers, in bands from top to bottom.
+std::vector<SDL_Rect> uncoveredParts(std::vector<SDL_Rect> rects, int w, int h);
 
 }  // namespace eng

@@ -173,3 +173,41 @@ TEST(SoftwareQuadsTest, OnlyUprightOneToOneCopiesAtFullColourArePlain) {
 }
 
 }  // namespace
+
+namespace {
+
+long long areaOf(const std::vector<SDL_Rect>& rects) {
+    long long a = 0;
+    for (const SDL_Rect& r : rects) a += static_cast<long long>(r.w) * r.h;
+    return a;
+}
+
+TEST(SoftwareQuadsTest, TheClearIsLeftOnlyWhereNoOpaqueRectangleLies) {
+    struct Case {
+        const char* name;
+        std::vector<SDL_Rect> opaque;
+        long long uncovered;
+    };
+    const std::vector<Case> cases = {
+        {"nothing opaque", {}, 100 * 80},
+        {"one rectangle over all of it", {{-5, -5, 120, 90}}, 0},
+        {"bands that meet", {{0, 0, 100, 30}, {0, 30, 40, 50}, {40, 30, 60, 50}}, 0},
+        {"a hole in the middle",
+         {{0, 0, 100, 20}, {0, 60, 100, 20}, {0, 20, 30, 40}, {70, 20, 30, 40}},
+         40 * 40},
+        {"overlapping, a strip left on the right", {{0, 0, 60, 80}, {50, 0, 40, 80}}, 10 * 80},
+        {"beside the output", {{100, 0, 50, 80}}, 100 * 80},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto parts = eng::uncoveredParts(c.opaque, 100, 80);
+        EXPECT_EQ(areaOf(parts), c.uncovered);
+        // What is left and what is opaque never overlap, and what is left stays on the output.
+        for (const SDL_Rect& p : parts) {
+            EXPECT_TRUE(p.x >= 0 && p.y >= 0 && p.x + p.w <= 100 && p.y + p.h <= 80);
+            for (const SDL_Rect& o : c.opaque) EXPECT_FALSE(SDL_HasIntersection(&p, &o));
+        }
+    }
+}
+
+}  // namespace
