@@ -3,17 +3,25 @@
 // copies of the game, one on the engine's renderer and one on the naive one, are brought to the same
 // moment and then run frame for frame, alternating, so both see the same machine at the same time.
 //
-//   frame_bench [--pairs N] [--csv FILE] [--as-before] [SCRIPT.qa ...]   (default: every *_playthrough.qa)
+//   frame_bench [--pairs N] [--csv FILE] [--as-before] [--at SECONDS] [--only engine|naive]
+//               [--perf-control CTL[,ACK]] [SCRIPT.qa ...]   (default: every *_playthrough.qa)
 //
 // --as-before: the engine side runs without atlases and without culling, as the engine drew before
 // them (pictures trimmed one by one, one texture each, batched draws), for the before/after record.
+// --at: only the moments at that game time (to a frame). --only: run one side's frames and not the
+// other's, so a profiler sees one renderer alone (the ratio is then meaningless). --perf-control: the
+// FIFOs of `perf record -D -1 --control fifo:CTL,ACK`, so perf samples the measured frames only:
+//   mkfifo ctl ack
+//   perf record -D -1 --control fifo:ctl,ack -g -- frame_bench --perf-control ctl,ack --only engine ...
 // Prints one line per moment: median frame time of each (with min-max) and the ratio of the medians.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,9 +77,34 @@ double frameMicros(qa::Session& s) {
     return std::chrono::duration<double, std::micro>(t1 - t0).count();
 }
 
+struct Setup {
+    int pairs = 40;
+    bool asBefore = false;
+    bool runEngine = true, runNaive = true;
+    double at = -1;                    // game time of the only moments to measure; below zero, every moment
+    std::string perfControl, perfAck;  // perf record's control and acknowledgement FIFOs, if any
+};
+
+// Switches a `perf record --control` on or off (waiting for its acknowledgement when there is a FIFO
+// for it), so a profile holds the measured frames and not the loading and playing up to them.
+void tellProfiler(const Setup& setup, const char* command) {
+    if (setup.perfControl.empty()) return;
+    if (std::FILE* ctl = std::fopen(setup.perfControl.c_str(), "w")) {
+        std::fprintf(ctl, "%s\n", command);
+        std::fclose(ctl);
+    }
+    if (setup.perfAck.empty()) return;
+    if (std::FILE* ack = std::fopen(setup.perfAck.c_str(), "r")) {
+        char line[16];
+        if (!std::fgets(line, sizeof line, ack)) line[0] = 0;
+        std::fclose(ack);
+    }
+}
+
 // Both copies play the script up to its `stats` line number `upTo` (without its shots), then run `pairs`
-// frames each, alternating.
-Moment measure(const fs::path& file, const qa::Script& script, std::size_t upTo, int pairs, bool asBefore) {
+// frames each, alternating. Nothing when the moment is not one of those asked for.
+std::optional<Moment> measure(const fs::path& file, const qa::Script& script, std::size_t upTo,
+                              const Setup& setup) {
     qa::Script prefix;
     for (std::size_t i = 0; i < upTo; ++i)
         if (script.commands[i].name != "shot" && script.commands[i].name != "stats")
@@ -87,22 +120,31 @@ Moment measure(const fs::path& file, const qa::Script& script, std::size_t upTo,
     qa::Session naive(naiveOptions);
     naive.engine().director().setCulling(false);
     qa::Options engineOptions = optionsFor(file, root / "engine");
-    engineOptions.atlases = !asBefore;
+    engineOptions.atlases = !setup.asBefore;
     qa::Session engine(engineOptions);
-    engine.engine().director().setCulling(!asBefore);
+    engine.engine().director().setCulling(!setup.asBefore);
     std::string error;
     qa::runScript(engine, prefix, file.filename().string(), error);
+    if (setup.at >= 0 && std::fabs(engine.time() - setup.at) > 0.5 / 60) {
+        fs::remove_all(root);
+        return std::nullopt;
+    }
     qa::runScript(naive, prefix, file.filename().string(), error);
     Moment m;
     m.script = file.filename().string();
     m.time = engine.time();
     // Warm up: pages and pictures decoded, caches filled.
-    for (int i = 0; i < 2; ++i) frameMicros(engine), frameMicros(naive);
-    std::vector<double> e, n;
-    for (int i = 0; i < pairs; ++i) {
-        e.push_back(frameMicros(engine));
-        n.push_back(frameMicros(naive));
+    for (int i = 0; i < 2; ++i) {
+        if (setup.runEngine) frameMicros(engine);
+        if (setup.runNaive) frameMicros(naive);
     }
+    std::vector<double> e, n;
+    tellProfiler(setup, "enable");
+    for (int i = 0; i < setup.pairs; ++i) {
+        if (setup.runEngine) e.push_back(frameMicros(engine));
+        if (setup.runNaive) n.push_back(frameMicros(naive));
+    }
+    tellProfiler(setup, "disable");
     m.engine = spread(e);
     m.naive = spread(n);
     m.engineDraws = engine.engine().renderer().lastFrameStats().draws;
@@ -114,17 +156,27 @@ Moment measure(const fs::path& file, const qa::Script& script, std::size_t upTo,
 }  // namespace
 
 int main(int argc, char** argv) {
-    int pairs = 40;
-    bool asBefore = false;
+    Setup setup;
     std::string csv;
     std::vector<fs::path> scripts;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--pairs" && i + 1 < argc)
-            pairs = std::max(1, std::atoi(argv[++i]));
+            setup.pairs = std::max(1, std::atoi(argv[++i]));
         else if (a == "--as-before")
-            asBefore = true;
-        else if (a == "--csv" && i + 1 < argc)
+            setup.asBefore = true;
+        else if (a == "--at" && i + 1 < argc)
+            setup.at = std::atof(argv[++i]);
+        else if (a == "--only" && i + 1 < argc) {
+            std::string side = argv[++i];
+            setup.runEngine = side == "engine";
+            setup.runNaive = side == "naive";
+        } else if (a == "--perf-control" && i + 1 < argc) {
+            std::string fifos = argv[++i];
+            auto comma = fifos.find(',');
+            setup.perfControl = fifos.substr(0, comma);
+            if (comma != std::string::npos) setup.perfAck = fifos.substr(comma + 1);
+        } else if (a == "--csv" && i + 1 < argc)
             csv = argv[++i];
         else
             scripts.emplace_back(a);
@@ -154,7 +206,9 @@ int main(int argc, char** argv) {
             if (!isMoment(i)) continue;
             // A stats line right after a shot is the same moment.
             if (i > 0 && isMoment(i - 1)) continue;
-            Moment m = measure(file, *script, i, pairs, asBefore);
+            std::optional<Moment> found = measure(file, *script, i, setup);
+            if (!found) continue;
+            const Moment& m = *found;
             std::printf("%-24s %8.3f  %9.0f [%7.0f-%7.0f]  %9.0f [%7.0f-%7.0f]  %6.1fx  %d/%d\n",
                         m.script.c_str(), m.time, m.engine.median, m.engine.min, m.engine.max, m.naive.median,
                         m.naive.min, m.naive.max, m.naive.median / std::max(m.engine.median, 1e-9),

@@ -2,11 +2,16 @@
 #include <SDL.h>
 
 #include <array>
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/platform/sdl/FontCache.h"
 #include "engine/platform/sdl/SdlTexture.h"
+#include "engine/platform/sdl/SoftwareQuads.h"
 #include "engine/render/Renderer.h"
 
 namespace eng {
@@ -81,8 +86,46 @@ private:
     // How many waiting draws a submission may pass on its way back to its own.
     static constexpr std::size_t kLookBack = 8;
     void issue(Pending& draw);
+    void clearNow();
+    // On a software renderer the clear is a write of every pixel, as costly as a full-screen copy; it
+    // waits for the frame's draws and clears only what no opaque part of them paints over.
+    void clearWhatShows();
+    std::vector<SDL_Rect> opaqueTargetsPending();  // in pixels, as SDL writes them
+    void drawGeometry(SDL_Texture* texture, Blend blend, const SDL_Vertex* vertices, std::size_t count);
+    // SDL's software renderer has cheaper calls than its triangle loop for turned pictures and cheaper
+    // ones than its translucent fill for plain rectangles (SoftwareQuads.h).
+    void issueOnSoftware(Pending& draw);
+    void copyTurned(SDL_Texture* texture, Blend blend, const TurnedCopy& copy);
+    void fillSolid(const SolidRect& solid);
+    // A plain copy blends every texel, opaque ones too; the opaque middle of a picture goes as a plain
+    // unblended copy (a memory copy) and only the rim around it is blended.
+    SDL_Rect opaqueCoreOf(SDL_Texture* texture, const SDL_Rect& source);
+    void copyAroundCore(SDL_Texture* texture, const PlainCopy& copy, const SDL_Rect& core);
+    SDL_Texture* tileOf(SDL_Color color);
     std::vector<Pending> pending_;
 
+    // Rows of one colour, opaque, that translucent rectangles are copied from on a software renderer.
+    struct Tile {
+        Uint32 rgb = 0;
+        SDL_Texture* texture = nullptr;
+    };
+    static constexpr std::size_t kTiles = 4;
+    static constexpr int kTileRows = 64;
+    std::vector<Tile> tiles_;
+
+    // Which blocks of 16 x 16 texels of a texture are wholly opaque (software renderer only), and the
+    // largest rectangle of them found in each part of a texture drawn so far.
+    struct OpaqueBlocks {
+        int columns = 0, rows = 0;
+        std::vector<std::uint8_t> full;
+    };
+    static constexpr int kBlock = 16;
+    static constexpr int kMinCoreTexels = 128 * 64;
+    std::unordered_map<SDL_Texture*, OpaqueBlocks> opaqueBlocks_;
+    std::map<std::tuple<SDL_Texture*, int, int, int, int>, SDL_Rect> cores_;
+
+    SDL_Color clear_{0, 0, 0, 255};
+    bool clearPending_ = false;      // the frame's clear, waiting to see whether anything shows it
     float frameW_ = 0, frameH_ = 0;  // output size of the frame being drawn
     // Kept from frame to frame while the output size stays, until released.
     std::array<std::shared_ptr<Texture>, kOffscreenSlots> offscreen_;

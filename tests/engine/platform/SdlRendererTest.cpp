@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +27,7 @@ using eng::HeadlessCanvas;
 using eng::Renderer;
 using eng::RenderStats;
 using eng::Texture;
+using eng::Vec2;
 using eng::Vertex;
 
 constexpr Color kBlack{0, 0, 0, 255};
@@ -334,6 +337,81 @@ TEST_F(SdlRendererTest, BlendModesMixWithWhatIsBelow) {
             EXPECT_TRUE(near(pixel(64, 48), c.expected, 3));
         }
     }
+}
+
+TEST_F(SdlRendererTest, ATurnedPictureLandsTurnedWhereItsQuadIs) {
+    // Left half red, right half blue, drawn turned clockwise about the canvas centre, also mirrored.
+    writePicture(folder_ / "halves.png", 40, 20, {{{0, 0, 20, 20}, kRed}, {{20, 0, 20, 20}, kBlue}});
+    auto halves = renderer().loadPicture(folder_ / "halves.png");
+    ASSERT_NE(halves, nullptr);
+    struct Case {
+        const char* name;
+        float degrees;
+        bool mirrored;
+        float alpha = 255;
+    };
+    const std::vector<Case> cases = {
+        {"a little", 8, false}, {"a quarter", 90, false},      {"back", -35, false},
+        {"mirrored", 30, true}, {"half seen", 30, false, 128},
+    };
+    const float cx = 64, cy = 48;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double t = c.degrees * 3.14159265358979323846 / 180;
+        auto at = [&](float du, float dv) {
+            return Vec2{static_cast<float>(cx + du * std::cos(t) - dv * std::sin(t)),
+                        static_cast<float>(cy + du * std::sin(t) + dv * std::cos(t))};
+        };
+        Color tint{255, 255, 255, static_cast<std::uint8_t>(c.alpha)};
+        float u0 = c.mirrored ? 1.f : 0.f, u1 = 1 - u0;
+        Vertex a{at(-20, -10), tint, u0, 0}, b{at(-20, 10), tint, u0, 1}, cc{at(20, 10), tint, u1, 1},
+            d{at(20, -10), tint, u1, 0};
+        renderer().beginFrame(kBlack);
+        draw(renderer(), halves.get(), {a, b, cc, a, cc, d});
+        renderer().endFrame();
+        auto seen = [&](Vec2 p) { return pixel(static_cast<int>(p.x), static_cast<int>(p.y)); };
+        auto shade = [&](Color full) {
+            return Color{static_cast<std::uint8_t>(full.r * c.alpha / 255), 0,
+                         static_cast<std::uint8_t>(full.b * c.alpha / 255), 255};
+        };
+        Color left = shade(c.mirrored ? kBlue : kRed), right = shade(c.mirrored ? kRed : kBlue);
+        EXPECT_TRUE(near(seen(at(-12, 0)), left, 3)) << "left half";
+        EXPECT_TRUE(near(seen(at(-12, -6)), left, 3));
+        EXPECT_TRUE(near(seen(at(12, 6)), right, 3)) << "right half";
+        EXPECT_TRUE(near(seen(at(0, 16)), kBlack)) << "below its bottom edge";
+        EXPECT_TRUE(near(seen(at(26, 0)), kBlack)) << "past its right edge";
+        EXPECT_EQ(renderer().lastFrameStats().draws, 1);
+    }
+}
+
+TEST_F(SdlRendererTest, APictureWithAnOpaqueMiddleDrawsTheSameAsBlendedWhole) {
+    // A half-transparent red rim 16 texels wide around an opaque blue middle, drawn over green at a
+    // position SDL truncates to whole pixels; the software renderer copies the middle unblended.
+    writePicture(folder_ / "framed.png", 200, 120,
+                 {{{0, 0, 200, 120}, {255, 0, 0, 128}}, {{16, 16, 168, 88}, kBlue}});
+    HeadlessCanvas canvas(320, 200);
+    auto framed = canvas.renderer().loadPicture(folder_ / "framed.png");
+    ASSERT_NE(framed, nullptr);
+    canvas.renderer().beginFrame({0, 255, 0, 255});
+    draw(canvas.renderer(), framed.get(), quad(10.6f, 20.3f, 200, 120));
+    canvas.renderer().endFrame();
+    EXPECT_EQ(canvas.renderer().lastFrameStats().draws, 1);
+    const Color rim{128, 127, 0, 255};
+    struct Texel {
+        int x, y;
+        Color expected;
+    };
+    const std::vector<Texel> texels = {
+        {0, 0, rim},     {15, 50, rim},     {16, 50, kBlue},  {183, 50, kBlue},  {184, 50, rim},
+        {199, 119, rim}, {100, 15, rim},    {100, 16, kBlue}, {100, 103, kBlue}, {100, 104, rim},
+        {16, 16, kBlue}, {183, 103, kBlue}, {15, 15, rim},
+    };
+    for (const Texel& t : texels) {
+        SCOPED_TRACE("texel " + std::to_string(t.x) + ", " + std::to_string(t.y));
+        EXPECT_TRUE(near(canvas.pixelAt(10 + t.x, 20 + t.y), t.expected, 1));
+    }
+    EXPECT_TRUE(near(canvas.pixelAt(9, 60), {0, 255, 0, 255}, 0)) << "left of it";
+    EXPECT_TRUE(near(canvas.pixelAt(210, 60), {0, 255, 0, 255}, 0)) << "right of it";
 }
 
 TEST_F(SdlRendererTest, FillCountsCoveredPixelsPerFrame) {
