@@ -13,7 +13,8 @@
 // FIFOs of `perf record -D -1 --control fifo:CTL,ACK`, so perf samples the measured frames only:
 //   mkfifo ctl ack
 //   perf record -D -1 --control fifo:ctl,ack -g -- frame_bench --perf-control ctl,ack --only engine ...
-// Prints one line per moment: median frame time of each (with min-max) and the ratio of the medians.
+// Prints one line per moment: median frame time of each (with min-max), the ratio of the medians, the
+// draw calls of each, and the texture memory of each (the naive side holds every picture whole).
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -29,6 +30,7 @@
 
 #include "NaiveRenderer.h"
 #include "engine/core/Director.h"
+#include "engine/services/Assets.h"
 #include "hosts/qa/QaScript.h"
 #include "hosts/qa/QaSession.h"
 
@@ -51,6 +53,8 @@ struct Moment {
     double time = 0;
     Spread engine, naive;
     int engineDraws = 0, naiveDraws = 0;
+    // Texture memory at the moment: the engine's pages against every picture as its own whole texture.
+    double engineTexMiB = 0, naiveTexMiB = 0;
 };
 
 // The leading "# start:" and "# set:" comments of a script.
@@ -149,6 +153,8 @@ std::optional<Moment> measure(const fs::path& file, const qa::Script& script, st
     m.naive = spread(n);
     m.engineDraws = engine.engine().renderer().lastFrameStats().draws;
     m.naiveDraws = naive.engine().renderer().lastFrameStats().draws;
+    m.engineTexMiB = static_cast<double>(engine.engine().assets().textureBytes()) / (1024.0 * 1024.0);
+    m.naiveTexMiB = static_cast<double>(naive.engine().assets().textureBytes()) / (1024.0 * 1024.0);
     fs::remove_all(root);
     return m;
 }
@@ -188,9 +194,13 @@ int main(int argc, char** argv) {
         std::sort(scripts.begin(), scripts.end());
     }
     std::FILE* out = csv.empty() ? nullptr : std::fopen(csv.c_str(), "w");
-    if (out) std::fprintf(out, "script,time,engine_us,engine_min,engine_max,naive_us,naive_min,naive_max\n");
-    std::printf("%-24s %8s  %28s  %28s  %7s  %s\n", "script", "time s", "engine us median [min-max]",
-                "naive us median [min-max]", "naive/x", "draws e/n");
+    if (out)
+        std::fprintf(
+            out,
+            "script,time,engine_us,engine_min,engine_max,naive_us,naive_min,naive_max,engine_texmem_mib,"
+            "naive_texmem_mib\n");
+    std::printf("%-24s %8s  %28s  %28s  %7s  %9s  %s\n", "script", "time s", "engine us median [min-max]",
+                "naive us median [min-max]", "naive/x", "draws e/n", "texmem MiB e/n");
     for (const fs::path& file : scripts) {
         std::ifstream in(file);
         std::string error;
@@ -209,15 +219,18 @@ int main(int argc, char** argv) {
             std::optional<Moment> found = measure(file, *script, i, setup);
             if (!found) continue;
             const Moment& m = *found;
-            std::printf("%-24s %8.3f  %9.0f [%7.0f-%7.0f]  %9.0f [%7.0f-%7.0f]  %6.1fx  %d/%d\n",
-                        m.script.c_str(), m.time, m.engine.median, m.engine.min, m.engine.max, m.naive.median,
-                        m.naive.min, m.naive.max, m.naive.median / std::max(m.engine.median, 1e-9),
-                        m.engineDraws, m.naiveDraws);
+            std::printf(
+                "%-24s %8.3f  %9.0f [%7.0f-%7.0f]  %9.0f [%7.0f-%7.0f]  %6.1fx  %4d/%-4d  %.1f/%.1f (%.0f "
+                "%%)\n",
+                m.script.c_str(), m.time, m.engine.median, m.engine.min, m.engine.max, m.naive.median,
+                m.naive.min, m.naive.max, m.naive.median / std::max(m.engine.median, 1e-9), m.engineDraws,
+                m.naiveDraws, m.engineTexMiB, m.naiveTexMiB,
+                100 * m.engineTexMiB / std::max(m.naiveTexMiB, 1e-9));
             std::fflush(stdout);
             if (out)
-                std::fprintf(out, "%s,%.3f,%.1f,%.1f,%.1f,%.1f,%.1f,%.1f\n", m.script.c_str(), m.time,
-                             m.engine.median, m.engine.min, m.engine.max, m.naive.median, m.naive.min,
-                             m.naive.max);
+                std::fprintf(out, "%s,%.3f,%.1f,%.1f,%.1f,%.1f,%.1f,%.1f,%.2f,%.2f\n", m.script.c_str(),
+                             m.time, m.engine.median, m.engine.min, m.engine.max, m.naive.median, m.naive.min,
+                             m.naive.max, m.engineTexMiB, m.naiveTexMiB);
         }
     }
     if (out) std::fclose(out);
