@@ -2,8 +2,12 @@
 // process: at every moment a playthrough script measures or shoots (its `stats` and `shot` lines), two
 // copies of the game, one on the engine's renderer and one on the naive one, are brought to the same
 // moment and then run frame for frame, alternating, so both see the same machine at the same time.
+// Each measured frame follows an unmeasured one of its own side: a game runs alone, so neither side is
+// timed while the processor's caches still hold the other's pictures (with single frames alternating,
+// the engine's frames took about twice as long as alone, the naive renderer's pages of whole pictures
+// having pushed everything else out). --cold-caches measures that way instead.
 //
-//   frame_bench [--pairs N] [--csv FILE] [--as-before] [--at SECONDS] [--only engine|naive]
+//   frame_bench [--pairs N] [--csv FILE] [--as-before] [--cold-caches] [--at SECONDS] [--only engine|naive]
 //               [--perf-control CTL[,ACK]] [SCRIPT.qa ...]   (default: every *_playthrough.qa)
 //
 // --as-before: the engine side runs without atlases and without culling, as the engine drew before
@@ -84,6 +88,7 @@ double frameMicros(qa::Session& s) {
 struct Setup {
     int pairs = 40;
     bool asBefore = false;
+    bool coldCaches = false;  // no unmeasured frame of its own side before each measured one
     bool runEngine = true, runNaive = true;
     double at = -1;                    // game time of the only moments to measure; below zero, every moment
     std::string perfControl, perfAck;  // perf record's control and acknowledgement FIFOs, if any
@@ -145,8 +150,14 @@ std::optional<Moment> measure(const fs::path& file, const qa::Script& script, st
     std::vector<double> e, n;
     tellProfiler(setup, "enable");
     for (int i = 0; i < setup.pairs; ++i) {
-        if (setup.runEngine) e.push_back(frameMicros(engine));
-        if (setup.runNaive) n.push_back(frameMicros(naive));
+        if (setup.runEngine) {
+            if (!setup.coldCaches) frameMicros(engine);
+            e.push_back(frameMicros(engine));
+        }
+        if (setup.runNaive) {
+            if (!setup.coldCaches) frameMicros(naive);
+            n.push_back(frameMicros(naive));
+        }
     }
     tellProfiler(setup, "disable");
     m.engine = spread(e);
@@ -171,6 +182,8 @@ int main(int argc, char** argv) {
             setup.pairs = std::max(1, std::atoi(argv[++i]));
         else if (a == "--as-before")
             setup.asBefore = true;
+        else if (a == "--cold-caches")
+            setup.coldCaches = true;
         else if (a == "--at" && i + 1 < argc)
             setup.at = std::atof(argv[++i]);
         else if (a == "--only" && i + 1 < argc) {
