@@ -2,10 +2,10 @@
 // process: at every moment a playthrough script measures or shoots (its `stats` and `shot` lines), two
 // copies of the game, one on the engine's renderer and one on the naive one, are brought to the same
 // moment and then run frame for frame, alternating, so both see the same machine at the same time.
-// Each measured frame follows an unmeasured one of its own side: a game runs alone, so neither side is
-// timed while the processor's caches still hold the other's pictures (with single frames alternating,
-// the engine's frames took about twice as long as alone, the naive renderer's pages of whole pictures
-// having pushed everything else out). --cold-caches measures that way instead.
+// Before each measured frame its side draws the frame it stands at once more, unmeasured: a game runs
+// alone, so neither side is timed while the processor's caches still hold the other's pictures (with single
+// frames alternating, the engine's frames took about twice as long as alone, the naive renderer's pages of
+// whole pictures having pushed everything else out). --cold-caches measures that way instead.
 //
 //   frame_bench [--pairs N] [--csv FILE] [--as-before] [--cold-caches] [--at SECONDS] [--only engine|naive]
 //               [--perf-control CTL[,ACK]] [SCRIPT.qa ...]   (default: every *_playthrough.qa)
@@ -151,11 +151,11 @@ std::optional<Moment> measure(const fs::path& file, const qa::Script& script, st
     tellProfiler(setup, "enable");
     for (int i = 0; i < setup.pairs; ++i) {
         if (setup.runEngine) {
-            if (!setup.coldCaches) frameMicros(engine);
+            if (!setup.coldCaches) engine.engine().render();
             e.push_back(frameMicros(engine));
         }
         if (setup.runNaive) {
-            if (!setup.coldCaches) frameMicros(naive);
+            if (!setup.coldCaches) naive.engine().render();
             n.push_back(frameMicros(naive));
         }
     }
