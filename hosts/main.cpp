@@ -12,7 +12,17 @@
 #include "hosts/desktop/DesktopGame.h"
 #include "hosts/qa/QaRunner.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+    // Pictures and pages come and go with the screens, megabytes at a time. By default glibc starts
+    // keeping such blocks in its heap once the first has been freed, where they scatter and hold on to
+    // memory; with a fixed threshold every one is mapped on its own and handed back when freed.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
     std::vector<std::string> args(argv + 1, argv + argc);
     CommandLine cl;
     std::string error;

@@ -76,6 +76,7 @@ void Director::beginTransition(Scene* arriving, std::unique_ptr<Scene> leaving, 
     transition_.leaving = std::move(leaving);
     transition_.below = below;
     transition_.arriving = arriving;
+    transition_.pagesLetGo = false;
 }
 
 void Director::finishTransition() {
@@ -180,6 +181,9 @@ void Director::step() {
     // has had none of its time yet, like one asked for between frames.
     if (transition_.active) {
         transition_.elapsed = time_ - transition_.startedAt;
+        if (transition_.spec.kind == Transition::Kind::Fade &&
+            transition_.elapsed.count() * 2 >= transition_.spec.duration.count())
+            letGoOfPagesAtTheBlack();
         if (transition_.elapsed >= transition_.spec.duration) finishTransition();
     }
     engine_.graveyard().flush();
@@ -356,6 +360,16 @@ void Director::drawOverOutput(RenderContext& rc, const Texture* picture, std::ui
     const Vec2 high = pixelToDesign({static_cast<float>(outputW_), 0});
     rc.drawTexturedRect(picture, Affine{}, {low, {high.x - low.x, high.y - low.y}}, 0, 0, 1, 1,
                         {255, 255, 255, alpha}, opaque ? Blend::Opaque : Blend::Alpha);
+}
+
+void Director::letGoOfPagesAtTheBlack() {
+    // Past its middle a fade shows only the arriving scene, and the screen is black there: the pages of
+    // the scene it leaves go before the arriving one decodes its own, so the two never take memory
+    // together (a scene waiting below decodes its pages again when it is shown again; pages both show
+    // are decoded again at once).
+    if (transition_.pagesLetGo) return;
+    transition_.pagesLetGo = true;
+    engine_.assets().releaseDecodedPages();
 }
 
 void Director::drawBars(RenderContext& rc) const {

@@ -116,6 +116,7 @@ private:
         std::unique_ptr<Scene> leaving;  // replaced scene, destroyed at the end
         Scene* below = nullptr;          // pushed-over scene, paused at the end
         Scene* arriving = nullptr;
+        bool pagesLetGo = false;  // a fade's pages let go at its black middle
     };
     // A pop that cut a fade short: the black the fade stood at lifts at the fade's own pace. It only
     // darkens what is drawn; input and time run as without it.
@@ -140,6 +141,7 @@ private:
         bool recordedBefore = false;
     };
     void beginTransition(Scene* arriving, std::unique_ptr<Scene> leaving, Scene* below, Transition t);
+    void letGoOfPagesAtTheBlack();
     // How dark a running fade has the screen now (0..1), and whether it brings `arriving` in.
     float fadeBlack() const;
     void drawCrossFade(RenderContext& rc, Scene* leaving, Scene* arriving, float alpha);

@@ -68,4 +68,8 @@ void Assets::releaseUnused() {
         if (page.use_count() == 1) page->release();
 }
 
+void Assets::releaseDecodedPages() {
+    for (auto& page : atlasIndex_.pages()) page->release();
+}
+
 }  // namespace eng

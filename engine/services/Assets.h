@@ -44,6 +44,8 @@ public:
     std::size_t textureBytes() const;
     // Lets go of every texture no node holds any more (at the end of a scene change).
     void releaseUnused();
+    // Lets go of every decoded atlas page; a page is decoded again when something on it is drawn.
+    void releaseDecodedPages();
 
 private:
     void readAtlases();

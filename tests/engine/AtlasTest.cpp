@@ -104,6 +104,31 @@ TEST_F(AtlasTest, PicturesNoLiveNodeShowsAreLetGoWhenTheSceneChangeEnds) {
     EXPECT_EQ(t.renderer().loadsOf("screen.atlas.0.png"), 2);
 }
 
+TEST_F(AtlasTest, AFadeLetsGoOfPagesAtItsBlackMiddleAndTheSceneBelowDecodesThemAgainWhenShown) {
+    add("s_item.png", {100, 100});
+    t.engine().render();
+    ASSERT_EQ(t.engine().assets().textureCount(), 1u);
+
+    // A screen pushed over this one with a one-second fade: the page stays while the fade still shows
+    // this scene, and goes at the black middle, drawn or not, before the arriving scene decodes its own.
+    auto over = t.makeScene("Scene_Over");
+    t.renderer().addPicture("own.png", 20, 20);
+    over->addChild(eng::Sprite::fromPicture(t.engine(), "own.png"))->setPosition({100, 100});
+    t.director().push(std::move(over), eng::Transition::fade(eng::Duration::ticks(60000)));
+    t.frames(20);
+    t.engine().render();
+    EXPECT_EQ(t.engine().assets().textureCount(), 2u) << "this scene is still on show";
+    t.frames(15);
+    EXPECT_EQ(t.engine().assets().textureCount(), 1u) << "only the arriving scene's own picture is left";
+
+    // Popping back decodes the page again once the scene below is drawn.
+    t.director().pop(eng::Transition::fade(eng::Duration::ticks(60000)));
+    t.frames(70);
+    t.engine().render();
+    EXPECT_EQ(t.renderer().loadsOf("screen.atlas.0.png"), 2);
+    EXPECT_EQ(t.renderer().lastFrameStats().draws, 1);
+}
+
 TEST(AtlasDamage, BadLinesAndPagesLeaveOwnFilesOrNothing) {
     struct Case {
         const char* name;
