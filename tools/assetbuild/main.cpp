@@ -97,7 +97,10 @@ void packBorrowed(AtlasPacker& atlas, const std::vector<BorrowList::Borrowed>& b
     for (const PictureJob& picture : own) ownNames.insert(picture.fileName);
     std::map<std::string, std::vector<const BorrowList::Borrowed*>> bySource;
     for (const BorrowList::Borrowed& b : borrowed) bySource[b.source].push_back(&b);
-    for (const auto& [path, wanted] : bySource) {
+    for (const auto& entry : bySource) {
+        // Named, not bound: a lambda below uses the path, and clang 14 cannot capture a structured binding.
+        const std::string& path = entry.first;
+        const std::vector<const BorrowList::Borrowed*>& wanted = entry.second;
         std::string where = options.borrowPath + ":" + std::to_string(wanted.front()->line) + ": ";
         std::error_code ec;
         if (std::filesystem::equivalent(path, options.source, ec))
