@@ -1,8 +1,9 @@
 #include "engine/core/DrawList.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "engine/render/Texture.h"
 
@@ -10,12 +11,17 @@ namespace eng {
 
 namespace {
 
+// The bits of a float (copied: the browser build's standard library has no std::bit_cast yet).
+std::uint32_t bitsOf(float f) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+}
+
 // Bit for bit: any difference at all, even one a renderer would round away, counts as a change.
 bool identical(const Vertex& a, const Vertex& b) {
-    return std::bit_cast<std::uint32_t>(a.pos.x) == std::bit_cast<std::uint32_t>(b.pos.x) &&
-           std::bit_cast<std::uint32_t>(a.pos.y) == std::bit_cast<std::uint32_t>(b.pos.y) &&
-           std::bit_cast<std::uint32_t>(a.u) == std::bit_cast<std::uint32_t>(b.u) &&
-           std::bit_cast<std::uint32_t>(a.v) == std::bit_cast<std::uint32_t>(b.v) && a.color == b.color;
+    return bitsOf(a.pos.x) == bitsOf(b.pos.x) && bitsOf(a.pos.y) == bitsOf(b.pos.y) &&
+           bitsOf(a.u) == bitsOf(b.u) && bitsOf(a.v) == bitsOf(b.v) && a.color == b.color;
 }
 
 }  // namespace
