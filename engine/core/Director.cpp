@@ -7,6 +7,7 @@
 #include "engine/core/RenderContext.h"
 #include "engine/render/Renderer.h"
 #include "engine/services/Assets.h"
+#include "engine/services/Atlas.h"
 #include "engine/services/Trace.h"
 
 namespace eng {
@@ -259,6 +260,7 @@ int Director::draw(Renderer& renderer) {
 
 void Director::drawScene(RenderContext& rc, Scene& scene, float opacity) {
     Affine identity;
+    AtlasPage::startWantRound();
     rc.beginCoverSearch();
     scene.visit(rc, identity, opacity);
     rc.beginDrawing();

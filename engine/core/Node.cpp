@@ -287,6 +287,7 @@ void Node::visit(RenderContext& rc, const Affine& parentWorld, float parentOpaci
             if (drawsOpaqueBox(opacity) && rc.coversScreen(world, size_)) rc.foundCover(node);
             Rect cores[kMostOpaqueCores];
             for (int k = 0, n = opaqueCores(opacity, cores); k < n; ++k) rc.addCover(node, world, cores[k]);
+            markPicturesWanted();
         } else if (!rc.hidden(node)) {
             rc.countNode();
             draw(rc, world, opacity);

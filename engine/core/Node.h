@@ -119,6 +119,8 @@ protected:
     // kMostOpaqueCores of them into `local`; how many.
     static constexpr int kMostOpaqueCores = 3;
     virtual int opaqueCores(float /*opacity*/, Rect* /*local*/) const { return 0; }
+    // In the search pass before a scene is drawn: the pictures draw() would show are told so.
+    virtual void markPicturesWanted() const {}
     virtual void onChildrenReordered() {}
 
 private:

@@ -54,6 +54,10 @@ int Sprite::opaqueCores(float opacity, Rect* local) const {
     return n;
 }
 
+void Sprite::markPicturesWanted() const {
+    if (texture_) texture_->markWanted();
+}
+
 bool Sprite::drawsAt(Vec2 local) const {
     if (!texture_) return false;
     const auto& info = texture_->info();

@@ -28,6 +28,7 @@ protected:
     void draw(RenderContext& rc, const Affine& world, float opacity) override;
     bool drawsOpaqueBox(float opacity) const override;
     int opaqueCores(float opacity, Rect* local) const override;
+    void markPicturesWanted() const override;
 
 private:
     std::string name_;

@@ -50,6 +50,8 @@ public:
     // same address but another serial, so what was drawn from the old one is never taken for the new.
     std::uint64_t serial() const { return serial_; }
     virtual Source source() const { return {this}; }
+    // Said of each picture a scene is about to draw, before it is drawn (a packed picture marks its page).
+    virtual void markWanted() const {}
 
     // Whether the picture draws at a point of it (picture pixels, top-left origin). Without an ink map
     // (rendered text, a stand-in) the whole stored part counts.

@@ -26,6 +26,9 @@ std::uint64_t nextDraw() {
     return ++clock;
 }
 
+// Counts which scene's drawing the pages' wants belong to.
+std::uint64_t wantRound = 0;
+
 }  // namespace
 
 const Texture* AtlasPage::pixels() {
@@ -45,6 +48,22 @@ const Texture* AtlasPage::pixels() {
     return texture_.get();
 }
 
+void AtlasPage::startWantRound() {
+    ++wantRound;
+}
+
+void AtlasPage::markWanted() {
+    if (wantRound_ != wantRound) {
+        wantRound_ = wantRound;
+        wants_ = 0;
+    }
+    ++wants_;
+}
+
+int AtlasPage::wantsThisRound() const {
+    return wantRound_ == wantRound ? wants_ : 0;
+}
+
 std::size_t AtlasPage::bytes() const {
     return texture_ ? texture_->info().bytes : 0;
 }
@@ -58,12 +77,22 @@ void AtlasPicture::chooseCopy() const {
     for (const Copy& c : copies_)
         if (c.page->lastDrawn() > 0 && (!chosen || c.page->lastDrawn() > chosen->page->lastDrawn()))
             chosen = &c;
-    // None of their pages in use: the first copy whose page can be decoded (a damaged one is passed over).
+    // None of their pages in use: the page most of the scene's other pictures come from, if any does.
+    for (const Copy& c : copies_)
+        if (c.page->wantsThisRound() > 0 &&
+            (!chosen || c.page->wantsThisRound() > chosen->page->wantsThisRound()))
+            chosen = &c;
+    // Else the first copy whose page can be decoded (a damaged one is passed over).
     for (std::size_t i = 0; !chosen && i < copies_.size(); ++i)
         if (copies_[i].page->pixels()) chosen = &copies_[i];
     if (!chosen) chosen = &copies_.front();
     Copy kept = *chosen;
     copies_.assign(1, std::move(kept));
+}
+
+void AtlasPicture::markWanted() const {
+    // Only a picture on one page says which page its scene draws from.
+    if (copies_.size() == 1) copies_.front().page->markWanted();
 }
 
 Texture::Source AtlasPicture::source() const {

@@ -27,6 +27,12 @@ public:
     // When a picture was last drawn from this page, on a clock shared by all pages (0 while it is not
     // decoded): of a picture's copies, the one on the page drawn from most recently joins its draw.
     std::uint64_t lastDrawn() const { return texture_ ? lastDrawn_ : 0; }
+    // Before a scene is drawn, the pictures it is about to draw that are packed on one page only mark
+    // that page (startWantRound begins a new count): of a copied picture whose pages are none of them
+    // decoded, the one on the page most of the scene's pictures come from is taken.
+    static void startWantRound();
+    void markWanted();
+    int wantsThisRound() const;
     std::size_t bytes() const;
     void release() { texture_.reset(); }
     int width() const { return width_; }
@@ -40,6 +46,8 @@ private:
     std::shared_ptr<Texture> texture_;
     bool failed_ = false;
     std::uint64_t lastDrawn_ = 0;
+    std::uint64_t wantRound_ = 0;
+    int wants_ = 0;
 };
 
 // A picture packed into a page: its logical size and ink box come from the atlas description, so it is
@@ -47,7 +55,8 @@ private:
 //
 // A picture that a screen draws among the pictures of another source is packed into that source's pages
 // too. Of its copies, the first draw takes the one on the page drawn from most recently (the page of the
-// pictures drawn around it, so they stay one draw), or, when none of their pages is decoded, the first
+// pictures drawn around it, so they stay one draw), or, when none of their pages is decoded, the one on
+// the page most of its scene's other pictures come from, or the first
 // copy (its own source's); the others are let go.
 class AtlasPicture : public Texture {
 public:
@@ -57,6 +66,7 @@ public:
     };
     AtlasPicture(std::vector<Copy> copies, const Info& info);
     Source source() const override;
+    void markWanted() const override;
 
 private:
     void chooseCopy() const;

@@ -394,6 +394,7 @@ TEST(AtlasCopies, APicturePackedTwiceIsDrawnFromThePageItsScreenDraws) {
         const char* trayFrom;  // the page the tray is drawn from
         int draws;
         const char* notDecoded;  // a page nothing needed
+        bool trayFirst = false;  // the tray is drawn before (under) everything around it
     };
     const std::string copy = "picture s_tray.png 0 200 0 60 40 0 0 60 40 borrowed\n";
     const Case cases[] = {
@@ -403,6 +404,8 @@ TEST(AtlasCopies, APicturePackedTwiceIsDrawnFromThePageItsScreenDraws) {
          "room.atlas.0.png"},
         {"drawn alone: its own source's copy", copy, true, 200, "", "tools.atlas.0.png", 1,
          "room.atlas.0.png"},
+        {"drawn first, under the room's pictures: the room's copy", copy, true, 200, "room",
+         "room.atlas.0.png", 1, "tools.atlas.0.png", true},
         {"a copy of another size is not used", "picture s_tray.png 0 200 0 60 30 0 0 60 30 borrowed\n", true,
          200, "room", "tools.atlas.0.png", 3, ""},
         {"without its own description", copy, false, 200, "", "room.atlas.0.png", 1, ""},
@@ -423,8 +426,9 @@ TEST(AtlasCopies, APicturePackedTwiceIsDrawnFromThePageItsScreenDraws) {
             s->setPosition({320, 548});
         };
         std::string around = c.around;
+        if (c.trayFirst) add("s_tray.png");
         if (!around.empty()) add(around == "room" ? "s_floor.png" : "s_tool.png");
-        add("s_tray.png");
+        if (!c.trayFirst) add("s_tray.png");
         if (!around.empty()) add(around == "room" ? "s_lamp.png" : "s_tool.png");
         t.engine().render();
         t.engine().render();
