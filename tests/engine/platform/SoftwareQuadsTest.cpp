@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -14,6 +15,11 @@ using eng::turnedCopyOf;
 constexpr SDL_Color kWhite{255, 255, 255, 255};
 constexpr int kTexture = 256;
 constexpr float kOutput = 400;
+
+// A rectangle as x, y, w, h, so it compares (and prints) as a whole.
+std::array<int, 4> box(const SDL_Rect& r) {
+    return {r.x, r.y, r.w, r.h};
+}
 
 struct Placement {
     float cx, cy, w, h, degrees;
@@ -61,15 +67,9 @@ TEST(SoftwareQuadsTest, TurnedRectanglesGoToTheRotatingCopy) {
         ASSERT_TRUE(copy.has_value());
         EXPECT_NEAR(copy->degrees, c.degrees, 1e-3);
         EXPECT_EQ(copy->flip, c.flip);
-        EXPECT_EQ(copy->source.x, 16);
-        EXPECT_EQ(copy->source.y, 32);
-        EXPECT_EQ(copy->source.w, 40);
-        EXPECT_EQ(copy->source.h, 30);
+        EXPECT_EQ(box(copy->source), (std::array{16, 32, 40, 30}));
         // Unturned and centred where the quad is.
-        EXPECT_EQ(copy->target.w, 40);
-        EXPECT_EQ(copy->target.h, 30);
-        EXPECT_EQ(copy->target.x, 180);
-        EXPECT_EQ(copy->target.y, 135);
+        EXPECT_EQ(box(copy->target), (std::array{180, 135, 40, 30}));
     }
     // A turned picture drawn smaller: the copy scales it to its size on screen.
     auto half = quad({200, 150, 40, 30, 20});
@@ -128,10 +128,7 @@ TEST(SoftwareQuadsTest, UprightRectanglesOfOneColourAreFilledInWholePixels) {
         auto solid = solidRectOf(c.v.data());
         ASSERT_EQ(solid.has_value(), c.filled);
         if (!solid) continue;
-        EXPECT_EQ(solid->rect.x, c.rect.x);
-        EXPECT_EQ(solid->rect.y, c.rect.y);
-        EXPECT_EQ(solid->rect.w, c.rect.w);
-        EXPECT_EQ(solid->rect.h, c.rect.h);
+        EXPECT_EQ(box(solid->rect), box(c.rect));
         EXPECT_EQ(solid->color.a, 100);
     }
 }
@@ -161,14 +158,8 @@ TEST(SoftwareQuadsTest, OnlyUprightOneToOneCopiesAtFullColourArePlain) {
         ASSERT_EQ(copy.has_value(), c.plain);
         if (!copy) continue;
         // Truncated as SDL truncates: texels from the part's corner, pixels from the quad's.
-        EXPECT_EQ(copy->source.x, 16);
-        EXPECT_EQ(copy->source.y, 32);
-        EXPECT_EQ(copy->source.w, 40);
-        EXPECT_EQ(copy->source.h, 30);
-        EXPECT_EQ(copy->target.x, 180);
-        EXPECT_EQ(copy->target.y, 135);
-        EXPECT_EQ(copy->target.w, 40);
-        EXPECT_EQ(copy->target.h, 30);
+        EXPECT_EQ(box(copy->source), (std::array{16, 32, 40, 30}));
+        EXPECT_EQ(box(copy->target), (std::array{180, 135, 40, 30}));
     }
 }
 
