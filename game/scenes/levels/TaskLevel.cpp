@@ -129,6 +129,12 @@ TaskLevel::ToolState TaskLevel::toolState(int n) const {
     return n >= 1 && n <= toolCount() ? tool(n).state : ToolState::Locked;
 }
 
+std::vector<TaskLevel::ToolState> TaskLevel::toolStates() const {
+    std::vector<ToolState> out;
+    for (const Tool& t : tools_) out.push_back(t.state);
+    return out;
+}
+
 void TaskLevel::unlock(int n) {
     Tool& t = tool(n);
     if (t.state == ToolState::Locked) t.state = ToolState::Ready;

@@ -85,6 +85,8 @@ public:
     bool storyOver() const { return storyOver_; }
     ToolState toolState(int n) const;
     bool toolDone(int n) const { return toolState(n) == ToolState::Done; }
+    // Every tool's state, in the order they were added.
+    std::vector<ToolState> toolStates() const;
 
 protected:
     // ---- what a level tells the skeleton (set in its constructor) ------------------------------------
