@@ -21,6 +21,8 @@ using namespace eng::literals;
 class GameLayer : public eng::Layer {
 public:
     explicit GameLayer(eng::Engine& engine) : eng::Layer(engine) {}
+    // The middle of the 640 x 1096 screen: where a full-screen picture is centred.
+    static constexpr eng::Vec2 kFullScreen{320, 548};
     // The screen's creation routine; false leaves the screen empty.
     virtual bool init() = 0;
 

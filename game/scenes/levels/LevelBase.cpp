@@ -86,9 +86,10 @@ void LevelBase::listenForBackKey() {
 
 void LevelBase::onKeyReleased(eng::Key key) {
     if (key != eng::Key::Back || leaving_) return;
-    leaveByBackKey(backGuard_, [this] {
+    bool left = leaveByBackKey(backGuard_, [this] {
         if (backExit_ == BackExit::StandStill) cleanup();
     });
+    if (left) onLeavingByBackKey();
 }
 
 // ---- touches ----------------------------------------------------------------------------------------------

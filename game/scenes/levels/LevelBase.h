@@ -9,7 +9,7 @@
 //       listenForTouches();          // every touch: onSceneTouchBegan, its moves, one end
 //       buildCompletionPanel();      // hidden above the screen until MyClass::levelComplete
 //       ... its own nodes, its story after 1 s ...
-//       listenForBackKey();          // the style chosen in the constructor (backExit_)
+//       listenForBackKey();          // the style handed to LevelBase's constructor
 //       return true;
 //   }
 //
@@ -21,7 +21,14 @@
 
 class LevelBase : public GameLayer {
 public:
-    explicit LevelBase(eng::Engine& engine) : GameLayer(engine) {}
+    // How the level leaves on the back key.
+    enum class BackExit {
+        LeaveAnimating,  // task levels: the old picture keeps moving during the fade
+        StandStill,      // decoration levels: clean-up first, so nothing moves while it fades
+    };
+
+    explicit LevelBase(eng::Engine& engine, BackExit backExit = BackExit::LeaveAnimating)
+        : GameLayer(engine), backExit_(backExit) {}
 
     // Every completion-panel button: home, rate us, play again, next, more games.
     void levelComplete(eng::ImageButton* sender);
@@ -30,16 +37,15 @@ public:
     eng::Sprite* completionPanel() const { return panel_; }
 
 protected:
-    // How the level leaves on the back key.
-    enum class BackExit {
-        LeaveAnimating,  // task levels: the old picture keeps moving during the fade
-        StandStill,      // decoration levels: clean-up first, so nothing moves while it fades
-    };
-
     void buildCompletionPanel();
-    // Binds the key listener; the back key goes home in the style of backExit_.
+    // Binds the key listener; the back key goes home in the style given at construction.
     void listenForBackKey();
     void onKeyReleased(eng::Key key) override;
+    // The back key has just started the way home (the fade follows).
+    virtual void onLeavingByBackKey() {}
+    // A panel button or the level's own way out is taking the player away: nothing else may start.
+    bool leaving() const { return leaving_; }
+    void startLeaving() { leaving_ = true; }
 
     // Play again: a new instance of the same class.
     virtual std::unique_ptr<eng::Scene> recreate();
@@ -64,9 +70,16 @@ protected:
     virtual void onAnyTouchMoved(eng::Vec2) {}
     virtual void onAnyTouchEnded(eng::Vec2) {}
 
-    BackExit backExit_ = BackExit::LeaveAnimating;
+private:
+    bool onTouchBegan(eng::Vec2 p) final;
+    void onTouchMoved(eng::Vec2 p) final;
+    void onTouchEnded(eng::Vec2 p) final;
+    void closeLostTouch();
+    std::string sceneName() const;
+
+    const BackExit backExit_;
     bool backGuard_ = false;
-    bool leaving_ = false;  // a panel button or the back key is taking the player away
+    bool leaving_ = false;
 
     eng::Sprite* panel_ = nullptr;
     eng::Menu* panelMenu_ = nullptr;
@@ -75,13 +88,6 @@ protected:
     eng::ImageButton* againButton_ = nullptr;
     eng::ImageButton* nextButton_ = nullptr;
     eng::ImageButton* moreButton_ = nullptr;
-
-private:
-    bool onTouchBegan(eng::Vec2 p) final;
-    void onTouchMoved(eng::Vec2 p) final;
-    void onTouchEnded(eng::Vec2 p) final;
-    void closeLostTouch();
-    std::string sceneName() const;
 
     enum class TouchOwner { Nobody, Scene, Claimed };
     TouchOwner touchOwner_ = TouchOwner::Nobody;

@@ -39,9 +39,8 @@ constexpr int kFinishMenuZ = 49;
 
 }  // namespace
 
-Scene_Bouquet::Scene_Bouquet(eng::Engine& engine) : LevelBase(engine) {
+Scene_Bouquet::Scene_Bouquet(eng::Engine& engine) : LevelBase(engine, BackExit::StandStill) {
     // Nothing moves while it fades out on the back key.
-    backExit_ = BackExit::StandStill;
 }
 
 std::unique_ptr<eng::Scene> Scene_Bouquet::createScene(eng::Engine& engine) {
@@ -175,7 +174,7 @@ void Scene_Bouquet::nextCategoryRises() {
 // ---- touches ----------------------------------------------------------------------------------------------
 
 void Scene_Bouquet::onSceneTouchBegan(eng::Vec2 p) {
-    if (leaving_) return;
+    if (leaving()) return;
     if (!picker_->touch(p)) touchCard(p);
 }
 
@@ -218,17 +217,17 @@ bool Scene_Bouquet::overTheDinner() const {
 }
 
 void Scene_Bouquet::MenuCloseCallback(eng::ImageButton* sender) {
-    if (sender != finishButton_ || !finishButton_->visible() || leaving_) return;
+    if (sender != finishButton_ || !finishButton_->visible() || leaving()) return;
     playSound("m_click.mp3");
     finishButton_->setVisible(false);
     store_->setPopupOpen(true);
     // Made for the dinner table: back to the dinner, which goes on to its own finish.
     if (overTheDinner()) {
-        leaving_ = true;
+        startLeaving();
         flow::pop(engine(), eng::Transition::fade(1_s));
         return;
     }
-    MyClass::levelComplete(panel_, finalBurst_);
+    MyClass::levelComplete(completionPanel(), finalBurst_);
     for (eng::ParticleSystem* p : finalParticles_) p->start();
     run(seq(eng::wait(0.5_s), eng::call([this] {
                 for (eng::ParticleSystem* p : finalParticles_) p->stop();

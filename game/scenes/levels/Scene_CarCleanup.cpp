@@ -23,7 +23,6 @@ constexpr eng::Vec2 kGluingSpot{255, 508};
 constexpr eng::Vec2 kGlueRests{190, 258};
 constexpr eng::Vec2 kPumpSpot{250, 148};
 
-constexpr eng::Vec2 kFullScreen{320, 548};
 // The shower is tall (its water starts high up in the picture). While it waits hidden in its slot it is
 // small, so its box covers that slot only and a touch on the icon below does not take it; picked, it is
 // full size.
@@ -51,22 +50,22 @@ constexpr double kWashStep = 0.3;           // progress per counted shower move 
 constexpr double kDirtFadeStep = 0.7;       // opacity the large dirt loses per counted move
 constexpr double kPumpStrokeProgress = 25;  // four strokes fill the bar
 
-enum ToolId { kSpray = 1, kBrush, kRepair, kGlue, kLight, kShower, kPump };
-
 std::string numbered(const char* prefix, int k) {
     return prefix + std::to_string(k) + ".png";
 }
 
 }  // namespace
 
-Scene_CarCleanup::Scene_CarCleanup(eng::Engine& engine) : TaskLevel(engine) {
-    story_ = {"scc_story.jpg", "m_scc_story.mp3", 5_s,
-              usualStoryChain([this] { dirtArrives(); }, {}, [this] { message("showSlot1"); })};
-    finishSpot_ = kFinishSpot;
-    sparkleSpot_ = kSparkleStart;
-    bar_.landingSound = "m_btn.mp3";
-    bar_.hintFirstTool = false;  // the spray's icon starts wobbling when the dirt has landed
-}
+Scene_CarCleanup::Scene_CarCleanup(eng::Engine& engine)
+    : TaskLevel(
+          engine,
+          {.story = {.card = "scc_story.jpg",
+                     .narration = "m_scc_story.mp3",
+                     .beats = usualBeats([this] { dirtArrives(); }, {}, [this] { message("showSlot1"); })},
+           .finish = {.spot = kFinishSpot},
+           .sparkleSpot = kSparkleStart,
+           // the spray's icon starts wobbling when the dirt has landed
+           .bar = {.landingSound = "m_btn.mp3", .hintFirstTool = false}}) {}
 
 std::unique_ptr<eng::Scene> Scene_CarCleanup::createScene(eng::Engine& engine) {
     return makeScreen<Scene_CarCleanup>(engine, screens::kCarCleanup);
@@ -99,10 +98,10 @@ void Scene_CarCleanup::buildCar() {
     spots_.emplace(RubbedStains::Setup{.stains = dirt_,
                                        .rubbed =
                                            [this](int i) {
-                                               doneSparkle_->setPosition(kDirtSpot[i]);
+                                               placeSparkle(kDirtSpot[i]);
                                                strokeSound("m_towel.mp3");
                                            },
-                                       .cleaned = [this](int) { MyClass::Sparking(doneSparkle_, 5); }});
+                                       .cleaned = [this](int) { sparkle(5); }});
 }
 
 void Scene_CarCleanup::buildTools() {
@@ -118,19 +117,20 @@ void Scene_CarCleanup::buildTools() {
     mist_ = addParticles("p_spray.plist", kMistInSpray, 50, spray_);
     brush_ = hidden("scc_brush.png", home(2), 12);
 
-    addTool({.icon = 1,
-             .drag = spray_,
-             .home = home(1),
-             .offset = kCarried,
-             .target = [this] { return dirt_[0]->boundingBox(); },
-             .effect = [this] { sprayAllSpots(); }});
-    addTool({.icon = 2,
-             .drag = brush_,
-             .home = home(2),
-             .offset = kCarried,
-             .rub = [this](eng::Vec2 p) { return spots_->rub(p); },
-             .effect = [this] { spotsRubbedAway(); }});
-    addTool({.icon = 3, .home = home(3), .effect = [this] { openCloseUp(); }, .tapOnly = true});
+    sprayTool_ = addTool({.icon = 1,
+                          .drag = spray_,
+                          .home = home(1),
+                          .offset = kCarried,
+                          .target = [this] { return dirt_[0]->boundingBox(); },
+                          .effect = [this] { sprayAllSpots(); }});
+    brushTool_ = addTool({.icon = 2,
+                          .drag = brush_,
+                          .home = home(2),
+                          .offset = kCarried,
+                          .rub = [this](eng::Vec2 p) { return spots_->rub(p); },
+                          .area = [this] { return spots_->nextArea(); },
+                          .effect = [this] { spotsRubbedAway(); }});
+    repairTool_ = addTool({.icon = 3, .home = home(3), .effect = [this] { openCloseUp(); }, .tapOnly = true});
 }
 
 // The close-up and what lies in it; then the shower and the pump, which stay in the hand when let go.
@@ -151,46 +151,42 @@ void Scene_CarCleanup::buildCloseUp() {
     water_ = addParticles("p_shower.plist", kWaterInShower, 50, shower_);
     pump_ = hidden("scc_pump_1.png", home(5), 19);
 
-    addTool({.drag = glue_, .home = kGlueHome, .effect = [this] { glueTheSocket(); }, .tapOnly = true});
-    addTool({.drag = light_,
-             .home = kLightHome,
-             .target = [this] { return brokenLight_->boundingBox(); },
-             .effect = [this] { fitTheLight(); },
-             .picked = [this] { doneSparkle_->setPosition(kGluingSpot); }});
-    addTool({.icon = 4,
-             .drag = shower_,
-             .home = home(4),
-             .offset = kCarried,
-             .rub = [this](eng::Vec2 p) { return showerOverLargeDirt(p); },
-             .effect = [this] { largeDirtWashed(); },
-             .picked =
-                 [this] {
-                     water_->start();
-                     meter_->showFrame();
-                 },
-             .miss = Miss::StayInHand});
-    addTool({.icon = 5,
-             .drag = pump_,
-             .home = home(5),
-             .offset = kCarried,
-             .target = [this] { return pumpTarget_; },
-             .effect = [this] { pumpTheTyre(); },
-             .picked = [this] { meter_->showFrame(); },
-             .miss = Miss::StayInHand});
-}
-
-void Scene_CarCleanup::sparkleAt(eng::Vec2 at, int voices) {
-    doneSparkle_->setPosition(at);
-    MyClass::Sparking(doneSparkle_, voices);
+    glueTool_ =
+        addTool({.drag = glue_, .home = kGlueHome, .effect = [this] { glueTheSocket(); }, .tapOnly = true});
+    lightTool_ = addTool({.drag = light_,
+                          .home = kLightHome,
+                          .target = [this] { return brokenLight_->boundingBox(); },
+                          .effect = [this] { fitTheLight(); },
+                          .picked = [this] { placeSparkle(kGluingSpot); }});
+    showerTool_ = addTool({.icon = 4,
+                           .drag = shower_,
+                           .home = home(4),
+                           .offset = kCarried,
+                           .rub = [this](eng::Vec2 p) { return showerOverLargeDirt(p); },
+                           .area = [this] { return largeDirt_->boundingBox(); },
+                           .effect = [this] { largeDirtWashed(); },
+                           .picked =
+                               [this] {
+                                   water_->start();
+                                   meter_->showFrame();
+                               },
+                           .miss = Miss::StayInHand});
+    pumpTool_ = addTool({.icon = 5,
+                         .drag = pump_,
+                         .home = home(5),
+                         .offset = kCarried,
+                         .target = [this] { return pumpTarget_; },
+                         .effect = [this] { pumpTheTyre(); },
+                         .picked = [this] { meter_->showFrame(); },
+                         .miss = Miss::StayInHand});
 }
 
 // ---- during the story: the dirt lands on the car --------------------------------------------------------
 
 void Scene_CarCleanup::dirtArrives() {
-    std::vector<eng::Node*> spots(dirt_.begin(), dirt_.end());
-    auto land = [&] { return moves::nextDirtLands(dirtIn_, spots, [this] { dirtLanded(); }); };
+    auto land = moves::dirtArrival({dirt_.begin(), dirt_.end()}, [this] { dirtLanded(); });
     run(seq(land(), eng::wait(0.3_s), land(), eng::wait(0.3_s), land(), eng::wait(0.3_s), land(),
-            eng::wait(0.3_s), eng::call([this] { hint(kSpray); })));
+            eng::wait(0.3_s), eng::call([this] { hint(sprayTool_); })));
 }
 
 void Scene_CarCleanup::dirtLanded() {
@@ -212,8 +208,8 @@ void Scene_CarCleanup::sprayAllSpots() {
     steps.push_back(eng::moveTo(0.3_s, home(1)));
     steps.push_back(eng::call([this] {
         spray_->setVisible(false);
-        finishTool(kSpray);
-        unlockWithHint(kBrush);
+        finishTool(sprayTool_);
+        unlockWithHint(brushTool_);
     }));
     spray_->run(eng::sequence(std::move(steps)));
 }
@@ -243,10 +239,10 @@ void Scene_CarCleanup::foam(int n) {
 // ---- 2. the brush rubs the foamed spots away --------------------------------------------------------------
 
 void Scene_CarCleanup::spotsRubbedAway() {
-    bringToolHome(kBrush, [this] {
+    bringToolHome(brushTool_, [this] {
         brush_->setVisible(false);
-        finishTool(kBrush);
-        unlock(kRepair);
+        finishTool(brushTool_);
+        unlock(repairTool_);
     });
 }
 
@@ -255,11 +251,11 @@ void Scene_CarCleanup::spotsRubbedAway() {
 void Scene_CarCleanup::openCloseUp() {
     playSound("m_popUp.mp3");
     closeUp_->run(seq(moves::popIn(), eng::call([this] {
-                          finishTool(kRepair);
+                          finishTool(repairTool_);
                           light_->setVisible(true);
                           glue_->setVisible(true);
                           brokenLight_->setVisible(true);
-                          unlock(kGlue);
+                          unlock(glueTool_);
                       })));
 }
 
@@ -268,16 +264,16 @@ void Scene_CarCleanup::glueTheSocket() {
     glue_->run(seq(eng::moveTo(0.3_s, kGluingSpot), eng::rotateTo(0.4_s, 45.f),
                    eng::repeat(std::move(dab), 3), eng::rotateTo(0.4_s, 0.f), eng::moveTo(0.3_s, kGlueRests),
                    eng::call([this] {
-                       MyClass::Sparking(doneSparkle_, 6);
-                       finishTool(kGlue);
-                       unlockWithHint(kLight);
+                       sparkle(6);
+                       finishTool(glueTool_);
+                       unlockWithHint(lightTool_);
                    })));
 }
 
 void Scene_CarCleanup::fitTheLight() {
-    doneSparkle_->setPosition(kGluingSpot);
+    placeSparkle(kGluingSpot);
     light_->run(seq(moves::hopInto(kBrokenLightSpot, kLightHop), eng::call([this] {
-                        MyClass::Sparking(doneSparkle_, 5);
+                        sparkle(5);
                         brokenLight_->setVisible(false);
                         run(seq(eng::wait(1.2_s), eng::call([this] { closeTheCloseUp(); })));
                     })));
@@ -288,8 +284,8 @@ void Scene_CarCleanup::closeTheCloseUp() {
     glue_->setVisible(false);
     playSound("m_popUp.mp3");
     closeUp_->run(seq(moves::popOut(), eng::call([this] {
-                          finishTool(kLight);
-                          unlockWithHint(kShower);
+                          finishTool(lightTool_);
+                          unlockWithHint(showerTool_);
                       })));
 }
 
@@ -300,7 +296,7 @@ bool Scene_CarCleanup::showerOverLargeDirt(eng::Vec2 p) {
     bool full = meter_->fill(kWashStep);
     largeDirtOpacity_ = static_cast<float>(static_cast<double>(largeDirtOpacity_) - kDirtFadeStep);
     largeDirt_->setOpacity(static_cast<int>(largeDirtOpacity_));
-    doneSparkle_->setPosition(kSparkleWashing);
+    placeSparkle(kSparkleWashing);
     strokeSound("m_shower.mp3");
     return full;
 }
@@ -311,23 +307,23 @@ void Scene_CarCleanup::largeDirtWashed() {
     water_->stop();
     largeDirt_->setPosition(RubbedStains::kFarAway);
     largeDirtBox_ = largeDirt_->boundingBox();
-    MyClass::Sparking(doneSparkle_, 5);
+    sparkle(5);
     meter_->frameLeaves();
-    bringToolHome(kShower, [this] {
+    bringToolHome(showerTool_, [this] {
         shower_->setVisible(false);
-        finishTool(kShower);
-        unlock(kPump);
+        finishTool(showerTool_);
+        unlock(pumpTool_);
     });
 }
 
 // ---- 5. four strokes of the pump ------------------------------------------------------------------------
 
 void Scene_CarCleanup::pumpTheTyre() {
-    doneSparkle_->setPosition(kSparklePump);
+    placeSparkle(kSparklePump);
     pump_->run(seq(eng::moveTo(1_s, kPumpSpot), eng::call([this] { run(eng::repeat(pumpStroke(), 4)); }),
                    eng::wait(3.5_s), eng::wait(0.9_s), eng::moveTo(0.3_s, home(5)), eng::call([this] {
-                       finishTool(kPump);
-                       MyClass::Sparking(doneSparkle_, 6);
+                       finishTool(pumpTool_);
+                       sparkle(6);
                        pump_->setVisible(false);
                        showFinishButton();
                    })));
@@ -349,7 +345,7 @@ eng::ActionPtr Scene_CarCleanup::pumpStroke() {
 
 // The icons leave one by one, then the bar; then the confetti and the completion panel.
 void Scene_CarCleanup::playEnding() {
-    toolBar_->run(seq(eng::wait(1_s), iconsLeave(iconsOut_, kIconsAway, "m_popUp.mp3"), eng::wait(0.3_s),
-                      eng::moveTo(0.4_s, kBarAway), eng::wait(0.8_s), eng::wait(0.8_s),
-                      eng::call([this] { rainAndBurst(); })));
+    toolBar()->run(seq(eng::wait(1_s), iconsLeave(kIconsAway, "m_popUp.mp3"), eng::wait(0.3_s),
+                       eng::moveTo(0.4_s, kBarAway), eng::wait(0.8_s), eng::wait(0.8_s),
+                       eng::call([this] { rainAndBurst(); })));
 }

@@ -45,8 +45,6 @@ private:
     void pumpTheTyre();
     eng::ActionPtr pumpStroke();
 
-    void sparkleAt(eng::Vec2 at, int voices);
-
     std::vector<eng::Sprite*> dirt_;
     eng::Sprite* largeDirt_ = nullptr;
     eng::Sprite* spray_ = nullptr;
@@ -60,11 +58,17 @@ private:
     eng::ParticleSystem* water_ = nullptr;
     eng::Sprite* pump_ = nullptr;
 
+    ToolId sprayTool_;
+    ToolId brushTool_;
+    ToolId repairTool_;
+    ToolId glueTool_;
+    ToolId lightTool_;
+    ToolId showerTool_;
+    ToolId pumpTool_;
+
     std::optional<RubbedStains> spots_;
     std::optional<ProgressMeter> meter_;
     eng::Rect largeDirtBox_;  // taken at creation, and again when the dirt has gone far away
     float largeDirtOpacity_ = 255;
-    int dirtIn_ = -1;
-    int iconsOut_ = -1;
     eng::Rect pumpTarget_;
 };

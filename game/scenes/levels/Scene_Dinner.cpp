@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr eng::Vec2 kFullScreen{320, 548};
 constexpr eng::Vec2 kBarAway{320, -548};
 constexpr eng::Vec2 kToolsAway{0, -700};
 constexpr eng::Vec2 kSaladsAway{0, -600};
@@ -46,12 +45,17 @@ std::string saladPicture(int j) {
 
 }  // namespace
 
-Scene_Dinner::Scene_Dinner(eng::Engine& engine) : TaskLevel(engine) {
-    // No story card, no host message at creation or on the first touch; the back key freezes the
-    // table while it fades home, as in the decoration levels.
-    cacheSlotAtCreation_ = false;
-    backExit_ = BackExit::StandStill;
-}
+// No story card, no host message at creation or on the first touch; two finish buttons of its own
+// steps (the salads go, then the dinner ends with its own bursts); the back key freezes the table
+// while it fades home, as in the decoration levels.
+Scene_Dinner::Scene_Dinner(eng::Engine& engine)
+    : TaskLevel(engine, {.finish = {.spot = kFinishSpot,
+                                    .scale = 0.7f,
+                                    .buttons = 2,
+                                    .z = kFinishMenuZ,
+                                    .ending = Ending::LevelsOwn},
+                         .cacheSlotAtCreation = false,
+                         .backExit = BackExit::StandStill}) {}
 
 std::unique_ptr<eng::Scene> Scene_Dinner::createScene(eng::Engine& engine) {
     return makeScreen<Scene_Dinner>(engine, screens::kDinner);
@@ -60,7 +64,7 @@ std::unique_ptr<eng::Scene> Scene_Dinner::createScene(eng::Engine& engine) {
 // ---- the dining room ----------------------------------------------------------------------------------
 
 bool Scene_Dinner::buildLevel() {
-    buildFinishButtons();
+    finishButton(1)->setEnabled(false);
     buildRoom();
     buildTools();
     buildSalads();
@@ -68,21 +72,6 @@ bool Scene_Dinner::buildLevel() {
     buildEffects();
     buildCoins();
     return true;
-}
-
-void Scene_Dinner::buildFinishButtons() {
-    finishMenu_ = addMenu(kFinishMenuZ);
-    auto add = [this] {
-        auto* b = finishMenu_->addButton("c_btn_next.png", "c_btn_next_p.png", kFinishSpot,
-                                         [this](eng::ImageButton* s) { MenuCloseCallback(s); });
-        b->setScale(0.7f);
-        b->setVisible(false);
-        b->run(moves::sway());
-        return b;
-    };
-    finishOne_ = add();
-    finishTwo_ = add();
-    finishTwo_->setEnabled(false);
 }
 
 void Scene_Dinner::buildRoom() {
@@ -102,19 +91,19 @@ void Scene_Dinner::buildTools() {
 
     // Tools 1 to 4 in any order, each onto its faint outline on the table.
     for (int n = 1; n <= kTableTools; ++n)
-        addTool({.icon = n,
-                 .home = kToolHomes[n - 1],
-                 .target = [this, n] { return outline(n)->boundingBox(); },
-                 .effect = [this, n] { placeTool(n); },
-                 .picked = [this, n] { growInHand(n); },
-                 .ready = [this] { return !saladPhase_; }});
+        tableTools_[n - 1] = addTool({.icon = n,
+                                      .home = kToolHomes[n - 1],
+                                      .target = [this, n] { return outline(n)->boundingBox(); },
+                                      .effect = [this, n] { placeTool(n); },
+                                      .picked = [this, n] { growInHand(n); },
+                                      .ready = [this] { return saladPhase_ == SaladPhase::LayingTheTable; }});
     // The vase, once the salads have gone: let go anywhere, it stays in hand until it is on its outline.
-    addTool({.icon = kVase,
-             .home = kVaseBarSpot,
-             .target = [this] { return outline(kVase)->boundingBox(); },
-             .effect = [this] { placeVase(); },
-             .picked = [this] { growInHand(kVase); },
-             .miss = Miss::StayInHand});
+    vaseTool_ = addTool({.icon = kVase,
+                         .home = kVaseBarSpot,
+                         .target = [this] { return outline(kVase)->boundingBox(); },
+                         .effect = [this] { placeVase(); },
+                         .picked = [this] { growInHand(kVase); },
+                         .miss = Miss::StayInHand});
 }
 
 void Scene_Dinner::buildSalads() {
@@ -169,18 +158,18 @@ void Scene_Dinner::story() {
 }
 
 void Scene_Dinner::barEntry() {
-    toolBar_->run(seq(eng::wait(0.5_s), eng::moveTo(0.4_s, kFullScreen), moves::bounce(), eng::wait(1_s),
-                      eng::call([this] { toolsArrive(); })));
+    toolBar()->run(seq(eng::wait(0.5_s), eng::moveTo(0.4_s, kFullScreen), moves::bounce(), eng::wait(1_s),
+                       eng::call([this] { toolsArrive(); })));
 }
 
 void Scene_Dinner::toolsArrive() {
-    storyOver_ = true;
-    for (int n = 1; n <= kTableTools; ++n) unlock(n);
+    storyIsOver();
+    for (ToolId t : tableTools_) unlock(t);
     std::vector<eng::Node*> tools;
     for (int n = 1; n <= kTableTools; ++n) tools.push_back(icon(n));
     run(seq(eng::wait(0.8_s),
-            staggered(toolEntry_, std::move(tools),
-                      std::vector<eng::Vec2>(std::begin(kToolHomes), std::end(kToolHomes)), "m_btn.mp3")));
+            staggered(std::move(tools), std::vector<eng::Vec2>(std::begin(kToolHomes), std::end(kToolHomes)),
+                      "m_btn.mp3")));
 }
 
 void Scene_Dinner::growInHand(int n) {
@@ -189,24 +178,25 @@ void Scene_Dinner::growInHand(int n) {
 }
 
 // A tool let go off its outline goes back to the tray in 0.5 s, keeping its size.
-void Scene_Dinner::onToolMissed(int n) {
-    if (n == kVase) return TaskLevel::onToolMissed(n);
-    icon(n)->run(seq(eng::moveTo(0.5_s, kToolHomes[n - 1]), eng::call([this] { setBusy(false); })));
+void Scene_Dinner::onToolMissed(ToolId t) {
+    if (t == vaseTool_) return TaskLevel::onToolMissed(t);
+    for (int n = 1; n <= kTableTools; ++n)
+        if (tableTools_[n - 1] == t)
+            icon(n)->run(seq(eng::moveTo(0.5_s, kToolHomes[n - 1]), eng::call([this] { setBusy(false); })));
 }
 
 // ---- laying the table -------------------------------------------------------------------------------
 
 void Scene_Dinner::placeTool(int n) {
-    doneSparkle_->setPosition(kToolTargets[n - 1]);
+    placeSparkle(kToolTargets[n - 1]);
     icon(n)->run(seq(moves::hopInto(kToolTargets[n - 1], kLift), eng::call([this, n] { toolPlaced(n); })));
 }
 
 void Scene_Dinner::toolPlaced(int n) {
-    MyClass::Sparking(doneSparkle_, 5);
+    sparkle(5);
     outline(n)->setVisible(false);
-    finishTool(n);
-    for (int k = 1; k <= kTableTools; ++k)
-        if (!toolDone(k)) return;
+    finishTool(tableTools_[n - 1]);
+    if (!allDone({tableTools_.begin(), tableTools_.end()})) return;
     run(seq(eng::wait(0.5_s), eng::call([this] { saladsArrive(); })));
 }
 
@@ -214,16 +204,17 @@ void Scene_Dinner::saladsArrive() {
     playSound("m_sparking.mp3");
     std::vector<eng::Node*> salads(salads_.begin(), salads_.end());
     run(seq(eng::wait(0.8_s),
-            staggered(saladEntry_, std::move(salads),
+            staggered(std::move(salads),
                       std::vector<eng::Vec2>(std::begin(kSaladSlots), std::end(kSaladSlots)), "m_btn.mp3"),
             eng::call([this] {
-                saladPhase_ = true;
+                saladPhase_ = SaladPhase::Choosing;
+                offerChoice({salads_.begin(), salads_.end()});
                 setBusy(false);
             })));
 }
 
 void Scene_Dinner::onSceneTouchBegan(eng::Vec2 p) {
-    if (!saladPhase_ || saladLock_ || busy() || leaving_) return;
+    if (saladPhase_ != SaladPhase::Choosing || busy() || leaving()) return;
     for (int j = 1; j <= kSalads; ++j) {
         if (salad(j)->boundingBox().contains(p)) {
             chooseSalad(j);
@@ -234,56 +225,52 @@ void Scene_Dinner::onSceneTouchBegan(eng::Vec2 p) {
 
 // The bowl on the table shows the salad; the first finish button follows.
 void Scene_Dinner::chooseSalad(int j) {
-    doneSparkle_->setPosition(kSaladSparkle);
+    placeSparkle(kSaladSparkle);
     playSound("m_click.mp3");
     Animations::changetexture(icon(2), saladPicture(j));
-    MyClass::Sparking(doneSparkle_, 5);
+    sparkle(5);
     run(seq(eng::wait(0.4_s), eng::call([this] {
-                if (!saladsSent_) finishOne_->setVisible(true);
+                if (saladPhase_ != SaladPhase::Sent) finishButton(0)->setVisible(true);
             })));
 }
 
 // Finish button 1: the salads go, one after another, and the vase comes.
 void Scene_Dinner::saladsLeave() {
-    saladsSent_ = true;
-    saladLock_ = true;
-    saladExit_ = -1;
+    saladPhase_ = SaladPhase::Sent;
+    closeChoice();
     std::vector<eng::ActionPtr> steps;
     steps.push_back(eng::wait(0.8_s));
     for (int j = 1; j <= kSalads; ++j) {
         if (j > 1) steps.push_back(eng::wait(0.3_s));
-        steps.push_back(eng::call([this] { nextSaladLeaves(); }));
+        steps.push_back(eng::call([this, j] { saladLeaves(j); }));
     }
     steps.push_back(eng::call([this] { vaseArrives(); }));
     run(eng::sequence(std::move(steps)));
 }
 
-void Scene_Dinner::nextSaladLeaves() {
-    ++saladExit_;
-    if (saladExit_ < 0 || saladExit_ >= kSalads) return;
-    salads_[saladExit_]->run(seq(eng::moveTo(0.4_s, kSaladSlots[saladExit_] + kSaladsGone),
-                                 eng::call([this] { playSound("m_btn.mp3"); })));
+void Scene_Dinner::saladLeaves(int j) {
+    salad(j)->run(seq(eng::moveTo(0.4_s, kSaladSlots[j - 1] + kSaladsGone),
+                      eng::call([this] { playSound("m_btn.mp3"); })));
 }
 
 void Scene_Dinner::vaseArrives() {
     setBusy(false);
-    saladLock_ = true;
-    unlock(kVase);
+    unlock(vaseTool_);
     icon(kVase)->run(moves::landAt(kVaseBarSpot, {}));
 }
 
 // ---- the vase, and the bouquet made for it ------------------------------------------------------------
 
 void Scene_Dinner::placeVase() {
-    doneSparkle_->setPosition(kVaseTarget);
+    placeSparkle(kVaseTarget);
     icon(kVase)->run(seq(moves::hopInto(kVaseTarget, kLift), eng::call([this] { vasePlaced(); })));
 }
 
 void Scene_Dinner::vasePlaced() {
-    MyClass::Sparking(doneSparkle_, 5);
-    finishTool(kVase);
-    finishTwo_->setVisible(true);
-    finishTwo_->setEnabled(true);
+    sparkle(5);
+    finishTool(vaseTool_);
+    finishButton(1)->setVisible(true);
+    finishButton(1)->setEnabled(true);
     // The back key may be taking the player home: the bouquet must not open over the home screen.
     if (!onTop()) return;
     if (auto bouquet = flow::create(engine(), screens::kBouquet))
@@ -292,22 +279,23 @@ void Scene_Dinner::vasePlaced() {
 
 // ---- finish -----------------------------------------------------------------------------------------------
 
-void Scene_Dinner::MenuCloseCallback(eng::ImageButton* sender) {
-    if (leaving_ || !sender->visible() || !sender->enabled()) return;
-    if (sender == finishOne_) {
-        if (saladsSent_) return;
+void Scene_Dinner::finishPressed(int k) {
+    eng::ImageButton* pressed = finishButton(k);
+    if (leaving() || !pressed->visible() || !pressed->enabled()) return;
+    if (k == 0) {
+        if (saladPhase_ == SaladPhase::Sent) return;
         playSound("m_click.mp3");
-        finishOne_->setVisible(false);
+        pressed->setVisible(false);
         saladsLeave();
-    } else if (sender == finishTwo_) {
-        finishTwo_->setVisible(false);
+    } else {
+        pressed->setVisible(false);
         dinnerEnds();
     }
 }
 
 void Scene_Dinner::dinnerEnds() {
-    finishing_ = true;
-    MyClass::levelComplete(panel_, dinnerBurst_);
+    beginFinishing();
+    MyClass::levelComplete(completionPanel(), dinnerBurst_);
     for (eng::ParticleSystem* p : sideBursts_) p->start();
     run(seq(eng::wait(0.5_s), eng::call([this] {
                 for (eng::ParticleSystem* p : sideBursts_) p->stop();

@@ -12,9 +12,6 @@ public:
     explicit Scene_Dinner(eng::Engine& engine);
     static std::unique_ptr<eng::Scene> createScene(eng::Engine& engine);
 
-    // Both finish buttons.
-    void MenuCloseCallback(eng::ImageButton* sender);
-
     static constexpr int kTableTools = 4;
     static constexpr int kSalads = 6;
     static constexpr int kVase = 5;  // the fifth tool
@@ -31,22 +28,21 @@ public:
     eng::Sprite* tablePiece(int n) const { return icon(n); }  // tools 1..5
     eng::Sprite* outline(int n) const { return outlines_[n - 1]; }
     eng::Sprite* salad(int j) const { return salads_[j - 1]; }
-    eng::ImageButton* finishButton(int n) const { return n == 1 ? finishOne_ : finishTwo_; }
     eng::Label* coinLabel() const { return coinLabel_; }
     eng::ParticleSystem* touchTrail() const { return trail_; }
-    bool saladsCanBeTapped() const { return saladPhase_ && !saladLock_; }
+    bool saladsCanBeTapped() const { return saladPhase_ == SaladPhase::Choosing; }
 
 protected:
     bool buildLevel() override;
     void story() override;
-    void onToolMissed(int tool) override;
+    void onToolMissed(ToolId tool) override;
+    void finishPressed(int k) override;
     void onSceneTouchBegan(eng::Vec2 p) override;
     void onAnyTouchBegan(eng::Vec2 p) override;
     void onAnyTouchMoved(eng::Vec2 p) override;
     void onAnyTouchEnded(eng::Vec2 p) override;
 
 private:
-    void buildFinishButtons();
     void buildRoom();
     void buildTools();
     void buildSalads();
@@ -61,7 +57,7 @@ private:
     void saladsArrive();
     void chooseSalad(int j);
     void saladsLeave();
-    void nextSaladLeaves();
+    void saladLeaves(int j);
     void vaseArrives();
     void placeVase();
     void vasePlaced();
@@ -69,9 +65,6 @@ private:
     void showBalance();
     void growInHand(int n);
 
-    eng::Menu* finishMenu_ = nullptr;
-    eng::ImageButton* finishOne_ = nullptr;
-    eng::ImageButton* finishTwo_ = nullptr;
     std::array<eng::Sprite*, kVase> outlines_{};  // tools 1..4 and the vase
     std::array<eng::Sprite*, kSalads> salads_{};
     eng::ParticleSystem* dinnerBurst_ = nullptr;
@@ -79,11 +72,13 @@ private:
     eng::ParticleSystem* trail_ = nullptr;
     eng::Label* coinLabel_ = nullptr;
 
-    bool saladPhase_ = false;  // the salads can be tapped
-    bool saladLock_ = false;   // no longer
-    bool saladsSent_ = false;  // finish button 1 was pressed
+    std::array<ToolId, kTableTools> tableTools_;
+    ToolId vaseTool_;
+    enum class SaladPhase {
+        LayingTheTable,  // the salads have not come yet
+        Choosing,        // they can be tapped
+        Sent,            // finish button 1 was pressed: they go, the vase comes
+    };
+    SaladPhase saladPhase_ = SaladPhase::LayingTheTable;
     bool trailOn_ = false;
-    int toolEntry_ = -1;
-    int saladEntry_ = -1;
-    int saladExit_ = -1;
 };

@@ -18,7 +18,6 @@ constexpr eng::Vec2 kWorkingSpot{400, 243};
 constexpr eng::Vec2 kCupSpot{270, 358};
 constexpr eng::Vec2 kPouringSpot{335, 448};
 
-constexpr eng::Vec2 kFullScreen{320, 548};
 constexpr eng::Vec2 kNutSpot{390, 318};
 constexpr eng::Vec2 kCupMarkerSpot{270, 348};
 constexpr eng::Vec2 kFallingSaltSpot{295, 438};
@@ -37,24 +36,19 @@ constexpr float kHandBob = 11;
 
 constexpr eng::Vec2 kSparkleStart{400, 908};
 constexpr eng::Vec2 kSparkleAtNut{420, 308};
-constexpr eng::Vec2 kSparkleCushionStep{320, 548};
 constexpr eng::Vec2 kSparkleCushion{430, 548};
 
 constexpr int kIcons = 5;
 constexpr int kCushions = 6;
 
-// Tool numbers in bar order; cup and salt share icon 4.
-enum ToolId { kScrewdriver = 1, kNoteBoard, kBomb, kCup, kSalt, kCushionStep };
-
 }  // namespace
 
-Scene_Disturb_Teacher::Scene_Disturb_Teacher(eng::Engine& engine) : TaskLevel(engine) {
-    story_ = {"sdt_story.jpg", "m_sdt_story_1.mp3", 5_s, usualStoryChain()};
-    finishSpot_ = {100, 118};
-    finishScale_ = 1.25f;
-    sparkleSpot_ = kSparkleStart;
-    bannerOnFirstTouch_ = true;
-}
+Scene_Disturb_Teacher::Scene_Disturb_Teacher(eng::Engine& engine)
+    : TaskLevel(engine,
+                {.story = {.card = "sdt_story.jpg", .narration = "m_sdt_story_1.mp3", .beats = usualBeats()},
+                 .finish = {.spot = {100, 118}, .scale = 1.25f},
+                 .sparkleSpot = kSparkleStart,
+                 .bannerOnFirstTouch = true}) {}
 
 std::unique_ptr<eng::Scene> Scene_Disturb_Teacher::createScene(eng::Engine& engine) {
     return makeScreen<Scene_Disturb_Teacher>(engine, screens::kDisturbTeacher);
@@ -116,36 +110,38 @@ void Scene_Disturb_Teacher::buildTools() {
     cup_ = hidden("sdt_tea_cup.png", home(4), 7);
     salt_ = hidden("sdt_salt.png", home(4), 11);
 
-    addTool({.icon = 1,
-             .drag = screwdriver_,
-             .home = home(1),
-             .target = [this] { return nut_->boundingBox(); },
-             .effect = [this] { loosenNut(); },
-             .hint = hand_});
-    addTool({.icon = 2, .home = home(2), .effect = [this] { openNoteBoard(); }, .tapOnly = true});
-    addTool({.icon = 3,
-             .drag = bomb_,
-             .home = home(3),
-             .target = [this] { return bombTarget_; },
-             .effect = [this] { hideBomb(); },
-             .hint = hand_,
-             .picked = [this] { bombMarker_->setOpacity(70); }});
-    addTool({.icon = 4,
-             .drag = cup_,
-             .home = home(4),
-             .target = [this] { return cupMarker_->boundingBox(); },
-             .effect = [this] { serveTea(); },
-             .picked = [this] { cupMarker_->setOpacity(70); }});
-    addTool({.icon = 4,
-             .drag = salt_,
-             .home = home(4),
-             .target = [this] { return cupMarker_->boundingBox(); },
-             .effect = [this] { pourSalt(); }});
-    addTool({.icon = 5,
-             .home = home(5),
-             .effect = [this] { swapBarForCushions(); },
-             .tapOnly = true,
-             .ready = [this] { return !cushionStepInProgress_ && !cushionsUnlocked_; }});
+    // Cup and salt share icon 4.
+    screwdriverTool_ = addTool({.icon = 1,
+                                .drag = screwdriver_,
+                                .home = home(1),
+                                .target = [this] { return nut_->boundingBox(); },
+                                .effect = [this] { loosenNut(); },
+                                .hint = hand_});
+    noteBoardTool_ =
+        addTool({.icon = 2, .home = home(2), .effect = [this] { openNoteBoard(); }, .tapOnly = true});
+    bombTool_ = addTool({.icon = 3,
+                         .drag = bomb_,
+                         .home = home(3),
+                         .target = [this] { return bombTarget_; },
+                         .effect = [this] { hideBomb(); },
+                         .hint = hand_,
+                         .picked = [this] { bombMarker_->setOpacity(70); }});
+    cupTool_ = addTool({.icon = 4,
+                        .drag = cup_,
+                        .home = home(4),
+                        .target = [this] { return cupMarker_->boundingBox(); },
+                        .effect = [this] { serveTea(); },
+                        .picked = [this] { cupMarker_->setOpacity(70); }});
+    saltTool_ = addTool({.icon = 4,
+                         .drag = salt_,
+                         .home = home(4),
+                         .target = [this] { return cupMarker_->boundingBox(); },
+                         .effect = [this] { pourSalt(); }});
+    cushionTool_ = addTool({.icon = 5,
+                            .home = home(5),
+                            .effect = [this] { swapBarForCushions(); },
+                            .tapOnly = true,
+                            .ready = [this] { return !cushionStepInProgress_ && !cushionsUnlocked_; }});
 }
 
 void Scene_Disturb_Teacher::buildCushionBar() {
@@ -156,15 +152,10 @@ void Scene_Disturb_Teacher::buildCushionBar() {
 }
 
 // A task is done: the sparkle bursts where the task put it, the thing used is put away, the tool is done.
-void Scene_Disturb_Teacher::taskDone(eng::Node* used, int tool) {
-    MyClass::Sparking(doneSparkle_, 5);
+void Scene_Disturb_Teacher::taskDone(eng::Node* used, ToolId tool) {
+    sparkle(5);
     used->setVisible(false);
     finishTool(tool);
-}
-
-void Scene_Disturb_Teacher::sparkleAt(eng::Vec2 at, int voices) {
-    doneSparkle_->setPosition(at);
-    MyClass::Sparking(doneSparkle_, voices);
 }
 
 // ---- tasks --------------------------------------------------------------------------------------------
@@ -181,23 +172,23 @@ eng::ActionPtr Scene_Disturb_Teacher::turnScrewdriver() {
 }
 
 void Scene_Disturb_Teacher::loosenNut() {
-    doneSparkle_->setPosition(kSparkleAtNut);
+    placeSparkle(kSparkleAtNut);
     screwdriver_->run(seq(eng::moveTo(0.6_s, kWorkingSpot), eng::call([this] {
                               // While it turns, the nut and the screwdriver creep out together.
                               nut_->run(seq(eng::wait(0.5_s), eng::moveBy(1.3_s, {-15, 0})));
                               screwdriver_->run(seq(eng::wait(0.5_s), eng::moveBy(1.3_s, {-10, 0})));
                           }),
                           turnScrewdriver(), eng::wait(2.5_s), eng::moveTo(0.6_s, home(1)), eng::call([this] {
-                              taskDone(screwdriver_, kScrewdriver);
+                              taskDone(screwdriver_, screwdriverTool_);
                               moveBobbing(hand_, kHandAtBomb, kHandBob);
-                              unlockWithHint(kNoteBoard);
+                              unlockWithHint(noteBoardTool_);
                           })));
 }
 
 void Scene_Disturb_Teacher::openNoteBoard() {
     run(seq(eng::wait(0.45_s), eng::call([this] {
-                releaseTool(kNoteBoard);
-                unlockWithHint(kBomb);
+                releaseTool(noteBoardTool_);
+                unlockWithHint(bombTool_);
                 // The back key may have sent the player home during the wait: this level is fading
                 // out then, and the board must not open over the home screen.
                 if (!onTop()) return;
@@ -207,26 +198,26 @@ void Scene_Disturb_Teacher::openNoteBoard() {
 }
 
 void Scene_Disturb_Teacher::hideBomb() {
-    doneSparkle_->setPosition(kBombSpot);
+    placeSparkle(kBombSpot);
     bomb_->run(seq(eng::moveTo(0.2_s, kBombSpot), eng::moveBy(0.1_s, {0, 20}),
-                   eng::call([this] { unlockWithHint(kCup); }), eng::moveBy(0.1_s, {0, -20}),
+                   eng::call([this] { unlockWithHint(cupTool_); }), eng::moveBy(0.1_s, {0, -20}),
                    eng::call([this] {
-                       taskDone(bombMarker_, kBomb);
+                       taskDone(bombMarker_, bombTool_);
                        moveBobbing(hand_, kHandAtCup, kHandBob);
                    })));
 }
 
 void Scene_Disturb_Teacher::serveTea() {
-    doneSparkle_->setPosition(kBombSpot);
+    placeSparkle(kBombSpot);
     cup_->run(seq(eng::moveTo(0.2_s, kCupSpot), eng::moveBy(0.1_s, {0, 20}), eng::moveBy(0.1_s, {0, -20}),
                   eng::call([this] {
-                      taskDone(cupMarker_, kCup);
-                      unlockWithHint(kSalt);
+                      taskDone(cupMarker_, cupTool_);
+                      unlockWithHint(saltTool_);
                   })));
 }
 
 void Scene_Disturb_Teacher::pourSalt() {
-    doneSparkle_->setPosition(kBombSpot);
+    placeSparkle(kBombSpot);
     auto startPouring = eng::call([this] {
         fallingSalt_->setVisible(true);
         playSound("m_click.mp3");
@@ -237,29 +228,30 @@ void Scene_Disturb_Teacher::pourSalt() {
                    eng::moveBy(0.1_s, {25, 20}), eng::moveBy(0.1_s, {-25, -20}), std::move(startPouring),
                    eng::wait(0.7_s), eng::rotateTo(0.5_s, 0.f), eng::moveTo(0.5_s, home(4)),
                    eng::call([this] {
-                       taskDone(salt_, kSalt);
-                       unlockWithHint(kCushionStep);
+                       taskDone(salt_, saltTool_);
+                       unlockWithHint(cushionTool_);
                    })));
 }
 
 void Scene_Disturb_Teacher::swapBarForCushions() {
     cushionStepInProgress_ = true;
-    doneSparkle_->setPosition(kSparkleCushionStep);
+    placeSparkle(kFullScreen);
     std::vector<eng::Node*> buttons(cushionButtons_.begin(), cushionButtons_.end());
     std::vector<eng::Vec2> buttonHomes(std::begin(kToolHome), std::end(kToolHome));
     auto cushionsIn = eng::call([this, buttons, buttonHomes] {
         cushionBar_->run(seq(eng::wait(1_s), eng::moveTo(0.4_s, kFullScreen), moves::bounce(),
-                             staggered(buttonsIn_, buttons, buttonHomes, "m_popUp.mp3"), eng::wait(0.8_s),
+                             staggered(buttons, buttonHomes, "m_popUp.mp3"), eng::wait(0.8_s),
                              eng::wait(0.8_s), eng::call([this] {
                                  cushionsUnlocked_ = true;
                                  cushionStepInProgress_ = false;
-                                 finishTool(kCushionStep);
+                                 finishTool(cushionTool_);
+                                 offerChoice({cushionButtons_.begin(), cushionButtons_.end()});
                              })));
     });
     // One timeline on the bar: the icons fly out, the bar leaves, the cushion bar comes.
-    toolBar_->run(seq(eng::wait(0.5_s), iconsLeave(iconsOut_, kIconsAway, "m_popUp.mp3"), eng::wait(0.3_s),
-                      eng::wait(0.8_s), eng::moveTo(0.4_s, kBarAway), eng::wait(0.8_s),
-                      std::move(cushionsIn)));
+    toolBar()->run(seq(eng::wait(0.5_s), iconsLeave(kIconsAway, "m_popUp.mp3"), eng::wait(0.3_s),
+                       eng::wait(0.8_s), eng::moveTo(0.4_s, kBarAway), eng::wait(0.8_s),
+                       std::move(cushionsIn)));
 }
 
 void Scene_Disturb_Teacher::onSceneTouchBegan(eng::Vec2 p) {
@@ -288,7 +280,7 @@ void Scene_Disturb_Teacher::playEnding() {
     std::vector<eng::Node*> buttons(cushionButtons_.begin(), cushionButtons_.end());
     std::vector<eng::Vec2> gone;
     for (int n = 1; n <= kCushions; ++n) gone.push_back(home(n) + kButtonsLeaving);
-    cushionBar_->run(seq(eng::wait(1_s), staggered(buttonsOut_, buttons, gone, "m_popUp.mp3"),
+    cushionBar_->run(seq(eng::wait(1_s), staggered(buttons, gone, "m_popUp.mp3"),
                          eng::moveTo(0.4_s, kCushionBarAway), eng::wait(0.8_s), eng::wait(0.8_s),
                          eng::call([this] { teacherWalksIn(); })));
 }

@@ -40,8 +40,7 @@ private:
 
     eng::ActionPtr turnScrewdriver();
     eng::ActionPtr teacherWalk();
-    void taskDone(eng::Node* used, int tool);
-    void sparkleAt(eng::Vec2 at, int voices);
+    void taskDone(eng::Node* used, ToolId tool);
 
     eng::Sprite* background_ = nullptr;
     eng::Sprite* chair_ = nullptr;
@@ -64,10 +63,14 @@ private:
     eng::ParticleSystem* blast_ = nullptr;
     eng::ParticleSystem* blast2_ = nullptr;
 
+    ToolId screwdriverTool_;
+    ToolId noteBoardTool_;
+    ToolId bombTool_;
+    ToolId cupTool_;
+    ToolId saltTool_;
+    ToolId cushionTool_;
+
     eng::Rect bombTarget_;  // taken once, where the bomb marker stands
     bool cushionStepInProgress_ = false;
     bool cushionsUnlocked_ = false;
-    int iconsOut_ = -1;
-    int buttonsIn_ = -1;
-    int buttonsOut_ = -1;
 };

@@ -26,9 +26,9 @@ constexpr float kLockTagScale = 0.7f;
 
 }  // namespace
 
-Scene_Disturb_Teacher_Pop::Scene_Disturb_Teacher_Pop(eng::Engine& engine) : LevelBase(engine) {
+Scene_Disturb_Teacher_Pop::Scene_Disturb_Teacher_Pop(eng::Engine& engine)
+    : LevelBase(engine, BackExit::StandStill) {
     // Nothing moves while it fades out on the back key.
-    backExit_ = BackExit::StandStill;
 }
 
 std::unique_ptr<eng::Scene> Scene_Disturb_Teacher_Pop::createScene(eng::Engine& engine) {
@@ -135,7 +135,7 @@ void Scene_Disturb_Teacher_Pop::dropNextCategoryButton() {
 // ---- touches ----------------------------------------------------------------------------------------------
 
 void Scene_Disturb_Teacher_Pop::onSceneTouchBegan(eng::Vec2 p) {
-    if (!leaving_) picker_->touch(p);
+    if (!leaving()) picker_->touch(p);
 }
 
 // A note, a sticker or a design has landed on the board.
@@ -147,11 +147,11 @@ void Scene_Disturb_Teacher_Pop::choiceApplied() {
 // ---- back to level 1 --------------------------------------------------------------------------------------
 
 void Scene_Disturb_Teacher_Pop::MenuCloseCallback(eng::ImageButton* sender) {
-    if (sender != returnButton_ || !returnButton_->visible() || leaving_) return;
+    if (sender != returnButton_ || !returnButton_->visible() || leaving()) return;
     playSound("m_click.mp3");
     returnButton_->setVisible(false);
     store_->setPopupOpen(true);
-    leaving_ = true;
+    startLeaving();
     // Opened on its own (the QA runner can) there is no level below to go back to.
     if (engine().director().stackDepth() > 1)
         flow::pop(engine());

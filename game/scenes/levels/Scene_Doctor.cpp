@@ -15,7 +15,6 @@ constexpr eng::Vec2 home(int n) {
 constexpr eng::Vec2 kCutSpot[] = {{210, 268}, {540, 298}};
 constexpr eng::Vec2 kInjurySpot{440, 798};
 constexpr eng::Vec2 kStethoscopeSpot{380, 643};
-constexpr eng::Vec2 kScreenCentre{320, 548};
 
 constexpr eng::Vec2 kInjury{440, 803};
 constexpr eng::Vec2 kHeartTarget{380, 638};
@@ -32,23 +31,17 @@ constexpr eng::Vec2 kFallen{0, -800};
 
 constexpr int kIcons = 5;
 
-// Tool numbers in bar order; the two bandages share icon 4.
-enum ToolId { kGlasses = 1, kIceBag, kTweezers, kBandage1, kBandage2, kStethoscope };
-
 }  // namespace
 
-Scene_Doctor::Scene_Doctor(eng::Engine& engine) : TaskLevel(engine) {
-    story_ = {"sdoc_story.jpg",
-              "m_sgc_story_1.mp3",
-              5_s,
-              {{1_s, [this] { message("showSlot1"); }}, {1_s, [this] { enterToolBar(); }}}};
-    finishSpot_ = {100, 118};
-    finishScale_ = 1.25f;
-    sparkleSpot_ = kSparkleStart;
-    // The icons land with a wooden tock, and the first tool is found without a hint.
-    bar_.landingSound = "m_btn.mp3";
-    bar_.hintFirstTool = false;
-}
+Scene_Doctor::Scene_Doctor(eng::Engine& engine)
+    : TaskLevel(engine, {.story = {.card = "sdoc_story.jpg",
+                                   .narration = "m_sgc_story_1.mp3",
+                                   .beats = {{1_s, [this] { message("showSlot1"); }}},
+                                   .barAfter = 1_s},
+                         .finish = {.spot = {100, 118}, .scale = 1.25f},
+                         .sparkleSpot = kSparkleStart,
+                         // The icons land with a wooden tock, and the first tool is found without a hint.
+                         .bar = {.landingSound = "m_btn.mp3", .hintFirstTool = false}}) {}
 
 std::unique_ptr<eng::Scene> Scene_Doctor::createScene(eng::Engine& engine) {
     return makeScreen<Scene_Doctor>(engine, screens::kDoctor);
@@ -64,19 +57,19 @@ bool Scene_Doctor::buildLevel() {
 }
 
 void Scene_Doctor::buildRoom() {
-    addSprite("sdoc_bg.jpg", kScreenCentre, -1);
+    addSprite("sdoc_bg.jpg", kFullScreen, -1);
     auto* heart = addSprite("sc_rect.jpg", kHeartTarget, 1);
     heart->setOpacity(0);
     heartTarget_ = heart->boundingBox();
 }
 
 void Scene_Doctor::buildTeacher() {
-    teacher_ = addSprite("sdoc_chr.png", kScreenCentre, 0);
-    eyes_ = addSprite("sdoc_chr_eyes_open.png", kScreenCentre, 2, teacher_);
+    teacher_ = addSprite("sdoc_chr.png", kFullScreen, 0);
+    eyes_ = addSprite("sdoc_chr_eyes_open.png", kFullScreen, 2, teacher_);
     MyClass::eyeOpenClose(eyes_, "sdoc_chr_eyes_open.png", "sdoc_close_eyes.png");
-    addSprite("sdoc_eye_brow.png", kScreenCentre, 1, teacher_);
-    lips_ = addSprite("sdoc_lips_pain.png", kScreenCentre, 3, teacher_);
-    glasses_ = addSprite("sdoc_glasses_broken.png", kScreenCentre, 3);
+    addSprite("sdoc_eye_brow.png", kFullScreen, 1, teacher_);
+    lips_ = addSprite("sdoc_lips_pain.png", kFullScreen, 3, teacher_);
+    glasses_ = addSprite("sdoc_glasses_broken.png", kFullScreen, 3);
     injury_ = addSprite("sdoc_injury.png", kInjury, 2);
     for (int n = 0; n < 2; ++n) {
         cuts_[n] = addSprite("sdoc_cut_" + std::to_string(n + 1) + ".png", kCutSpot[n], 6);
@@ -101,62 +94,60 @@ void Scene_Doctor::buildTools() {
     for (int n = 1; n <= kIcons; ++n)
         addToolIcon("sdoc_tool_" + std::to_string(n) + ".png", home(n), kIconsArriving);
 
-    addTool({.icon = 1, .home = home(1), .effect = [this] { putOnNewGlasses(); }, .tapOnly = true});
+    // The two bandages share icon 4.
+    glassesTool_ =
+        addTool({.icon = 1, .home = home(1), .effect = [this] { putOnNewGlasses(); }, .tapOnly = true});
     // A missed ice bag rests small on its icon and wobbles there itself.
-    addTool({.icon = 2,
-             .drag = iceBag_,
-             .home = home(2),
-             .offset = kDragAbove,
-             .target = [this] { return injury_->boundingBox(); },
-             .effect = [this] { coolTheBump(); },
-             .miss = Miss::RestSmall});
+    iceBagTool_ = addTool({.icon = 2,
+                           .drag = iceBag_,
+                           .home = home(2),
+                           .offset = kDragAbove,
+                           .target = [this] { return injury_->boundingBox(); },
+                           .effect = [this] { coolTheBump(); },
+                           .miss = Miss::RestSmall});
     // The tweezers and the stethoscope stay where the finger let them go: the next touch takes them on.
-    addTool({.icon = 3,
-             .drag = tweezers_,
-             .home = home(3),
-             .offset = kDragAbove,
-             .target = [this] { return splinters_[0]->boundingBox(); },
-             .effect = [this] { pullOutSplinters(); },
-             .miss = Miss::StayInHand});
+    tweezersTool_ = addTool({.icon = 3,
+                             .drag = tweezers_,
+                             .home = home(3),
+                             .offset = kDragAbove,
+                             .target = [this] { return splinters_[0]->boundingBox(); },
+                             .effect = [this] { pullOutSplinters(); },
+                             .miss = Miss::StayInHand});
     for (int n = 0; n < 2; ++n)
-        addTool({.icon = 4,
-                 .drag = bandages_[n],
-                 .home = home(4),
-                 .target = [this, n] { return cuts_[n]->boundingBox(); },
-                 .effect = [this, n] { putOnBandage(n); }});
-    addTool({.icon = 5,
-             .home = home(5),
-             .offset = kDragAbove,
-             .target = [this] { return heartTarget_; },
-             .effect = [this] { listenToTheHeart(); },
-             .miss = Miss::StayInHand});
+        bandageTools_[n] = addTool({.icon = 4,
+                                    .drag = bandages_[n],
+                                    .home = home(4),
+                                    .target = [this, n] { return cuts_[n]->boundingBox(); },
+                                    .effect = [this, n] { putOnBandage(n); }});
+    stethoscopeTool_ = addTool({.icon = 5,
+                                .home = home(5),
+                                .offset = kDragAbove,
+                                .target = [this] { return heartTarget_; },
+                                .effect = [this] { listenToTheHeart(); },
+                                .miss = Miss::StayInHand});
 }
 
 void Scene_Doctor::lips(const char* picture) {
     Animations::changetexture(lips_, picture);
 }
 
-void Scene_Doctor::sparkleAt(eng::Vec2 at) {
-    doneSparkle_->setPosition(at);
-}
-
 // ---- tasks ------------------------------------------------------------------------------------------------
 
 void Scene_Doctor::putOnNewGlasses() {
-    newGlasses_->run(seq(moves::growInto(kScreenCentre, 1_s), eng::call([this] {
+    newGlasses_->run(seq(moves::growInto(kFullScreen, 1_s), eng::call([this] {
                              lips("sdoc_lips_2.png");
-                             MyClass::Sparking(doneSparkle_, 6);
+                             sparkle(6);
                              newGlasses_->setVisible(false);
                              Animations::changetexture(glasses_, "sdoc_glasses.png");
                          }),
                          eng::wait(0.5_s), eng::call([this] {
-                             finishTool(kGlasses);
-                             unlockWithHint(kIceBag);
+                             finishTool(glassesTool_);
+                             unlockWithHint(iceBagTool_);
                          })));
 }
 
 void Scene_Doctor::coolTheBump() {
-    sparkleAt(kInjurySpot);
+    placeSparkle(kInjurySpot);
     playSound("m_cry.mp3");
     lips("sdoc_lips_pain.png");
     iceBag_->run(seq(eng::moveTo(0.3_s, kInjurySpot), eng::call([this] {
@@ -166,10 +157,10 @@ void Scene_Doctor::coolTheBump() {
                      }),
                      eng::wait(5_s), eng::moveTo(0.3_s, home(2)), eng::call([this] {
                          iceBag_->setVisible(false);
-                         MyClass::Sparking(doneSparkle_, 5);
-                         finishTool(kIceBag);
+                         sparkle(5);
+                         finishTool(iceBagTool_);
                          lips("sdoc_lips_2.png");
-                         unlock(kTweezers);
+                         unlock(tweezersTool_);
                      })));
 }
 
@@ -192,26 +183,25 @@ eng::ActionPtr Scene_Doctor::splinterFalls(eng::Sprite* splinter) {
 }
 
 void Scene_Doctor::pullOutSplinters() {
-    sparkleAt(kCutSpot[0]);
+    placeSparkle(kCutSpot[0]);
     tweezers_->run(seq(eng::moveTo(0.3_s, kCutSpot[0] + kTweezersAtWork), pinch(), eng::wait(1_s),
                        splinterFalls(splinters_[0]), eng::moveTo(0.3_s, kCutSpot[1] + kTweezersAtWork),
                        pinch(), eng::wait(1_s), pinch(), eng::wait(1_s), splinterFalls(splinters_[1]),
                        eng::moveTo(0.3_s, home(3)), eng::call([this] {
                            tweezers_->setVisible(false);
-                           MyClass::Sparking(doneSparkle_, 5);
-                           finishTool(kTweezers);
+                           sparkle(5);
+                           finishTool(tweezersTool_);
                            lips("sdoc_lips_pain.png");
-                           unlock(kBandage1);
-                           unlock(kBandage2);
+                           for (ToolId bandage : bandageTools_) unlock(bandage);
                        })));
 }
 
 void Scene_Doctor::putOnBandage(int n) {
-    sparkleAt(kCutSpot[n]);
+    placeSparkle(kCutSpot[n]);
     bandages_[n]->run(seq(moves::hopInto(kCutSpot[n], kHopLift), eng::call([this, n] {
-                              MyClass::Sparking(doneSparkle_, 5);
+                              sparkle(5);
                               cuts_[n]->setVisible(false);
-                              finishTool(kBandage1 + n);
+                              finishTool(bandageTools_[n]);
                               if (++bandagesOn_ == 2) bothBandagesOn();
                           })));
 }
@@ -220,18 +210,18 @@ void Scene_Doctor::bothBandagesOn() {
     playSound("m_happy.mp3");
     lips("sdoc_lips_2.png");
     playSound("m_sparking.mp3");
-    unlockWithHint(kStethoscope);
+    unlockWithHint(stethoscopeTool_);
     setBusy(false);
 }
 
 void Scene_Doctor::listenToTheHeart() {
-    sparkleAt(kSparkleAtHeart);
+    placeSparkle(kSparkleAtHeart);
     playSound("m_cry.mp3");
     lips("sdoc_lips_2.png");
     icon(5)->run(
         seq(eng::moveTo(0.3_s, kStethoscopeSpot), eng::scaleTo(1_s, 0.f), eng::wait(1_s), eng::call([this] {
-                MyClass::Sparking(doneSparkle_, 5);
-                finishTool(kStethoscope);
+                sparkle(5);
+                finishTool(stethoscopeTool_);
                 showFinishButton();
             })));
 }
@@ -239,17 +229,17 @@ void Scene_Doctor::listenToTheHeart() {
 // ---- finish: the bar clears and the mini-game comes -----------------------------------------------------
 
 void Scene_Doctor::playEnding() {
-    toolBar_->run(seq(eng::wait(1_s), iconsLeave(iconsOut_, kIconsLeaving, "m_popUp.mp3"), eng::wait(0.3_s),
-                      eng::moveTo(0.4_s, kBarAway), eng::wait(0.8_s), eng::wait(0.8_s), eng::call([this] {
-                          finalRain_->start();
-                          run(seq(eng::wait(0.8_s), eng::call([this] { startTheMiniGame(); })));
-                      })));
+    toolBar()->run(seq(eng::wait(1_s), iconsLeave(kIconsLeaving, "m_popUp.mp3"), eng::wait(0.3_s),
+                       eng::moveTo(0.4_s, kBarAway), eng::wait(0.8_s), eng::wait(0.8_s), eng::call([this] {
+                           startFinalRain();
+                           run(seq(eng::wait(0.8_s), eng::call([this] { startTheMiniGame(); })));
+                       })));
 }
 
 void Scene_Doctor::startTheMiniGame() {
-    finalBurst_->start();
-    finalRain_->stop();
+    finalBurst()->start();
+    stopFinalRain();
     // The back key may have sent the player home meanwhile: the level is fading out then.
-    if (leaving_ || !onTop()) return;
+    if (leaving() || !onTop()) return;
     if (auto game = flow::create(engine(), screens::kMiniGame)) flow::replace(engine(), std::move(game), 1_s);
 }

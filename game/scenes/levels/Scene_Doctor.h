@@ -29,7 +29,6 @@ private:
     eng::ActionPtr pinch();
     eng::ActionPtr splinterFalls(eng::Sprite* splinter);
     void lips(const char* picture);
-    void sparkleAt(eng::Vec2 at);
     void startTheMiniGame();
 
     eng::Sprite* teacher_ = nullptr;
@@ -45,6 +44,11 @@ private:
     eng::Sprite* bandages_[2] = {};
     eng::Rect heartTarget_;  // taken once, where the stethoscope goes
 
+    ToolId glassesTool_;
+    ToolId iceBagTool_;
+    ToolId tweezersTool_;
+    ToolId bandageTools_[2];
+    ToolId stethoscopeTool_;
+
     int bandagesOn_ = 0;
-    int iconsOut_ = -1;
 };

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr eng::Vec2 kScreenCentre{320, 548};
 // Boxes 0 and 1 stand on the counter, 2 and 3 on the shelves above them.
 constexpr eng::Vec2 kBoxSpot[] = {{140, 298}, {500, 298}, {140, 478}, {500, 478}};
 // Slot 0 is on the stage; slot 6 is at the top edge of the screen, 7 to 9 above it.
@@ -67,13 +66,13 @@ bool Scene_Experiment_5_MiniGame::init() {
     listenForTouches();
     buildCompletionPanel();
     // The panel waits in the middle at scale 0, so it grows in place when the game ends.
-    panel_->setPosition(kScreenCentre);
-    panel_->setScale(0);
-    panel_->setVisible(true);
+    completionPanel()->setPosition(kFullScreen);
+    completionPanel()->setScale(0);
+    completionPanel()->setVisible(true);
     int highScore = savedInt(keys::kHighestScoreTools, 0);
     savedInt(keys::kMode, 0);  // read as the game always has; it changes nothing in the play
 
-    addSprite("sdoc_mg_bg.jpg", kScreenCentre, 0);
+    addSprite("sdoc_mg_bg.jpg", kFullScreen, 0);
     toolSlector();
     buildBoxes();
     stage_ = addSprite("se5_mg_stageSelector.png", kStageSpot, 0);
@@ -222,7 +221,7 @@ void Scene_Experiment_5_MiniGame::endStep() {
     finalRain_->start();
     run(seq(eng::wait(0.8_s), eng::call([this] {
                 // The back key may have sent the player home meanwhile: no panel over the way home.
-                if (onTop()) MyClass::levelComplete(panel_, finalBurst_);
+                if (onTop()) MyClass::levelComplete(completionPanel(), finalBurst_);
                 finalRain_->stop();
             })));
 }

@@ -16,7 +16,6 @@ constexpr eng::Vec2 kFloor[] = {{545, 313}, {300, 298}, {130, 118}, {280, 168}};
 constexpr eng::Vec2 kItemStart[] = {{150, 338}, {320, 338}, {490, 338}};
 constexpr eng::Vec2 kSlot[] = {{280, 558}, {320, 558}, {360, 558}};
 
-constexpr eng::Vec2 kFullScreen{320, 548};
 constexpr eng::Vec2 kMaskSpot{440, 873};
 constexpr eng::Vec2 kBarAway{-776, 548};
 constexpr eng::Vec2 kSpareBarWaiting{320, 1644};
@@ -33,7 +32,6 @@ constexpr eng::Vec2 kHopLift{-30, 150};
 
 constexpr eng::Vec2 kSparkleStart{400, 908};
 constexpr eng::Vec2 kSparkleOnFace{430, 848};
-constexpr eng::Vec2 kSparkleDressStep{320, 548};
 constexpr eng::Vec2 kSparkleDress{430, 548};
 
 constexpr int kIcons = 6;
@@ -48,33 +46,20 @@ constexpr int kBehindBagFront = 20;
 constexpr double kProgressStep = 0.3;
 constexpr double kOpacityStep = 0.7;
 
-// Tool numbers in the order of the tasks.
-enum ToolId {
-    kHair = 1,
-    kBrush,
-    kShower,
-    kBag,
-    kItem1,
-    kDustbinTool = kItem1 + kItems,
-    kTrash1,
-    kDress = kTrash1 + kRubbish
-};
-
 std::string numbered(const char* prefix, int n) {
     return prefix + std::to_string(n) + ".png";
 }
 
 }  // namespace
 
-Scene_GirlCleanUp::Scene_GirlCleanUp(eng::Engine& engine) : TaskLevel(engine) {
-    story_ = {"sgc_story.jpg", "m_sgc_story_1.mp3", 5_s, usualStoryChain({}, [this] { trashComesIn(); })};
-    finishSpot_ = {100, 118};
-    finishScale_ = 1.25f;
-    sparkleSpot_ = kSparkleStart;
-    bar_.landingSound = "m_btn.mp3";
-    bar_.hintFirstTool = false;
-    bannerOnFirstTouch_ = true;
-}
+Scene_GirlCleanUp::Scene_GirlCleanUp(eng::Engine& engine)
+    : TaskLevel(engine, {.story = {.card = "sgc_story.jpg",
+                                   .narration = "m_sgc_story_1.mp3",
+                                   .beats = usualBeats({}, [this] { trashComesIn(); })},
+                         .finish = {.spot = {100, 118}, .scale = 1.25f},
+                         .sparkleSpot = kSparkleStart,
+                         .bar = {.landingSound = "m_btn.mp3", .hintFirstTool = false},
+                         .bannerOnFirstTouch = true}) {}
 
 std::unique_ptr<eng::Scene> Scene_GirlCleanUp::createScene(eng::Engine& engine) {
     return makeScreen<Scene_GirlCleanUp>(engine, screens::kGirlCleanUp);
@@ -154,46 +139,45 @@ void Scene_GirlCleanUp::buildBag() {
 }
 
 void Scene_GirlCleanUp::buildTools() {
-    addTool({.icon = 1, .home = home(1), .effect = [this] { newHair(); }, .tapOnly = true});
-    addTool({.icon = 2,
-             .drag = brush_,
-             .home = home(2),
-             .offset = {0, 20},
-             .rub = [this](eng::Vec2 p) { return paint(p); },
-             .effect = [this] { maskFinished(kBrush, kShower); },
-             .picked = [this] { meter_->showFrame(); }});
-    addTool({.icon = 3,
-             .drag = shower_,
-             .home = home(3),
-             .offset = {0, 20},
-             .rub = [this](eng::Vec2 p) { return wash(p); },
-             .effect = [this] { maskFinished(kShower, kBag); },
-             .picked = [this] { meter_->showFrame(); }});
-    addTool({.icon = 4, .home = home(4), .effect = [this] { openBag(); }, .tapOnly = true});
+    hairTool_ = addTool({.icon = 1, .home = home(1), .effect = [this] { newHair(); }, .tapOnly = true});
+    brushTool_ = addTool({.icon = 2,
+                          .drag = brush_,
+                          .home = home(2),
+                          .offset = {0, 20},
+                          .rub = [this](eng::Vec2 p) { return paint(p); },
+                          .area = [this] { return mask_->boundingBox(); },
+                          .effect = [this] { maskFinished(brushTool_, showerTool_); },
+                          .picked = [this] { meter_->showFrame(); }});
+    showerTool_ = addTool({.icon = 3,
+                           .drag = shower_,
+                           .home = home(3),
+                           .offset = {0, 20},
+                           .rub = [this](eng::Vec2 p) { return wash(p); },
+                           .area = [this] { return mask_->boundingBox(); },
+                           .effect = [this] { maskFinished(showerTool_, bagTool_); },
+                           .picked = [this] { meter_->showFrame(); }});
+    bagTool_ = addTool({.icon = 4, .home = home(4), .effect = [this] { openBag(); }, .tapOnly = true});
     for (int k = 0; k < kItems; ++k)
-        addTool({.drag = items_[static_cast<std::size_t>(k)],
-                 .home = kItemStart[k],
-                 .target = [this, k] { return slots_[static_cast<std::size_t>(k)]->boundingBox(); },
-                 .effect = [this, k] { packItem(k); },
-                 .picked = [this, k] { slots_[static_cast<std::size_t>(k)]->setOpacity(kFaintOutline); }});
-    addTool({.icon = 5, .home = home(5), .effect = [this] { bringDustbin(); }, .tapOnly = true});
+        itemTools_.push_back(addTool(
+            {.drag = items_[static_cast<std::size_t>(k)],
+             .home = kItemStart[k],
+             .target = [this, k] { return slots_[static_cast<std::size_t>(k)]->boundingBox(); },
+             .effect = [this, k] { packItem(k); },
+             .picked = [this, k] { slots_[static_cast<std::size_t>(k)]->setOpacity(kFaintOutline); }}));
+    dustbinTool_ =
+        addTool({.icon = 5, .home = home(5), .effect = [this] { bringDustbin(); }, .tapOnly = true});
     for (int k = 0; k < kRubbish; ++k)
-        addTool({.drag = trash_[static_cast<std::size_t>(k)],
-                 .home = kFloor[k],
-                 .offset = {0, 20},
-                 .target = [this] { return bin_->dropZone(); },
-                 .effect = [this, k] { throwAway(k); }});
+        trashTools_.push_back(addTool({.drag = trash_[static_cast<std::size_t>(k)],
+                                       .home = kFloor[k],
+                                       .offset = {0, 20},
+                                       .target = [this] { return bin_->dropZone(); },
+                                       .effect = [this, k] { throwAway(k); }}));
     // The last tool shows itself with a stronger, quicker wobble than the others.
-    addTool({.icon = 6,
-             .home = home(6),
-             .effect = [this] { swapBarForDresses(); },
-             .wobble = wobbleOf({0, 10}, 3.f, 0.3_s, 0.3_s),
-             .tapOnly = true});
-}
-
-void Scene_GirlCleanUp::sparkleAt(eng::Vec2 at, int voices) {
-    doneSparkle_->setPosition(at);
-    MyClass::Sparking(doneSparkle_, voices);
+    dressTool_ = addTool({.icon = 6,
+                          .home = home(6),
+                          .effect = [this] { swapBarForDresses(); },
+                          .wobble = wobbleOf({0, 10}, 3.f, 0.3_s, 0.3_s),
+                          .tapOnly = true});
 }
 
 // ---- during the story: the rubbish lands on the floor ------------------------------------------------
@@ -201,20 +185,20 @@ void Scene_GirlCleanUp::sparkleAt(eng::Vec2 at, int voices) {
 void Scene_GirlCleanUp::trashComesIn() {
     std::vector<eng::Node*> pieces(trash_.begin(), trash_.end());
     run(seq(eng::wait(1_s),
-            staggered(trashIn_, std::move(pieces), {std::begin(kFloor), std::end(kFloor)}, "m_btn.mp3")));
+            staggered(std::move(pieces), {std::begin(kFloor), std::end(kFloor)}, "m_btn.mp3")));
 }
 
 // ---- 1. new hair: it grows out of the icon onto her head ----------------------------------------------
 
 void Scene_GirlCleanUp::newHair() {
     hairPiece_->run(seq(moves::growInto(kFullScreen, 1_s), eng::call([this] {
-                            MyClass::Sparking(doneSparkle_, 6);
+                            sparkle(6);
                             hairPiece_->setVisible(false);
                             Animations::changetexture(hair_, "sgc_hairs_2.png");
                         }),
                         eng::wait(0.5_s), eng::call([this] {
-                            finishTool(kHair);
-                            unlockWithHint(kBrush);
+                            finishTool(hairTool_);
+                            unlockWithHint(brushTool_);
                         })));
 }
 
@@ -225,7 +209,7 @@ bool Scene_GirlCleanUp::paint(eng::Vec2 p) {
     bool full = meter_->fill(kProgressStep);
     paintOpacity_ = static_cast<float>(static_cast<double>(paintOpacity_) + kOpacityStep);
     mask_->setOpacity(static_cast<int>(paintOpacity_));
-    doneSparkle_->setPosition(kSparkleOnFace);
+    placeSparkle(kSparkleOnFace);
     strokeSound("m_towel.mp3");
     if (!full) return false;
     paintOpacity_ = 255;
@@ -238,7 +222,7 @@ bool Scene_GirlCleanUp::wash(eng::Vec2 p) {
     bool full = meter_->fill(kProgressStep);
     washOpacity_ = static_cast<float>(static_cast<double>(washOpacity_) - kOpacityStep);
     mask_->setOpacity(static_cast<int>(washOpacity_));
-    doneSparkle_->setPosition(kSparkleOnFace);
+    placeSparkle(kSparkleOnFace);
     strokeSound("m_towel.mp3");
     if (!full) return false;
     washOpacity_ = 0;
@@ -247,10 +231,10 @@ bool Scene_GirlCleanUp::wash(eng::Vec2 p) {
 }
 
 // The bar is full: a sparkle, the tool goes home, the next one is shown and the frame leaves.
-void Scene_GirlCleanUp::maskFinished(int used, int next) {
-    MyClass::Sparking(doneSparkle_, 5);
+void Scene_GirlCleanUp::maskFinished(ToolId used, ToolId next) {
+    sparkle(5);
     bringToolHome(used, [this, used, next] {
-        tool(used).drag->setVisible(false);
+        picture(used)->setVisible(false);
         finishTool(used);
         unlockWithHint(next);
         meter_->frameLeaves();
@@ -264,20 +248,20 @@ void Scene_GirlCleanUp::openBag() {
     bagBack_->run(moves::popIn());
     popup_->run(seq(moves::popIn(), eng::call([this] {
                         for (eng::Sprite* item : items_) item->setVisible(true);
-                        finishTool(kBag);
-                        for (int k = 0; k < kItems; ++k) unlock(kItem1 + k);
+                        finishTool(bagTool_);
+                        for (ToolId item : itemTools_) unlock(item);
                     })));
 }
 
 void Scene_GirlCleanUp::packItem(int k) {
     auto i = static_cast<std::size_t>(k);
     eng::Sprite* item = items_[i];
-    doneSparkle_->setPosition(kSlot[k]);
+    placeSparkle(kSlot[k]);
     item->run(seq(moves::hopInto(kSlot[k], kHopLift, [item] { item->setZOrder(kBehindBagFront); }),
                   eng::call([this, k, i] {
-                      MyClass::Sparking(doneSparkle_, 5);
+                      sparkle(5);
                       slots_[i]->setVisible(false);
-                      finishTool(kItem1 + k);
+                      finishTool(itemTools_[i]);
                       if (++itemsPacked_ == kItems)
                           run(seq(eng::wait(0_s), eng::call([this] { closeBag(); })));
                   })));
@@ -292,7 +276,7 @@ void Scene_GirlCleanUp::closeBag() {
     Animations::changetexture(bagFront_, "sgc_bag_close.png");
     popup_->run(seq(moves::popOut(), eng::wait(0.7_s), eng::call([this] {
                         setBusy(false);
-                        unlockWithHint(kDustbinTool);
+                        unlockWithHint(dustbinTool_);
                     })));
     bagFront_->run(moves::popOut());
 }
@@ -302,21 +286,21 @@ void Scene_GirlCleanUp::closeBag() {
 void Scene_GirlCleanUp::bringDustbin() {
     sparkleAt(RubbishBin::kSpot, 6);
     bin_->comeWith(basket_, kBasketGone, [this] {
-        finishTool(kDustbinTool);
+        finishTool(dustbinTool_);
         playSound("m_btn.mp3");
-        for (int k = 0; k < kRubbish; ++k) unlockWithHint(kTrash1 + k);
+        for (ToolId piece : trashTools_) unlockWithHint(piece);
     });
 }
 
 void Scene_GirlCleanUp::throwAway(int k) {
     bin_->throwIn(trash_[static_cast<std::size_t>(k)], [this, k] {
-        finishTool(kTrash1 + k);
-        MyClass::Sparking(doneSparkle_, 5);
+        finishTool(trashTools_[static_cast<std::size_t>(k)]);
+        sparkle(5);
         if (++trashBinned_ < kRubbish) return;
         // The bin goes, and the dress tool shows it is next.
         bin_->leave([this] {
             setBusy(false);
-            unlockWithHint(kDress);
+            unlockWithHint(dressTool_);
         });
     });
 }
@@ -324,21 +308,21 @@ void Scene_GirlCleanUp::throwAway(int k) {
 // ---- 8. the dresses: the tools fly out, the dress buttons drop in ------------------------------------
 
 void Scene_GirlCleanUp::swapBarForDresses() {
-    doneSparkle_->setPosition(kSparkleDressStep);
-    spareBar_->run(seq(eng::wait(1_s), iconsLeave(iconsOut_, kIconsAway, "m_btn.mp3"), eng::wait(0.8_s),
+    placeSparkle(kFullScreen);
+    spareBar_->run(seq(eng::wait(1_s), iconsLeave(kIconsAway, "m_btn.mp3"), eng::wait(0.8_s),
                        eng::moveTo(0.4_s, kSpareBarGone), eng::wait(0.1_s),
                        eng::call([this] { dressesComeIn(); })));
 }
 
 void Scene_GirlCleanUp::dressesComeIn() {
     std::vector<eng::Node*> buttons(dressButtons_.begin(), dressButtons_.end());
-    toolBar_->run(
-        seq(eng::wait(1_s), eng::moveTo(0.4_s, kFullScreen), moves::bounce(),
-            staggered(dressesIn_, std::move(buttons), {std::begin(kHome), std::end(kHome)}, "m_btn.mp3"),
-            eng::wait(0.8_s), eng::wait(0.8_s), eng::call([this] {
-                dressesUnlocked_ = true;
-                finishTool(kDress);
-            })));
+    toolBar()->run(seq(eng::wait(1_s), eng::moveTo(0.4_s, kFullScreen), moves::bounce(),
+                       staggered(std::move(buttons), {std::begin(kHome), std::end(kHome)}, "m_btn.mp3"),
+                       eng::wait(0.8_s), eng::wait(0.8_s), eng::call([this] {
+                           dressesUnlocked_ = true;
+                           finishTool(dressTool_);
+                           offerChoice({dressButtons_.begin(), dressButtons_.end()});
+                       })));
 }
 
 void Scene_GirlCleanUp::onSceneTouchBegan(eng::Vec2 p) {
@@ -364,8 +348,7 @@ void Scene_GirlCleanUp::playEnding() {
     std::vector<eng::Node*> buttons(dressButtons_.begin(), dressButtons_.end());
     std::vector<eng::Vec2> gone;
     for (int n = 1; n <= kDresses; ++n) gone.push_back(home(n) + kButtonsLeaving);
-    toolBar_->run(seq(eng::wait(1_s),
-                      staggered(dressesOut_, std::move(buttons), std::move(gone), "m_popUp.mp3"),
-                      eng::wait(0.3_s), eng::moveTo(0.4_s, kBarLeaving), eng::wait(0.8_s), eng::wait(0.8_s),
-                      eng::call([this] { rainAndBurst(); })));
+    toolBar()->run(seq(eng::wait(1_s), staggered(std::move(buttons), std::move(gone), "m_popUp.mp3"),
+                       eng::wait(0.3_s), eng::moveTo(0.4_s, kBarLeaving), eng::wait(0.8_s), eng::wait(0.8_s),
+                       eng::call([this] { rainAndBurst(); })));
 }

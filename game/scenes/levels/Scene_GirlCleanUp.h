@@ -36,7 +36,7 @@ private:
     void newHair();
     bool paint(eng::Vec2 p);
     bool wash(eng::Vec2 p);
-    void maskFinished(int tool, int next);
+    void maskFinished(ToolId used, ToolId next);
     void openBag();
     void packItem(int k);
     void closeBag();
@@ -45,8 +45,6 @@ private:
     void swapBarForDresses();
     void dressesComeIn();
     void chooseDress(int n);
-
-    void sparkleAt(eng::Vec2 at, int voices);
 
     eng::Sprite* girl_ = nullptr;
     eng::Sprite* eyes_ = nullptr;
@@ -68,13 +66,18 @@ private:
     std::optional<ProgressMeter> meter_;
     std::optional<RubbishBin> bin_;
 
+    ToolId hairTool_;
+    ToolId brushTool_;
+    ToolId showerTool_;
+    ToolId bagTool_;
+    std::vector<ToolId> itemTools_;
+    ToolId dustbinTool_;
+    std::vector<ToolId> trashTools_;
+    ToolId dressTool_;
+
     float paintOpacity_ = 0;
     float washOpacity_ = 255;
     int itemsPacked_ = 0;
     int trashBinned_ = 0;
     bool dressesUnlocked_ = false;
-    int trashIn_ = -1;
-    int iconsOut_ = -1;
-    int dressesIn_ = -1;
-    int dressesOut_ = -1;
 };

@@ -20,7 +20,6 @@ constexpr eng::Vec2 kNoteStart[] = {{140, 308}, {320, 308}, {500, 308}};
 constexpr eng::Vec2 kNoteSpot[] = {{320, 758}, {180, 523}, {460, 523}};
 constexpr eng::Vec2 kPieceStart[] = {{140, 308}, {320, 308}, {500, 308}};
 
-constexpr eng::Vec2 kFullScreen{320, 548};
 // The shower is tall (its water starts high up in the picture). While it waits hidden in its slot it is
 // small, so its box covers that slot only and a touch on the icon below does not take it; picked, it is
 // full size.
@@ -52,38 +51,21 @@ constexpr int kOutlineShown = 60;  // a note's or a piece's faint outline while 
 constexpr float kSignButtonScale = 0.7f;
 constexpr int kIcons = 5;
 
-// Tool numbers in the order they are used; the notes and the sign pieces lie in the popups.
-enum ToolId {
-    kShower = 1,
-    kNotesTool,
-    kNote1,
-    kNote2,
-    kNote3,
-    kNailsTool,
-    kHammer,
-    kSignsTool,
-    kPiece1,
-    kPiece2,
-    kPiece3,
-    kBroom
-};
-
 std::string numbered(const char* prefix, int k, const char* suffix = ".png") {
     return prefix + std::to_string(k) + suffix;
 }
 
 }  // namespace
 
-Scene_OutSideClass::Scene_OutSideClass(eng::Engine& engine) : TaskLevel(engine) {
-    story_.card = "soc_story_bg.jpg";
-    story_.caption = "soc_text_1.png";
-    story_.captionSpot = {280, 498};
-    finishSpot_ = kFinishSpot;
-    finishScale_ = 1.4f;
-    sparkleSpot_ = kSparkleStart;
-    bar_.landingSound = "m_btn.mp3";
-    bar_.hintFirstTool = false;  // the shower waits without a wobble
-}
+// Its intro is its own (two captions), from the card's blocks.
+Scene_OutSideClass::Scene_OutSideClass(eng::Engine& engine)
+    : TaskLevel(
+          engine,
+          {.story = {.card = "soc_story_bg.jpg", .caption = "soc_text_1.png", .captionSpot = {280, 498}},
+           .finish = {.spot = kFinishSpot, .scale = 1.4f},
+           .sparkleSpot = kSparkleStart,
+           // the shower waits without a wobble
+           .bar = {.landingSound = "m_btn.mp3", .hintFirstTool = false}}) {}
 
 std::unique_ptr<eng::Scene> Scene_OutSideClass::createScene(eng::Engine& engine) {
     return makeScreen<Scene_OutSideClass>(engine, screens::kOutSideClass);
@@ -120,10 +102,10 @@ void Scene_OutSideClass::buildYard() {
     stains_.emplace(RubbedStains::Setup{.stains = dirt_,
                                         .rubbed =
                                             [this](int i) {
-                                                doneSparkle_->setPosition(kStain[i]);
+                                                placeSparkle(kStain[i]);
                                                 strokeSound("m_towel.mp3");
                                             },
-                                        .cleaned = [this](int) { MyClass::Sparking(doneSparkle_, 5); }});
+                                        .cleaned = [this](int) { sparkle(5); }});
 }
 
 void Scene_OutSideClass::buildTools() {
@@ -160,47 +142,52 @@ void Scene_OutSideClass::buildTools() {
     }
     for (int k = 1; k <= 3; ++k) pieces_.push_back(hidden(numbered("soc_sign_", k), kPieceStart[k - 1], 21));
 
-    addTool({.icon = 1,
-             .drag = shower_,
-             .home = home(1),
-             .offset = kCarried,
-             .rub = [this](eng::Vec2 p) { return showerOverStains(p); },
-             .effect = [this] { stainsWashed(); },
-             .picked = [this] { spray_->start(); },
-             .returned = [this] { spray_->stop(); },
-             .miss = Miss::RestSmall});
-    addTool({.icon = 2, .home = home(2), .effect = [this] { openNotes(); }, .tapOnly = true});
+    // The notes and the sign pieces lie in the popups.
+    showerTool_ = addTool({.icon = 1,
+                           .drag = shower_,
+                           .home = home(1),
+                           .offset = kCarried,
+                           .rub = [this](eng::Vec2 p) { return showerOverStains(p); },
+                           .area = [this] { return stains_->nextArea(); },
+                           .effect = [this] { stainsWashed(); },
+                           .picked = [this] { spray_->start(); },
+                           .returned = [this] { spray_->stop(); },
+                           .miss = Miss::RestSmall});
+    notesTool_ = addTool({.icon = 2, .home = home(2), .effect = [this] { openNotes(); }, .tapOnly = true});
     for (int k = 1; k <= 3; ++k) {
         auto i = static_cast<std::size_t>(k - 1);
-        addTool({.drag = notes_[i],
-                 .home = kNoteStart[i],
-                 .target = [this, i] { return noteOutlines_[i]->boundingBox(); },
-                 .effect = [this, k] { pinNote(k); },
-                 .picked = [this, i] { noteOutlines_[i]->setOpacity(kOutlineShown); }});
+        noteTools_.push_back(addTool({.drag = notes_[i],
+                                      .home = kNoteStart[i],
+                                      .target = [this, i] { return noteOutlines_[i]->boundingBox(); },
+                                      .effect = [this, k] { pinNote(k); },
+                                      .picked = [this, i] { noteOutlines_[i]->setOpacity(kOutlineShown); }}));
     }
-    addTool({.icon = 3, .home = home(3), .effect = [this] { showNails(); }, .tapOnly = true});
-    addTool({.drag = hammer_, .home = home(3), .effect = [this] { hammerNails(); }, .tapOnly = true});
-    addTool({.icon = 4, .home = home(4), .effect = [this] { openSignPopup(); }, .tapOnly = true});
+    nailsTool_ = addTool({.icon = 3, .home = home(3), .effect = [this] { showNails(); }, .tapOnly = true});
+    hammerTool_ =
+        addTool({.drag = hammer_, .home = home(3), .effect = [this] { hammerNails(); }, .tapOnly = true});
+    signsTool_ =
+        addTool({.icon = 4, .home = home(4), .effect = [this] { openSignPopup(); }, .tapOnly = true});
     for (int k = 1; k <= 3; ++k) {
         auto i = static_cast<std::size_t>(k - 1);
-        addTool({.drag = pieces_[i],
-                 .home = kPieceStart[i],
-                 .target = [this, i] { return signOutlines_[i]->boundingBox(); },
-                 .effect = [this, k] { placePiece(k); },
-                 .picked =
-                     [this, i] {
-                         pieces_[i]->setVisible(true);
-                         signOutlines_[i]->setOpacity(kOutlineShown);
-                     },
-                 // A piece let go halfway stays where it is, still in hand, until it reaches the sign.
-                 .miss = Miss::StayInHand});
+        pieceTools_.push_back(
+            addTool({.drag = pieces_[i],
+                     .home = kPieceStart[i],
+                     .target = [this, i] { return signOutlines_[i]->boundingBox(); },
+                     .effect = [this, k] { placePiece(k); },
+                     .picked =
+                         [this, i] {
+                             pieces_[i]->setVisible(true);
+                             signOutlines_[i]->setOpacity(kOutlineShown);
+                         },
+                     // A piece let go halfway stays where it is, still in hand, until it reaches the sign.
+                     .miss = Miss::StayInHand}));
     }
-    addTool({.icon = 5,
-             .drag = broom_,
-             .home = home(5),
-             .offset = kCarried,
-             .target = [this] { return dropZone_; },
-             .effect = [this] { sweepLeaves(); }});
+    broomTool_ = addTool({.icon = 5,
+                          .drag = broom_,
+                          .home = home(5),
+                          .offset = kCarried,
+                          .target = [this] { return dropZone_; },
+                          .effect = [this] { sweepLeaves(); }});
 }
 
 void Scene_OutSideClass::buildPopups() {
@@ -210,22 +197,11 @@ void Scene_OutSideClass::buildPopups() {
     popupBoard_->setScale(0.f);
 }
 
-void Scene_OutSideClass::sparkleAt(eng::Vec2 at, int voices) {
-    doneSparkle_->setPosition(at);
-    MyClass::Sparking(doneSparkle_, voices);
-}
-
-bool Scene_OutSideClass::allDone(int first, int last) const {
-    for (int n = first; n <= last; ++n)
-        if (!toolDone(n)) return false;
-    return true;
-}
-
 // ---- the intro ------------------------------------------------------------------------------------------
 
 // Two captions, each with its narration, then the stains land and the bar comes.
 void Scene_OutSideClass::story() {
-    StoryCard& card = *storyCard_;
+    StoryCard& card = storyCard();
     card.run(seq(card.arrive(), card.narrate("m_soc_story_1.mp3"), eng::wait(3_s),
                  card.captionBecomes("soc_text_2.png"), card.narrate("m_soc_story_2.mp3"), eng::wait(3_s),
                  card.leave(), eng::call([this] { message("showSlot1"); }), eng::wait(1_s),
@@ -234,8 +210,7 @@ void Scene_OutSideClass::story() {
 }
 
 void Scene_OutSideClass::stainsArrive() {
-    std::vector<eng::Node*> stains(dirt_.begin(), dirt_.end());
-    auto land = [&] { return moves::nextDirtLands(stainsIn_, stains, [this] { dirtLanded(); }); };
+    auto land = moves::dirtArrival({dirt_.begin(), dirt_.end()}, [this] { dirtLanded(); });
     auto leavesBounce =
         eng::call([this] { leaves_->run(seq(eng::wait(0.3_s), moves::landAt(kLeavesSpot, {}))); });
     run(seq(eng::wait(0.3_s), land(), eng::wait(0.3_s), land(), eng::wait(0.9_s), std::move(leavesBounce)));
@@ -254,12 +229,12 @@ bool Scene_OutSideClass::showerOverStains(eng::Vec2 p) {
 
 void Scene_OutSideClass::stainsWashed() {
     spray_->stop();
-    bringToolHome(kShower, [this] {
+    bringToolHome(showerTool_, [this] {
         shower_->setVisible(false);
-        finishTool(kShower);
-        unlock(kNotesTool);
+        finishTool(showerTool_);
+        unlock(notesTool_);
         // The notes wait, still hidden, wobbling for when the board opens.
-        for (int n = kNote1; n <= kNote3; ++n) hint(n);
+        for (ToolId note : noteTools_) hint(note);
     });
 }
 
@@ -269,19 +244,19 @@ void Scene_OutSideClass::openNotes() {
     popupBoard_->run(moves::popIn());
     popup_->run(seq(moves::popIn(), eng::call([this] {
                         for (eng::Sprite* note : notes_) note->setVisible(true);
-                        finishTool(kNotesTool);
-                        for (int n = kNote1; n <= kNote3; ++n) unlock(n);
+                        finishTool(notesTool_);
+                        for (ToolId note : noteTools_) unlock(note);
                     })));
 }
 
 void Scene_OutSideClass::pinNote(int k) {
     auto i = static_cast<std::size_t>(k - 1);
-    doneSparkle_->setPosition(kNoteSpot[i]);
+    placeSparkle(kNoteSpot[i]);
     notes_[i]->run(seq(moves::hopInto(kNoteSpot[i], kHopLift), eng::call([this, k, i] {
-                           MyClass::Sparking(doneSparkle_, 5);
+                           sparkle(5);
                            noteOutlines_[i]->setVisible(false);
-                           finishTool(kNote1 + k - 1);
-                           if (allDone(kNote1, kNote3)) closeNotes();
+                           finishTool(noteTools_[i]);
+                           if (allDone(noteTools_)) closeNotes();
                        })));
 }
 
@@ -296,7 +271,7 @@ void Scene_OutSideClass::closeNotes() {
                 popup_->run(seq(moves::popOut(), eng::call([this] {
                                     Animations::changetexture(popup_, "soc_popUP_2.png");
                                     setBusy(false);
-                                    unlock(kNailsTool);
+                                    unlock(nailsTool_);
                                 })));
                 popupBoard_->run(moves::popOut());
                 playSound("m_popUp.mp3");
@@ -309,8 +284,8 @@ void Scene_OutSideClass::showNails() {
     for (eng::Sprite* nail : nails_) nail->setVisible(true);
     stick_->setVisible(true);
     hammer_->setVisible(true);
-    finishTool(kNailsTool);
-    unlockWithHint(kHammer);
+    finishTool(nailsTool_);
+    unlockWithHint(hammerTool_);
     sparkleAt(kNail[0], 6);
 }
 
@@ -327,16 +302,16 @@ void Scene_OutSideClass::hammerNails() {
                      eng::call([this] { hammer_->run(swing()); }), eng::wait(4_s),
                      eng::call([this] { nailDone(2); }), eng::wait(0.8_s), eng::moveTo(0.8_s, kHammerExit),
                      eng::call([this] {
-                         finishTool(kHammer);
-                         unlockWithHint(kSignsTool);
+                         finishTool(hammerTool_);
+                         unlockWithHint(signsTool_);
                      })));
 }
 
 void Scene_OutSideClass::nailDone(int k) {
     auto i = static_cast<std::size_t>(k - 1);
-    doneSparkle_->setPosition(kNail[i]);
+    placeSparkle(kNail[i]);
     Animations::changetexture(nails_[i], numbered("soc_nail_", k, "_1.png"));
-    MyClass::Sparking(doneSparkle_, 6);
+    sparkle(6);
 }
 
 // ---- 4. the sign is built from its three pieces -------------------------------------------------------
@@ -344,19 +319,19 @@ void Scene_OutSideClass::nailDone(int k) {
 void Scene_OutSideClass::openSignPopup() {
     popup_->run(seq(moves::popIn(), eng::call([this] {
                         for (eng::Sprite* button : signButtons_) button->setScale(kSignButtonScale);
-                        finishTool(kSignsTool);
-                        for (int n = kPiece1; n <= kPiece3; ++n) unlock(n);
+                        finishTool(signsTool_);
+                        for (ToolId piece : pieceTools_) unlock(piece);
                     })));
 }
 
 void Scene_OutSideClass::placePiece(int k) {
     auto i = static_cast<std::size_t>(k - 1);
-    doneSparkle_->setPosition(kSignSpot);
+    placeSparkle(kSignSpot);
     pieces_[i]->run(seq(moves::hopInto(kSignSpot, kHopLift), eng::call([this, k, i] {
-                            MyClass::Sparking(doneSparkle_, 5);
+                            sparkle(5);
                             signOutlines_[i]->setVisible(false);
-                            finishTool(kPiece1 + k - 1);
-                            if (allDone(kPiece1, kPiece3)) closeSignPopup();
+                            finishTool(pieceTools_[i]);
+                            if (allDone(pieceTools_)) closeSignPopup();
                         })));
 }
 
@@ -370,7 +345,7 @@ void Scene_OutSideClass::closeSignPopup() {
                 for (eng::Sprite* button : signButtons_) button->setVisible(false);
                 popup_->run(seq(moves::popOut(), eng::call([this] {
                                     setBusy(false);
-                                    unlockWithHint(kBroom);
+                                    unlockWithHint(broomTool_);
                                 })));
                 playSound("m_popUp.mp3");
             })));
@@ -386,8 +361,8 @@ void Scene_OutSideClass::sweepLeaves() {
     });
     broom_->run(seq(eng::wait(0.1_s), eng::moveTo(0.3_s, kBroomStart), std::move(sweeping),
                     eng::moveTo(6_s, kBroomEnd), eng::wait(0.7_s), eng::call([this] {
-                        MyClass::Sparking(doneSparkle_, 6);
-                        finishTool(kBroom);
+                        sparkle(6);
+                        finishTool(broomTool_);
                         showFinishButton();
                     })));
     leaves_->run(seq(eng::wait(0.7_s), eng::moveTo(7_s, kLeavesGone)));
@@ -397,15 +372,12 @@ void Scene_OutSideClass::sweepLeaves() {
 
 // The icons leave one by one, then the bar; then the confetti and the completion panel.
 void Scene_OutSideClass::playEnding() {
-    toolBar_->run(seq(eng::wait(1_s), iconsLeave(iconsOut_, kIconsAway, "m_popUp.mp3"), eng::wait(0.3_s),
-                      eng::moveTo(0.4_s, kBarAway), eng::wait(0.8_s), eng::wait(0.8_s),
-                      eng::call([this] { rainAndBurst(); })));
+    toolBar()->run(seq(eng::wait(1_s), iconsLeave(kIconsAway, "m_popUp.mp3"), eng::wait(0.3_s),
+                       eng::moveTo(0.4_s, kBarAway), eng::wait(0.8_s), eng::wait(0.8_s),
+                       eng::call([this] { rainAndBurst(); })));
 }
 
 // The usual way home; the host hears "showSlot1" once more when the key's guard lifts.
-void Scene_OutSideClass::onKeyReleased(eng::Key key) {
-    bool wasWaiting = !backGuard_ && !leaving_;
-    TaskLevel::onKeyReleased(key);
-    if (key == eng::Key::Back && wasWaiting && backGuard_)
-        run(seq(eng::wait(1_s), eng::call([this] { message("showSlot1"); })));
+void Scene_OutSideClass::onLeavingByBackKey() {
+    run(seq(eng::wait(1_s), eng::call([this] { message("showSlot1"); })));
 }

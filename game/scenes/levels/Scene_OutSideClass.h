@@ -20,7 +20,7 @@ protected:
     bool buildLevel() override;
     void story() override;
     void playEnding() override;
-    void onKeyReleased(eng::Key key) override;
+    void onLeavingByBackKey() override;
 
 private:
     void buildYard();
@@ -46,9 +46,6 @@ private:
     void closeSignPopup();
     void sweepLeaves();
 
-    void sparkleAt(eng::Vec2 at, int voices);
-    bool allDone(int first, int last) const;
-
     eng::Sprite* board_ = nullptr;
     eng::Sprite* sign_ = nullptr;
     eng::Sprite* stick_ = nullptr;
@@ -67,8 +64,15 @@ private:
     eng::Sprite* popup_ = nullptr;
     eng::Sprite* popupBoard_ = nullptr;
 
+    ToolId showerTool_;
+    ToolId notesTool_;
+    std::vector<ToolId> noteTools_;
+    ToolId nailsTool_;
+    ToolId hammerTool_;
+    ToolId signsTool_;
+    std::vector<ToolId> pieceTools_;
+    ToolId broomTool_;
+
     std::optional<RubbedStains> stains_;
-    int stainsIn_ = -1;
-    int iconsOut_ = -1;
     eng::Rect dropZone_;
 };

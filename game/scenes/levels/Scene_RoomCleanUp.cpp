@@ -1,6 +1,7 @@
 #include "game/scenes/levels/Scene_RoomCleanUp.h"
 
 #include "game/common/MyClass.h"
+#include "game/scenes/levels/pieces/DirtArrival.h"
 
 namespace {
 
@@ -13,7 +14,6 @@ constexpr eng::Vec2 kDirtySpot[] = {{100, 748}, {100, 648}, {336, 778}, {335, 67
 constexpr eng::Vec2 kRubbishSpot[] = {{140, 378}, {340, 378}, {130, 168}, {280, 168}};
 constexpr eng::Vec2 kObjectPlace[] = {{140, 388}, {240, 388}, {340, 388}};
 
-constexpr eng::Vec2 kFullScreen{320, 548};
 constexpr eng::Vec2 kBarAway{960, 548};
 constexpr eng::Vec2 kBarLeaving{1188, 548};
 constexpr eng::Vec2 kToolsAway{650, 0};
@@ -31,7 +31,6 @@ constexpr float kDusterInBar = 0.7f;
 constexpr int kFaintOutline = 60;
 
 // Tool numbers in the order of the tasks.
-enum ToolId { kBasket = 1, kRubbish1, kDuster = kRubbish1 + kRubbish, kObject1 };
 
 std::string numbered(const char* prefix, int n) {
     return prefix + std::to_string(n) + ".png";
@@ -39,15 +38,16 @@ std::string numbered(const char* prefix, int n) {
 
 }  // namespace
 
-Scene_RoomCleanUp::Scene_RoomCleanUp(eng::Engine& engine) : TaskLevel(engine) {
-    story_ = {"src_story.jpg", "m_src_story_1.mp3", 5_s,
-              usualStoryChain([this] { message("showSlot1"); }, [this] { dirtAppears(); },
-                              [this] { rubbishComesIn(); })};
-    finishSpot_ = {540, 128};
-    sparkleSpot_ = RubbishBin::kSpot;
-    bar_.onScreen = kFullScreen;
-    bannerOnFirstTouch_ = true;
-}
+Scene_RoomCleanUp::Scene_RoomCleanUp(eng::Engine& engine)
+    : TaskLevel(engine,
+                {.story = {.card = "src_story.jpg",
+                           .narration = "m_src_story_1.mp3",
+                           .beats = usualBeats([this] { message("showSlot1"); }, [this] { dirtAppears(); },
+                                               [this] { rubbishComesIn(); })},
+                 .finish = {.spot = {540, 128}},
+                 .sparkleSpot = RubbishBin::kSpot,
+                 .bar = {.onScreen = kFullScreen},
+                 .bannerOnFirstTouch = true}) {}
 
 std::unique_ptr<eng::Scene> Scene_RoomCleanUp::createScene(eng::Engine& engine) {
     return makeScreen<Scene_RoomCleanUp>(engine, screens::kRoomCleanUp);
@@ -85,12 +85,12 @@ void Scene_RoomCleanUp::buildDirt() {
     RubbedStains::Setup s;
     s.stains = dirt_;
     s.rubbed = [this](int k) {
-        doneSparkle_->setPosition(kDirtySpot[k]);
+        placeSparkle(kDirtySpot[k]);
         strokeSound("m_towel.mp3");
     };
     s.cleaned = [this](int k) {
         hands_[static_cast<std::size_t>(k)]->setVisible(false);
-        MyClass::Sparking(doneSparkle_, 5);
+        sparkle(5);
     };
     stains_.emplace(std::move(s));
 }
@@ -113,63 +113,63 @@ void Scene_RoomCleanUp::buildTools() {
         outlines_.push_back(outline);
     }
 
-    addTool({.icon = 1, .home = home(1), .effect = [this] { bringDustbin(); }, .tapOnly = true});
+    basketTool_ =
+        addTool({.icon = 1, .home = home(1), .effect = [this] { bringDustbin(); }, .tapOnly = true});
     for (int k = 0; k < kRubbish; ++k)
-        addTool({.drag = rubbish_[static_cast<std::size_t>(k)],
-                 .home = kRubbishSpot[k],
-                 .offset = {0, 20},
-                 .target = [this] { return bin_->dropZone(); },
-                 .effect = [this, k] { throwAway(k); },
-                 .ready = [this] { return !dusterUnlocked_; }});
+        rubbishTools_.push_back(addTool({.drag = rubbish_[static_cast<std::size_t>(k)],
+                                         .home = kRubbishSpot[k],
+                                         .offset = {0, 20},
+                                         .target = [this] { return bin_->dropZone(); },
+                                         .effect = [this, k] { throwAway(k); },
+                                         .ready = [this] { return !dusterUnlocked_; }}));
     // Full size in the hand; a miss leaves it small at home, wobbling as any tool does.
-    addTool({.icon = 2,
-             .home = home(2),
-             .offset = {0, 20},
-             .rub = [this](eng::Vec2 p) { return stains_->rub(p); },
-             .effect = [this] { dustingDone(); },
-             .picked = [this] { stopWobble(duster_); },
-             .miss = Miss::RestSmall});
+    dusterTool_ = addTool({.icon = 2,
+                           .home = home(2),
+                           .offset = {0, 20},
+                           .rub = [this](eng::Vec2 p) { return stains_->rub(p); },
+                           .area = [this] { return stains_->nextArea(); },
+                           .effect = [this] { dustingDone(); },
+                           .picked = [this] { stopWobble(duster_); },
+                           .miss = Miss::RestSmall});
     for (int k = 0; k < kObjects; ++k)
-        addTool({.icon = k + 3,
-                 .home = home(k + 3),
-                 .target = [this, k] { return outlines_[static_cast<std::size_t>(k)]->boundingBox(); },
-                 .effect = [this, k] { putBack(k); },
-                 .picked = [this, k] { outlines_[static_cast<std::size_t>(k)]->setOpacity(kFaintOutline); }});
+        objectTools_.push_back(addTool(
+            {.icon = k + 3,
+             .home = home(k + 3),
+             .target = [this, k] { return outlines_[static_cast<std::size_t>(k)]->boundingBox(); },
+             .effect = [this, k] { putBack(k); },
+             .picked = [this, k] { outlines_[static_cast<std::size_t>(k)]->setOpacity(kFaintOutline); }}));
 }
 
 // ---- during the story: dust lands on the mirror and the window, rubbish comes in ---------------------
 
 void Scene_RoomCleanUp::dirtAppears() {
+    auto land = moves::dirtArrival({dirt_.begin(), dirt_.end()}, [this] {
+        playSound("m_popUp.mp3");
+        playSound("m_btn.mp3");
+    });
     std::vector<eng::ActionPtr> steps;
     for (int k = 0; k < kSpots; ++k) {
         if (k > 0) steps.push_back(eng::wait(0.3_s));
-        steps.push_back(eng::call([this] {
-            auto i = static_cast<std::size_t>(++dirtIn_);
-            if (i >= dirt_.size()) return;
-            dirt_[i]->run(moves::dirtLands([this] {
-                playSound("m_popUp.mp3");
-                playSound("m_btn.mp3");
-            }));
-        }));
+        steps.push_back(land());
     }
     run(eng::sequence(std::move(steps)));
 }
 
 void Scene_RoomCleanUp::rubbishComesIn() {
     std::vector<eng::Node*> pieces(rubbish_.begin(), rubbish_.end());
-    run(seq(eng::wait(1_s), staggered(rubbishIn_, std::move(pieces),
-                                      {std::begin(kRubbishSpot), std::end(kRubbishSpot)}, "m_btn.mp3")));
+    run(seq(eng::wait(1_s),
+            staggered(std::move(pieces), {std::begin(kRubbishSpot), std::end(kRubbishSpot)}, "m_btn.mp3")));
 }
 
 // ---- 1. the basket brings the dustbin -----------------------------------------------------------------
 
 void Scene_RoomCleanUp::bringDustbin() {
-    doneSparkle_->setPosition(RubbishBin::kSpot);
-    MyClass::Sparking(doneSparkle_, 6);
+    placeSparkle(RubbishBin::kSpot);
+    sparkle(6);
     bin_->comeWith(basket_, kBasketGone, [this] {
-        finishTool(kBasket);
+        finishTool(basketTool_);
         playSound("m_btn.mp3");
-        for (int k = 0; k < kRubbish; ++k) unlockWithHint(kRubbish1 + k);
+        for (ToolId piece : rubbishTools_) unlockWithHint(piece);
     });
 }
 
@@ -177,8 +177,8 @@ void Scene_RoomCleanUp::bringDustbin() {
 
 void Scene_RoomCleanUp::throwAway(int k) {
     bin_->throwIn(rubbish_[static_cast<std::size_t>(k)], [this, k] {
-        finishTool(kRubbish1 + k);
-        MyClass::Sparking(doneSparkle_, 5);
+        finishTool(rubbishTools_[static_cast<std::size_t>(k)]);
+        sparkle(5);
         if (++thrown_ == kRubbish) bin_->leave([this] { dusterReady(); });
     });
 }
@@ -187,7 +187,7 @@ void Scene_RoomCleanUp::throwAway(int k) {
 void Scene_RoomCleanUp::dusterReady() {
     dusterUnlocked_ = true;
     setBusy(false);
-    unlock(kDuster);
+    unlock(dusterTool_);
     wobble(duster_, home(2), wobbleOf({0, -10}, 3.f, 0.3_s, 0.3_s));
     for (int k = 0; k < kSpots; ++k)
         if (!stains_->clean(k)) hands_[static_cast<std::size_t>(k)]->setVisible(true);
@@ -196,10 +196,10 @@ void Scene_RoomCleanUp::dusterReady() {
 // ---- 3. the duster over the dusty spots -----------------------------------------------------------------
 
 void Scene_RoomCleanUp::dustingDone() {
-    bringToolHome(kDuster, [this] {
+    bringToolHome(dusterTool_, [this] {
         duster_->setVisible(false);
-        finishTool(kDuster);
-        for (int k = 0; k < kObjects; ++k) unlockWithHint(kObject1 + k);
+        finishTool(dusterTool_);
+        for (ToolId object : objectTools_) unlockWithHint(object);
     });
 }
 
@@ -207,11 +207,11 @@ void Scene_RoomCleanUp::dustingDone() {
 
 void Scene_RoomCleanUp::putBack(int k) {
     auto i = static_cast<std::size_t>(k);
-    doneSparkle_->setPosition(kObjectPlace[k]);
+    placeSparkle(kObjectPlace[k]);
     objects_[i]->run(seq(moves::hopInto(kObjectPlace[k], kHopLift), eng::call([this, k, i] {
-                             MyClass::Sparking(doneSparkle_, 5);
+                             sparkle(5);
                              outlines_[i]->setVisible(false);
-                             finishTool(kObject1 + k);
+                             finishTool(objectTools_[i]);
                              if (++placed_ < kObjects) return;
                              playSound("m_sparking.mp3");
                              showFinishButton();
@@ -221,5 +221,5 @@ void Scene_RoomCleanUp::putBack(int k) {
 // ---- the finish: the bar slides away, then the common ending --------------------------------------------
 
 void Scene_RoomCleanUp::playEnding() {
-    toolBar_->run(seq(eng::moveTo(0.3_s, kBarLeaving), eng::call([this] { rainAndBurst(); })));
+    toolBar()->run(seq(eng::moveTo(0.3_s, kBarLeaving), eng::call([this] { rainAndBurst(); })));
 }

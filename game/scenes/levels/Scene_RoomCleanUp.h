@@ -42,12 +42,15 @@ private:
     std::vector<eng::Sprite*> rubbish_;
     std::vector<eng::Sprite*> objects_;
     std::vector<eng::Sprite*> outlines_;
+    ToolId basketTool_;
+    std::vector<ToolId> rubbishTools_;
+    ToolId dusterTool_;
+    std::vector<ToolId> objectTools_;
+
     std::optional<RubbedStains> stains_;
     std::optional<RubbishBin> bin_;
 
     int thrown_ = 0;
     int placed_ = 0;
     bool dusterUnlocked_ = false;
-    int dirtIn_ = -1;
-    int rubbishIn_ = -1;
 };

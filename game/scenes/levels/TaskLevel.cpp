@@ -1,5 +1,7 @@
 #include "game/scenes/levels/TaskLevel.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <vector>
 
@@ -8,57 +10,68 @@
 
 namespace {
 
-constexpr int kFinishMenuZ = 25;
 constexpr eng::Vec2 kBurstSpot{320, 428};
 constexpr eng::Vec2 kRainSpot{320, -2};
 // A tool that rests small at home after a miss.
 constexpr float kRestingScale = 0.7f;
+// How long a level may stand with nothing for the child to do before a debug build calls it stuck:
+// longer than any of the levels' own in-between timelines.
+constexpr eng::Duration kStuckAfter = 10_s;
 
 }  // namespace
 
 // ---- creation -------------------------------------------------------------------------------------------
 
+TaskLevel::TaskLevel(eng::Engine& engine, Setup setup)
+    : LevelBase(engine, setup.backExit), setup_(std::move(setup)) {}
+
 bool TaskLevel::init() {
     listenForTouches();
-    if (cacheSlotAtCreation_) message("cacheSlot1");
+    if (setup_.cacheSlotAtCreation) message("cacheSlot1");
     buildCompletionPanel();
     buildFinishButton();
     if (!buildLevel()) return false;
-    if (!story_.card.empty()) storyCard_.emplace(*this, story_.card, story_.caption, story_.captionSpot);
+    const Story& s = setup_.story;
+    if (!s.card.empty()) storyCard_.emplace(*this, s.card, s.caption, s.captionSpot);
     run(seq(eng::wait(1_s), eng::call([this] { story(); })));
     buildEndingParticles();
     listenForBackKey();
+    watchForAStuckLevel();
     return true;
 }
 
 void TaskLevel::buildFinishButton() {
-    finishMenu_ = addMenu(kFinishMenuZ);
-    finishButton_ = finishMenu_->addButton("c_btn_next.png", "c_btn_next_p.png", finishSpot_,
-                                           [this](eng::ImageButton* s) { MenuCloseCallback(s); });
-    finishButton_->setScale(finishScale_);
-    finishButton_->setVisible(false);
-    finishButton_->run(moves::sway());
+    const Finish& f = setup_.finish;
+    finishMenu_ = addMenu(f.z);
+    for (int k = 0; k < f.buttons; ++k) {
+        auto* b = finishMenu_->addButton("c_btn_next.png", "c_btn_next_p.png", f.spot,
+                                         [this](eng::ImageButton* s) { MenuCloseCallback(s); });
+        b->setScale(f.scale);
+        b->setVisible(false);
+        b->run(moves::sway());
+        finishButtons_.push_back(b);
+    }
 }
 
 void TaskLevel::buildEndingParticles() {
-    doneSparkle_ = addParticles("p_done.plist", sparkleSpot_, 50);
+    doneSparkle_ = addParticles("p_done.plist", setup_.sparkleSpot, 50);
     finalBurst_ = addParticles("p_final_screen_1.plist", kBurstSpot, 5);
     finalRain_ = addParticles("p_final_screen.plist", kRainSpot, 50);
 }
 
 // ---- story ------------------------------------------------------------------------------------------------
 
-std::vector<StoryCard::Beat> TaskLevel::usualStoryChain(std::function<void()> second,
-                                                        std::function<void()> third,
-                                                        std::function<void()> fourth) {
-    return {{1.4_s, std::move(second)},
-            {1.6_s, std::move(third)},
-            {1.6_s, std::move(fourth)},
-            {1.6_s, [this] { enterToolBar(); }}};
+std::vector<StoryCard::Beat> TaskLevel::usualBeats(std::function<void()> second, std::function<void()> third,
+                                                   std::function<void()> fourth) {
+    return {{1.4_s, std::move(second)}, {1.6_s, std::move(third)}, {1.6_s, std::move(fourth)}};
 }
 
 void TaskLevel::story() {
-    if (storyCard_) storyCard_->run(storyCard_->usualIntro(story_.narration, story_.hold, story_.chain));
+    if (!storyCard_) return;
+    const Story& s = setup_.story;
+    std::vector<StoryCard::Beat> chain = s.beats;
+    chain.push_back({s.barAfter, [this] { enterToolBar(); }});
+    storyCard_->run(storyCard_->usualIntro(s.narration, s.hold, chain));
 }
 
 // ---- tool bar ---------------------------------------------------------------------------------------------
@@ -76,34 +89,37 @@ eng::Sprite* TaskLevel::addToolIcon(const std::string& picture, eng::Vec2 home, 
     return s;
 }
 
-int TaskLevel::addTool(Tool t) {
+TaskLevel::ToolId TaskLevel::addTool(Tool t) {
     if (t.icon < 0 || (t.icon == 0 && !t.drag))
         throw std::invalid_argument("a tool needs an icon or a piece of its own to drag");
-    tools_.push_back(std::move(t));
-    return static_cast<int>(tools_.size());
+    if (!t.tapOnly && !t.target && !(t.rub && t.area))
+        throw std::invalid_argument("a tool must say where it goes: a target, an area it rubs, or a tap");
+    auto* own = dynamic_cast<const eng::Sprite*>(dragged(t));
+    tools_.push_back({std::move(t), own ? own->pictureName() : std::string()});
+    return idOf(tools_.size() - 1);
 }
 
 eng::ActionPtr TaskLevel::landAt(eng::Vec2 to, const std::string& sound) {
     return moves::landAt(to, [this, sound] { playSound(sound); });
 }
 
-eng::ActionPtr TaskLevel::staggered(int& counter, std::vector<eng::Node*> nodes, std::vector<eng::Vec2> spots,
+eng::ActionPtr TaskLevel::staggered(std::vector<eng::Node*> nodes, std::vector<eng::Vec2> spots,
                                     const std::string& sound, eng::Duration gap) {
     return moves::staggered(
-        counter, std::move(nodes), std::move(spots), [this, sound] { playSound(sound); }, gap);
+        std::move(nodes), std::move(spots), [this, sound] { playSound(sound); }, gap);
 }
 
 void TaskLevel::enterToolBar() {
-    if (toolBar_) toolBar_->run(seq(eng::wait(0.3_s), landAt(bar_.onScreen, bar_.landingSound)));
-    iconCounter_ = -1;
+    const ToolBar& bar = setup_.bar;
+    if (toolBar_) toolBar_->run(seq(eng::wait(0.3_s), landAt(bar.onScreen, bar.landingSound)));
     std::vector<eng::Node*> nodes(icons_.begin(), icons_.end());
     // Icon k (from 1) starts 0.3 + 0.3 k s after the bar; the layer runs the one timeline of the entry,
     // which ends when the last icon has landed and bounced.
-    run(seq(eng::wait(0.6_s), staggered(iconCounter_, std::move(nodes), iconHomes_, bar_.landingSound),
-            eng::wait(0.6_s), eng::call([this] { toolBarArrived(); })));
+    run(seq(eng::wait(0.6_s), staggered(std::move(nodes), iconHomes_, bar.landingSound), eng::wait(0.6_s),
+            eng::call([this] { toolBarArrived(); })));
 }
 
-eng::ActionPtr TaskLevel::iconsLeave(int& counter, eng::Vec2 away, const std::string& sound) {
+eng::ActionPtr TaskLevel::iconsLeave(eng::Vec2 away, const std::string& sound) {
     std::vector<eng::Node*> nodes;
     std::vector<eng::Vec2> spots;
     for (int n = 1; n <= iconCount(); ++n) {
@@ -113,55 +129,63 @@ eng::ActionPtr TaskLevel::iconsLeave(int& counter, eng::Vec2 away, const std::st
     return seq(eng::call([this] {
                    for (eng::Sprite* i : icons_) stopWobble(i);
                }),
-               staggered(counter, std::move(nodes), std::move(spots), sound));
+               staggered(std::move(nodes), std::move(spots), sound));
 }
 
 void TaskLevel::toolBarArrived() {
     storyOver_ = true;
     if (tools_.empty()) return;
-    unlock(1);
-    if (bar_.hintFirstTool) hint(1);
+    unlock(idOf(0));
+    if (setup_.bar.hintFirstTool) hint(idOf(0));
 }
 
 // ---- tool progress ----------------------------------------------------------------------------------------
 
-TaskLevel::ToolState TaskLevel::toolState(int n) const {
-    return n >= 1 && n <= toolCount() ? tool(n).state : ToolState::Locked;
+TaskLevel::ToolState TaskLevel::toolState(const std::string& picture) const {
+    for (const Slot& t : tools_)
+        if (t.name == picture) return t.state;
+    return ToolState::Locked;
 }
 
 std::vector<TaskLevel::ToolState> TaskLevel::toolStates() const {
     std::vector<ToolState> out;
-    for (const Tool& t : tools_) out.push_back(t.state);
+    for (const Slot& t : tools_) out.push_back(t.state);
     return out;
 }
 
-void TaskLevel::unlock(int n) {
-    Tool& t = tool(n);
+void TaskLevel::unlock(ToolId id) {
+    Slot& t = slot(id);
     if (t.state == ToolState::Locked) t.state = ToolState::Ready;
 }
 
-void TaskLevel::hint(int n) {
-    Tool& t = tool(n);
-    if (t.state != ToolState::Done) wobble(resting(t), restingSpot(t), t.wobble);
+void TaskLevel::hint(ToolId id) {
+    const Slot& t = slot(id);
+    if (t.state != ToolState::Done) wobble(resting(t.tool), restingSpot(t.tool), t.tool.wobble);
 }
 
-void TaskLevel::unlockWithHint(int n) {
-    unlock(n);
-    hint(n);
+void TaskLevel::unlockWithHint(ToolId id) {
+    unlock(id);
+    hint(id);
 }
 
-void TaskLevel::finishTool(int n) {
-    tool(n).state = ToolState::Done;
+void TaskLevel::finishTool(ToolId id) {
+    slot(id).state = ToolState::Done;
     busy_ = false;
 }
 
-void TaskLevel::releaseTool(int n) {
-    tool(n).state = ToolState::Ready;
+void TaskLevel::releaseTool(ToolId id) {
+    slot(id).state = ToolState::Ready;
     busy_ = false;
 }
 
-void TaskLevel::bringToolHome(int n, std::function<void()> then) {
-    Tool& t = tool(n);
+bool TaskLevel::allDone(const std::vector<ToolId>& tools) const {
+    for (ToolId t : tools)
+        if (!toolDone(t)) return false;
+    return true;
+}
+
+void TaskLevel::bringToolHome(ToolId id, std::function<void()> then) {
+    const Tool& t = tool(id);
     eng::Node* moving = dragged(t);
     moving->stopAllActions();
     moving->run(seq(eng::moveTo(0.3_s, t.home), eng::call([then = std::move(then)] {
@@ -169,58 +193,110 @@ void TaskLevel::bringToolHome(int n, std::function<void()> then) {
                     })));
 }
 
-void TaskLevel::onToolMissed(int n) {
-    switch (tool(n).miss) {
+void TaskLevel::onToolMissed(ToolId id) {
+    switch (tool(id).miss) {
         case Miss::FlyHome:
-            flyHome(n);
+            flyHome(id);
             break;
         case Miss::RestSmall:
-            restSmall(n);
+            restSmall(id);
             break;
         case Miss::StayInHand:
             break;
     }
 }
 
-void TaskLevel::flyHome(int n) {
-    bringToolHome(n, [this, n] {
-        Tool& back = tool(n);
+void TaskLevel::flyHome(ToolId id) {
+    bringToolHome(id, [this, id] {
+        const Tool& back = tool(id);
         // A separate drag sprite goes back into its icon; a piece of the scene stays where it rests.
         if (back.icon != 0 && back.drag) back.drag->setVisible(false);
         busy_ = false;
-        hint(n);
+        hint(id);
         if (back.returned) back.returned();
     });
 }
 
-void TaskLevel::restSmall(int n) {
-    bringToolHome(n, [this, n] {
-        Tool& back = tool(n);
+void TaskLevel::restSmall(ToolId id) {
+    bringToolHome(id, [this, id] {
+        const Tool& back = tool(id);
         busy_ = false;
-        eng::Node* picture = dragged(back);
-        picture->setVisible(true);
-        picture->setScale(kRestingScale);
-        wobble(picture, back.home, back.wobble);
+        eng::Node* small = dragged(back);
+        small->setVisible(true);
+        small->setScale(kRestingScale);
+        wobble(small, back.home, back.wobble);
         if (back.returned) back.returned();
     });
 }
 
 void TaskLevel::showFinishButton() {
-    if (!finishing_) finishButton_->setVisible(true);
+    if (!finishing_) finishButton()->setVisible(true);
+}
+
+// ---- what the child can do next ---------------------------------------------------------------------------
+
+TaskLevel::NextMove TaskLevel::moveOf(const Slot& s) const {
+    const Tool& t = s.tool;
+    eng::Vec2 from = resting(t)->position();
+    if (t.tapOnly) return {s.name, Use::Tap, from, resting(t)->boundingBox()};
+    if (t.rub && t.area) return {s.name, Use::Rub, from, t.area()};
+    return {s.name, Use::Drag, from, t.target()};
+}
+
+std::optional<TaskLevel::NextMove> TaskLevel::nextMove() const {
+    if (!waiting()) return std::nullopt;
+    for (const Slot& t : tools_)
+        if (mayPick(t)) return moveOf(t);
+    for (const eng::ImageButton* b : finishButtons_)
+        if (b->visible()) return NextMove{"c_btn_next.png", Use::Tap, b->position(), b->boundingBox()};
+    for (const eng::Node* n : choice_) {
+        if (!n->visible()) continue;
+        auto* s = dynamic_cast<const eng::Sprite*>(n);
+        return NextMove{s ? s->pictureName() : std::string(), Use::Tap, n->position(), n->boundingBox()};
+    }
+    return std::nullopt;
+}
+
+bool TaskLevel::stuck() const {
+    if (!waiting() || !choice_.empty() || completionPanel()->visible()) return false;
+    for (const Slot& t : tools_)
+        if (t.state != ToolState::Locked && t.state != ToolState::Done) return false;
+    for (const eng::ImageButton* b : finishButtons_)
+        if (b->visible()) return false;
+    return true;
+}
+
+// A level that forgot to end a tool, unlock the next or show its finish leaves the child with nothing
+// to do; debug builds say so loudly instead of standing still.
+void TaskLevel::watchForAStuckLevel() {
+#ifndef NDEBUG
+    const eng::Duration frame = engine().director().frameInterval();
+    schedule(
+        [this, frame] {
+            stuckFor_ = stuck() ? stuckFor_ + frame : eng::Duration{};
+            if (stuckFor_ < kStuckAfter) return;
+            std::fprintf(stderr, "%s: stuck: nothing to take, no choice, no finish button\n",
+                         parent() ? dynamic_cast<const eng::Scene*>(parent())->name().c_str() : "a level");
+            std::abort();
+        },
+        frame);
+#endif
 }
 
 // ---- touches ----------------------------------------------------------------------------------------------
 
-bool TaskLevel::mayPick(const Tool& t) const {
-    return !busy_ && !finishing_ && storyOver_ && t.state == ToolState::Ready && (!t.ready || t.ready());
+bool TaskLevel::mayPick(const Slot& s) const {
+    const Tool& t = s.tool;
+    return !busy_ && !finishing_ && storyOver_ && s.state == ToolState::Ready && (!t.ready || t.ready());
 }
 
-void TaskLevel::takeUp(Tool& t) {
+void TaskLevel::takeUp(Slot& s) {
+    const Tool& t = s.tool;
     if (t.miss == Miss::RestSmall) {
         // Full size in the finger; a wobble it carries from resting small goes on.
-        eng::Node* picture = dragged(t);
-        picture->setScale(1.f);
-        picture->setVisible(true);
+        eng::Node* inHand = dragged(t);
+        inHand->setScale(1.f);
+        inHand->setVisible(true);
         return;
     }
     if (t.icon == 0 || !t.drag) return;
@@ -233,71 +309,72 @@ void TaskLevel::takeUp(Tool& t) {
 
 // Where tools overlap (one resting on another's home, a piece lying on a piece), the one drawn on top
 // is picked.
-std::vector<int> TaskLevel::toolsFrontToBack() {
+std::vector<TaskLevel::ToolId> TaskLevel::toolsFrontToBack() {
     std::vector<eng::Node*> nodes;
-    for (int n = 1; n <= toolCount(); ++n) nodes.push_back(dragged(tool(n)));
-    std::vector<int> numbers;
-    for (std::size_t i : eng::frontToBack(nodes)) numbers.push_back(static_cast<int>(i) + 1);
-    return numbers;
+    for (const Slot& t : tools_) nodes.push_back(dragged(t.tool));
+    std::vector<ToolId> ids;
+    for (std::size_t i : eng::frontToBack(nodes)) ids.push_back(idOf(i));
+    return ids;
 }
 
-int TaskLevel::pickTool(eng::Vec2 p) {
-    for (int n : toolsFrontToBack()) {
-        Tool& t = tool(n);
-        if (!mayPick(t) || !dragged(t)->boundingBox().contains(p)) continue;
+TaskLevel::ToolId TaskLevel::pickTool(eng::Vec2 p) {
+    for (ToolId id : toolsFrontToBack()) {
+        Slot& s = slot(id);
+        const Tool& t = s.tool;
+        if (!mayPick(s) || !dragged(t)->boundingBox().contains(p)) continue;
         playSound("m_click.mp3");
-        t.state = t.tapOnly ? ToolState::Working : ToolState::InHand;
+        s.state = t.tapOnly ? ToolState::Working : ToolState::InHand;
         busy_ = true;
         if (t.miss != Miss::RestSmall || dragged(t) != resting(t)) stopWobble(resting(t));
         if (t.picked) t.picked();
         if (t.tapOnly) {
             if (t.effect) t.effect();
-            return n;
+            return id;
         }
-        takeUp(t);
+        takeUp(s);
         if (t.hint) t.hint->setVisible(true);
-        return n;
+        return id;
     }
-    return 0;
+    return {};
 }
 
-int TaskLevel::toolInHand() const {
-    for (int n = 1; n <= toolCount(); ++n) {
-        const Tool& t = tool(n);
-        if (t.miss == Miss::StayInHand && t.state == ToolState::InHand) return n;
+TaskLevel::ToolId TaskLevel::toolInHand() const {
+    for (std::size_t i = 0; i < tools_.size(); ++i) {
+        const Slot& t = tools_[i];
+        if (t.tool.miss == Miss::StayInHand && t.state == ToolState::InHand) return idOf(i);
     }
-    return 0;
+    return {};
 }
 
-void TaskLevel::dragTool(int n, eng::Vec2 p) {
-    if (tool(n).state != ToolState::InHand) return;
-    dragged(tool(n))->setPosition(p + tool(n).offset);
-    bool finished = tool(n).rub && tool(n).rub(p);
-    Tool& now = tool(n);  // the level's rubbing may have added tools
+void TaskLevel::dragTool(ToolId id, eng::Vec2 p) {
+    if (slot(id).state != ToolState::InHand) return;
+    dragged(tool(id))->setPosition(p + tool(id).offset);
+    bool finished = tool(id).rub && tool(id).rub(p);
+    Slot& now = slot(id);  // the level's rubbing may have added tools
     if (now.state != ToolState::InHand) return;
-    if (!finished) finished = now.target && now.target().contains(p);
+    if (!finished) finished = now.tool.target && now.tool.target().contains(p);
     if (!finished) return;
     now.state = ToolState::Working;
-    if (now.hint) now.hint->setVisible(false);
-    if (now.effect) now.effect();
+    if (now.tool.hint) now.tool.hint->setVisible(false);
+    if (now.tool.effect) now.tool.effect();
 }
 
-void TaskLevel::dropTool(int n) {
-    Tool& t = tool(n);
-    if (t.state != ToolState::InHand || t.miss == Miss::StayInHand) return;
+void TaskLevel::dropTool(ToolId id) {
+    Slot& t = slot(id);
+    if (t.state != ToolState::InHand || t.tool.miss == Miss::StayInHand) return;
     t.state = ToolState::Ready;
-    onToolMissed(n);
+    onToolMissed(id);
 }
 
 bool TaskLevel::claimTouch(eng::Vec2 p) {
     if (!firstTouch_) {
         firstTouch_ = true;
-        if (bannerOnFirstTouch_) message("showSlotBT");
+        if (setup_.bannerOnFirstTouch) message("showSlotBT");
     }
-    int n = toolInHand();
-    if (n == 0) n = pickTool(p);
-    touchTool_ = n;
-    return n != 0;
+    ToolId id = toolInHand();
+    if (!valid(id)) id = pickTool(p);
+    touchTool_ = id;
+    return valid(id);
 }
 
 void TaskLevel::claimedTouchMoved(eng::Vec2 p) {
@@ -335,6 +412,21 @@ void TaskLevel::moveBobbing(eng::Node* node, eng::Vec2 to, float dy) {
     node->run(moves::bob(dy));
 }
 
+// ---- the done sparkle -------------------------------------------------------------------------------------
+
+void TaskLevel::placeSparkle(eng::Vec2 at) {
+    doneSparkle_->setPosition(at);
+}
+
+void TaskLevel::sparkle(int voices) {
+    MyClass::Sparking(doneSparkle_, voices);
+}
+
+void TaskLevel::sparkleAt(eng::Vec2 at, int voices) {
+    placeSparkle(at);
+    sparkle(voices);
+}
+
 // ---- rubbing ----------------------------------------------------------------------------------------------
 
 void TaskLevel::strokeSound(const std::string& sound) {
@@ -345,17 +437,31 @@ void TaskLevel::strokeSound(const std::string& sound) {
 // ---- ending -----------------------------------------------------------------------------------------------
 
 void TaskLevel::MenuCloseCallback(eng::ImageButton* sender) {
-    if (sender != finishButton_ || finishing_ || !finishButton_->visible()) return;
+    if (setup_.finish.ending == Ending::LevelsOwn) {
+        for (std::size_t k = 0; k < finishButtons_.size(); ++k)
+            if (finishButtons_[k] == sender) finishPressed(static_cast<int>(k));
+        return;
+    }
+    eng::ImageButton* finish = finishButton();
+    if (sender != finish || finishing_ || !finish->visible()) return;
     finishing_ = true;
     busy_ = true;
     playSound("m_click.mp3");
-    finishButton_->setVisible(false);
+    finish->setVisible(false);
     playEnding();
+}
+
+void TaskLevel::startFinalRain() {
+    finalRain_->start();
+}
+
+void TaskLevel::stopFinalRain() {
+    finalRain_->stop();
 }
 
 void TaskLevel::rainAndBurst() {
     finalRain_->run(seq(eng::call([this] { finalRain_->start(); }), eng::wait(0.8_s), eng::call([this] {
-                            MyClass::levelComplete(panel_, finalBurst_);
+                            MyClass::levelComplete(completionPanel(), finalBurst_);
                             finalRain_->stop();
                         })));
 }

@@ -32,9 +32,8 @@ TEST(DirtArrival, EachStepLandsTheNextPieceOnceAndStepsPastTheLastDoNothing) {
         piece->setOpacity(0);
         pieces.push_back(piece);
     }
-    int counter = -1;
     int landed = 0;
-    auto step = [&] { return moves::nextDirtLands(counter, pieces, [&landed] { ++landed; }); };
+    auto step = moves::dirtArrival(pieces, [&landed] { ++landed; });
     layer->run(seq(step(), eng::wait(0.3_s), step()));
     s.wait(0.45);
     // The first has touched down; the second is still on its way; the third waits.
@@ -44,7 +43,6 @@ TEST(DirtArrival, EachStepLandsTheNextPieceOnceAndStepsPastTheLastDoNothing) {
     layer->run(seq(step(), step(), step()));  // the third, then two steps past the last
     s.wait(1.5);
     EXPECT_EQ(landed, 3);
-    EXPECT_EQ(counter, 4);
     for (eng::Node* piece : pieces) {
         EXPECT_FLOAT_EQ(piece->scaleX(), 1.f);
         EXPECT_EQ(piece->opacity(), 255);

@@ -199,9 +199,9 @@ TEST(DinnerSalads, TheBowlShowsTheLastSaladTappedAndTheFirstFinishButtonFollows)
     s.tap(slot(3));
     s.wait(0.3);
     EXPECT_EQ(d->tablePiece(2)->pictureName(), "sdinner_salad_3.png");
-    EXPECT_FALSE(d->finishButton(1)->visible());
+    EXPECT_FALSE(d->finishButton(0)->visible());
     s.wait(0.15);
-    EXPECT_TRUE(d->finishButton(1)->visible());
+    EXPECT_TRUE(d->finishButton(0)->visible());
     s.tap(slot(5));
     s.frames(1);
     EXPECT_EQ(d->tablePiece(2)->pictureName(), "sdinner_salad_5.png");
@@ -227,7 +227,7 @@ TEST(DinnerSalads, TheFirstFinishButtonSendsTheSaladsAwayOnceAndTheVaseComes) {
     for (int j = 1; j <= Dinner::kSalads; ++j)
         EXPECT_EQ(d->salad(j)->position(), (slot(j) + eng::Vec2{0, -700})) << j;
     EXPECT_FALSE(d->saladsCanBeTapped());
-    EXPECT_FALSE(d->finishButton(1)->visible());
+    EXPECT_FALSE(d->finishButton(0)->visible());
     EXPECT_EQ(d->tablePiece(Dinner::kVase)->position(), Dinner::kVaseBarSpot);
     EXPECT_FALSE(d->busy());
 }
@@ -254,8 +254,8 @@ TEST(DinnerVase, LetGoBesideItsOutlineItStaysAndTheNextDragAnywhereTakesItUp) {
     drag(s, {60, 300}, Dinner::kVaseTarget);
     ASSERT_TRUE(harness::waitForScene(s, "Scene_Bouquet", 1));
     EXPECT_TRUE(d->toolDone(Dinner::kVase));
-    EXPECT_TRUE(d->finishButton(2)->visible());
-    EXPECT_TRUE(d->finishButton(2)->enabled());
+    EXPECT_TRUE(d->finishButton(1)->visible());
+    EXPECT_TRUE(d->finishButton(1)->enabled());
 }
 
 TEST(DinnerVase, TheBouquetsFinishButtonBringsThePlayerBackAndTheBalanceShowsAgain) {
@@ -282,7 +282,7 @@ TEST(DinnerVase, TheBouquetsFinishButtonBringsThePlayerBackAndTheBalanceShowsAga
     d = dinner(s);
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->coinLabel()->text(), "140");
-    EXPECT_TRUE(d->finishButton(2)->visible());
+    EXPECT_TRUE(d->finishButton(1)->visible());
     EXPECT_FALSE(d->completionPanel()->visible());
     // Finish button 2: the completion sequence.
     s.tap(Dinner::kFinishSpot);
@@ -343,11 +343,11 @@ TEST_P(DinnerFingers, NeverBreakTheTableAndAlwaysLetItFinish) {
         place(s, n);
     }
     s.wait(kSaladsIn);
-    if (!d->finishButton(1)->visible() && d->saladsCanBeTapped()) {
+    if (!d->finishButton(0)->visible() && d->saladsCanBeTapped()) {
         s.tap(slot(1));
         s.wait(0.5);
     }
-    if (d->finishButton(1)->visible()) s.tap(Dinner::kFinishSpot);
+    if (d->finishButton(0)->visible()) s.tap(Dinner::kFinishSpot);
     s.wait(kVaseIn);
     drag(s, {60, 300}, Dinner::kVaseTarget);  // in hand or in the tray: a drag from anywhere or from it
     if (s.runningSceneName() == "Scene_Dinner") drag(s, Dinner::kVaseBarSpot, Dinner::kVaseTarget);

@@ -1,17 +1,19 @@
 #pragma once
 // Dirt, stains or rubbish that land on the scene one after another, usually during the story. Each
-// step of the stagger makes the next piece land from its large scale while fading in
-// (moves::dirtLands); the counter starts at -1 and every step adds 1, so one callback serves them all:
+// step makes the next piece land from its large scale while fading in (moves::dirtLands); the steps
+// of one arrival share its count, so a level writes its timeline with its own waits between them:
 //
-//   auto land = [&] { return moves::nextDirtLands(dirtIn_, spots, [this] { playSound("m_popUp.mp3"); }); };
+//   auto land = moves::dirtArrival(pieces, [this] { playSound("m_popUp.mp3"); });
 //   run(seq(land(), eng::wait(0.3_s), land(), eng::wait(0.3_s), land()));
+#include <functional>
 #include <vector>
 
 #include "game/scenes/levels/pieces/LevelMoves.h"
 
 namespace moves {
 
-// One step: piece (counter + 1) of `pieces` lands and calls `landed` (its sound) as it touches down.
-eng::ActionPtr nextDirtLands(int& counter, std::vector<eng::Node*> pieces, Callback landed);
+// Makes the steps of one arrival: each lands the next of `pieces` and calls `landed` (its sound) as
+// it touches down; steps past the last piece do nothing.
+std::function<eng::ActionPtr()> dirtArrival(std::vector<eng::Node*> pieces, Callback landed);
 
 }  // namespace moves

@@ -17,23 +17,15 @@ eng::ActionPtr landAt(eng::Vec2 to, Callback landed) {
                bounce());
 }
 
-eng::ActionPtr nextLanding(int& counter, std::vector<eng::Node*> nodes, std::vector<eng::Vec2> spots,
-                           Callback landed) {
-    return eng::call([&counter, nodes = std::move(nodes), spots = std::move(spots), landed] {
-        ++counter;
-        auto k = static_cast<std::size_t>(counter);
-        if (counter >= 0 && k < nodes.size() && k < spots.size() && nodes[k])
-            nodes[k]->run(landAt(spots[k], landed));
-    });
-}
-
-eng::ActionPtr staggered(int& counter, std::vector<eng::Node*> nodes, std::vector<eng::Vec2> spots,
-                         Callback landed, eng::Duration gap) {
+eng::ActionPtr staggered(std::vector<eng::Node*> nodes, std::vector<eng::Vec2> spots, Callback landed,
+                         eng::Duration gap) {
     std::size_t n = std::min(nodes.size(), spots.size());
     std::vector<eng::ActionPtr> steps;
     for (std::size_t k = 0; k < n; ++k) {
         if (k > 0) steps.push_back(eng::wait(gap));
-        steps.push_back(nextLanding(counter, nodes, spots, landed));
+        steps.push_back(eng::call([node = nodes[k], spot = spots[k], landed] {
+            if (node) node->run(landAt(spot, landed));
+        }));
     }
     return eng::sequence(std::move(steps));
 }

@@ -23,13 +23,10 @@ eng::ActionPtr bounce(float depth = 30);
 // Moves to `to` in 0.4 s, calls `landed` (its sound), bounces.
 eng::ActionPtr landAt(eng::Vec2 to, Callback landed);
 
-// A stagger: node (counter + 1) of `nodes` lands at its spot, one after another. The counter starts
-// at -1 and every step adds 1, so one callback serves every step.
-eng::ActionPtr nextLanding(int& counter, std::vector<eng::Node*> nodes, std::vector<eng::Vec2> spots,
-                           Callback landed);
-// All the steps of a stagger, `gap` apart (none after the last).
-eng::ActionPtr staggered(int& counter, std::vector<eng::Node*> nodes, std::vector<eng::Vec2> spots,
-                         Callback landed, eng::Duration gap = 0.3_s);
+// A stagger: node k of `nodes` starts landAt its spot k, one after another, `gap` apart (none after
+// the last).
+eng::ActionPtr staggered(std::vector<eng::Node*> nodes, std::vector<eng::Vec2> spots, Callback landed,
+                         eng::Duration gap = 0.3_s);
 
 // Dirt that drops onto the scene: from a large scale it shrinks to 1 in 0.4 s, calls `landed`, then
 // 0.9 and 1 and 1 in 0.1 s steps, fading in over 0.75 s meanwhile. Start it at scale 7, opacity 0.

@@ -5,8 +5,8 @@
 //
 //   RubbedStains::Setup s;
 //   s.stains = {dirt1_, dirt2_};
-//   s.rubbed = [this](int i) { sparkleAt(s.stains[i]); strokeSound("m_towel.mp3"); };
-//   s.cleaned = [this](int) { MyClass::Sparking(doneSparkle_, 5); };
+//   s.rubbed = [this](int i) { placeSparkle(kStain[i]); strokeSound("m_towel.mp3"); };
+//   s.cleaned = [this](int) { sparkle(5); };
 //   stains_.emplace(std::move(s));
 //   ... in the tool's rub callback:  return stains_->rub(p);   // true when the last one went
 #include <functional>
@@ -40,10 +40,14 @@ public:
     bool rub(eng::Vec2 p);
     bool clean(int i) const { return clean_.at(static_cast<std::size_t>(i)); }
     bool allClean() const;
+    // Where the tool should rub next: the box of the first stain still there (empty once all are clean).
+    eng::Rect nextArea() const;
     int opacityOf(int i) const { return opacity_.at(static_cast<std::size_t>(i)); }
     int count() const { return static_cast<int>(setup_.stains.size()); }
 
 private:
+    eng::Rect boxOf(int i) const;
+
     Setup setup_;
     std::vector<int> opacity_;
     std::vector<bool> clean_;
