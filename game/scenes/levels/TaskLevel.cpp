@@ -188,9 +188,7 @@ void TaskLevel::bringToolHome(ToolId id, std::function<void()> then) {
     const Tool& t = tool(id);
     eng::Node* moving = dragged(t);
     moving->stopAllActions();
-    moving->run(seq(eng::moveTo(0.3_s, t.home), eng::call([then = std::move(then)] {
-                        if (then) then();
-                    })));
+    moving->run(seq(eng::moveTo(0.3_s, t.home), eng::call(std::move(then))));
 }
 
 void TaskLevel::onToolMissed(ToolId id) {

@@ -11,10 +11,7 @@ eng::ActionPtr bounce(float depth) {
 }
 
 eng::ActionPtr landAt(eng::Vec2 to, Callback landed) {
-    return seq(eng::moveTo(0.4_s, to), eng::call([landed = std::move(landed)] {
-                   if (landed) landed();
-               }),
-               bounce());
+    return seq(eng::moveTo(0.4_s, to), eng::call(std::move(landed)), bounce());
 }
 
 eng::ActionPtr staggered(std::vector<eng::Node*> nodes, std::vector<eng::Vec2> spots, Callback landed,
@@ -31,10 +28,8 @@ eng::ActionPtr staggered(std::vector<eng::Node*> nodes, std::vector<eng::Vec2> s
 }
 
 eng::ActionPtr dirtLands(Callback landed) {
-    return together(seq(eng::scaleTo(0.4_s, 1.f), eng::call([landed = std::move(landed)] {
-                            if (landed) landed();
-                        }),
-                        eng::scaleTo(0.1_s, 0.9f), eng::scaleTo(0.1_s, 1.f), eng::scaleTo(0.1_s, 1.f)),
+    return together(seq(eng::scaleTo(0.4_s, 1.f), eng::call(std::move(landed)), eng::scaleTo(0.1_s, 0.9f),
+                        eng::scaleTo(0.1_s, 1.f), eng::scaleTo(0.1_s, 1.f)),
                     eng::fadeIn(0.75_s));
 }
 
@@ -47,16 +42,12 @@ eng::ActionPtr popOut() {
 }
 
 eng::ActionPtr hopInto(eng::Vec2 spot, eng::Vec2 lift, Callback atTop) {
-    return seq(eng::moveTo(0.2_s, spot), eng::moveBy(0.1_s, lift), eng::call([atTop = std::move(atTop)] {
-                   if (atTop) atTop();
-               }),
+    return seq(eng::moveTo(0.2_s, spot), eng::moveBy(0.1_s, lift), eng::call(std::move(atTop)),
                eng::moveBy(0.1_s, {-lift.x, -lift.y}));
 }
 
 eng::ActionPtr throwIntoBin(eng::Vec2 handOff, eng::Vec2 opening, Callback falling) {
-    return seq(eng::wait(0.1_s), eng::moveTo(0.3_s, handOff), eng::call([falling = std::move(falling)] {
-                   if (falling) falling();
-               }),
+    return seq(eng::wait(0.1_s), eng::moveTo(0.3_s, handOff), eng::call(std::move(falling)),
                together(eng::moveTo(0.3_s, opening), eng::rotateBy(0.3_s, 360.f)));
 }
 

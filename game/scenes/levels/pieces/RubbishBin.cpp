@@ -16,10 +16,7 @@ RubbishBin::RubbishBin(GameLayer& layer, int backZ, int frontZ, int dropZoneZ) :
 void RubbishBin::comeWith(eng::Node* basket, eng::Vec2 basketGone, std::function<void()> arrived) {
     back_->setVisible(true);
     front_->setVisible(true);
-    basket->run(
-        seq(eng::wait(0.7_s), eng::moveTo(0.3_s, basketGone), eng::call([arrived = std::move(arrived)] {
-                if (arrived) arrived();
-            })));
+    basket->run(seq(eng::wait(0.7_s), eng::moveTo(0.3_s, basketGone), eng::call(std::move(arrived))));
 }
 
 void RubbishBin::throwIn(eng::Sprite* piece, std::function<void()> inside) {
@@ -32,7 +29,5 @@ void RubbishBin::throwIn(eng::Sprite* piece, std::function<void()> inside) {
 
 void RubbishBin::leave(std::function<void()> gone) {
     back_->run(seq(eng::wait(1_s), eng::moveTo(0.3_s, kGone)));
-    front_->run(seq(eng::wait(1_s), eng::moveTo(0.3_s, kGone), eng::call([gone = std::move(gone)] {
-                        if (gone) gone();
-                    })));
+    front_->run(seq(eng::wait(1_s), eng::moveTo(0.3_s, kGone), eng::call(std::move(gone))));
 }

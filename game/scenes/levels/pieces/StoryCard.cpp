@@ -38,9 +38,7 @@ std::vector<eng::ActionPtr> StoryCard::beats(const std::vector<Beat>& chain) {
     std::vector<eng::ActionPtr> steps;
     for (const Beat& beat : chain) {
         steps.push_back(eng::wait(beat.wait));
-        steps.push_back(eng::call([then = beat.then] {
-            if (then) then();
-        }));
+        steps.push_back(eng::call(beat.then));
     }
     return steps;
 }
