@@ -39,9 +39,8 @@ constexpr int kFinishMenuZ = 49;
 
 }  // namespace
 
-Scene_Bouquet::Scene_Bouquet(eng::Engine& engine) : LevelBase(engine, BackExit::StandStill) {
-    // Nothing moves while it fades out on the back key.
-}
+// Nothing moves while it fades out on the back key.
+Scene_Bouquet::Scene_Bouquet(eng::Engine& engine) : LevelBase(engine, BackExit::StandStill) {}
 
 std::unique_ptr<eng::Scene> Scene_Bouquet::createScene(eng::Engine& engine) {
     return makeScreen<Scene_Bouquet>(engine, screens::kBouquet);

@@ -26,10 +26,9 @@ constexpr float kLockTagScale = 0.7f;
 
 }  // namespace
 
+// Nothing moves while it fades out on the back key.
 Scene_Disturb_Teacher_Pop::Scene_Disturb_Teacher_Pop(eng::Engine& engine)
-    : LevelBase(engine, BackExit::StandStill) {
-    // Nothing moves while it fades out on the back key.
-}
+    : LevelBase(engine, BackExit::StandStill) {}
 
 std::unique_ptr<eng::Scene> Scene_Disturb_Teacher_Pop::createScene(eng::Engine& engine) {
     return makeScreen<Scene_Disturb_Teacher_Pop>(engine, screens::kNoteBoard);
