@@ -258,7 +258,7 @@ void Scene_GirlCleanUp::packItem(int k) {
     eng::Sprite* item = items_[i];
     placeSparkle(kSlot[k]);
     item->run(seq(moves::hopInto(kSlot[k], kHopLift, [item] { item->setZOrder(kBehindBagFront); }),
-                  eng::call([this, k, i] {
+                  eng::call([this, i] {
                       sparkle(5);
                       slots_[i]->setVisible(false);
                       finishTool(itemTools_[i]);

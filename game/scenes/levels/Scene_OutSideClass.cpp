@@ -252,7 +252,7 @@ void Scene_OutSideClass::openNotes() {
 void Scene_OutSideClass::pinNote(int k) {
     auto i = static_cast<std::size_t>(k - 1);
     placeSparkle(kNoteSpot[i]);
-    notes_[i]->run(seq(moves::hopInto(kNoteSpot[i], kHopLift), eng::call([this, k, i] {
+    notes_[i]->run(seq(moves::hopInto(kNoteSpot[i], kHopLift), eng::call([this, i] {
                            sparkle(5);
                            noteOutlines_[i]->setVisible(false);
                            finishTool(noteTools_[i]);
@@ -327,7 +327,7 @@ void Scene_OutSideClass::openSignPopup() {
 void Scene_OutSideClass::placePiece(int k) {
     auto i = static_cast<std::size_t>(k - 1);
     placeSparkle(kSignSpot);
-    pieces_[i]->run(seq(moves::hopInto(kSignSpot, kHopLift), eng::call([this, k, i] {
+    pieces_[i]->run(seq(moves::hopInto(kSignSpot, kHopLift), eng::call([this, i] {
                             sparkle(5);
                             signOutlines_[i]->setVisible(false);
                             finishTool(pieceTools_[i]);

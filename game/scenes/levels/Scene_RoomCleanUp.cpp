@@ -208,7 +208,7 @@ void Scene_RoomCleanUp::dustingDone() {
 void Scene_RoomCleanUp::putBack(int k) {
     auto i = static_cast<std::size_t>(k);
     placeSparkle(kObjectPlace[k]);
-    objects_[i]->run(seq(moves::hopInto(kObjectPlace[k], kHopLift), eng::call([this, k, i] {
+    objects_[i]->run(seq(moves::hopInto(kObjectPlace[k], kHopLift), eng::call([this, i] {
                              sparkle(5);
                              outlines_[i]->setVisible(false);
                              finishTool(objectTools_[i]);

@@ -14,9 +14,11 @@ constexpr eng::Vec2 kBurstSpot{320, 428};
 constexpr eng::Vec2 kRainSpot{320, -2};
 // A tool that rests small at home after a miss.
 constexpr float kRestingScale = 0.7f;
+#ifndef NDEBUG
 // How long a level may stand with nothing for the child to do before a debug build calls it stuck:
 // longer than any of the levels' own in-between timelines.
 constexpr eng::Duration kStuckAfter = 10_s;
+#endif
 
 }  // namespace
 
