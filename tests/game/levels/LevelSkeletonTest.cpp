@@ -229,11 +229,11 @@ TEST_P(SkeletonFingers, TouchesAnywhereAtAnyTimeNeverBreakTheGame) {
         std::function<void()> act;
     };
     const std::vector<Move> moves = {
-        {[](Level& l) { return l.toolDone(1); }, [&] { drag(s, home(1), kNut); }},
+        {[](Level& l) { return l.toolDone(kScrewdriver); }, [&] { drag(s, home(1), kNut); }},
         {[&](Level&) { return s.count("scene Scene_Disturb_Teacher_Pop") > 0; }, [&] { s.tap(home(2)); }},
-        {[](Level& l) { return l.toolDone(3); }, [&] { drag(s, home(3), kBombSpot); }},
-        {[](Level& l) { return l.toolDone(4); }, [&] { drag(s, home(4), kCupMarker); }},
-        {[](Level& l) { return l.toolDone(5); }, [&] { drag(s, home(4), kCupMarker); }},
+        {[](Level& l) { return l.toolDone(kBomb); }, [&] { drag(s, home(3), kBombSpot); }},
+        {[](Level& l) { return l.toolDone(kCup); }, [&] { drag(s, home(4), kCupMarker); }},
+        {[](Level& l) { return l.toolDone(kSalt); }, [&] { drag(s, home(4), kCupMarker); }},
         {[](Level& l) { return l.cushionsUnlocked(); }, [&] { s.tap(home(5)); }},
         {[&](Level&) { return s.find("c_btn_next.png")->visible(); }, [&] { s.tap(home(2)); }},
         {[&](Level& l) { return l.busy(); }, [&] { s.tap(kFinish); }},
@@ -313,18 +313,20 @@ constexpr eng::Vec2 kBin{480, 900};
 constexpr eng::Vec2 kOpenFloor{300, 760};  // no tool, no target
 constexpr double kRubStep = 5;             // 20 strokes fill the bar
 
-// Tool numbers in the order the level adds them.
-enum PiecesTool { kRubber = 1, kPiece, kTap, kSticky };
+// The tools by their pictures, in the order the level adds them.
+constexpr const char* kRubber = "sdt_tool_1.png";
+constexpr const char* kPiece = "c_hand.png";
+constexpr const char* kTap = "sdt_tool_2.png";
+constexpr const char* kSticky = "sdt_tool_3.png";
 
 // A rubber (icon 1, dragged itself, with its own wobble) rubbed over a stain until a bar is full; a
 // piece lying on the floor (no icon) thrown into a bin; a tap tool (icon 2) whose effect lasts 1 s;
 // a tool (icon 3) that stays in hand when let go. All are unlocked when the bar has arrived.
 class PiecesLevel : public TaskLevel {
 public:
-    explicit PiecesLevel(eng::Engine& engine) : TaskLevel(engine) {
-        story_ = {"sdt_story.jpg", "", 0.5_s, {{0.1_s, [this] { enterToolBar(); }}}};
-        backExit_ = BackExit::StandStill;
-    }
+    explicit PiecesLevel(eng::Engine& engine)
+        : TaskLevel(engine, {.story = {.card = "sdt_story.jpg", .hold = 0.5_s, .barAfter = 0.1_s},
+                             .backExit = BackExit::StandStill}) {}
     static std::unique_ptr<eng::Scene> createScene(eng::Engine& engine) {
         return makeScreen<PiecesLevel>(engine, "PiecesLevel");
     }
@@ -336,7 +338,6 @@ public:
 
     eng::Sprite* piece() const { return piece_; }
     eng::ProgressBar* bar() const { return meter_->bar(); }
-    eng::Node* finishButton() const { return finishButton_; }
     float progress() const { return meter_->progress(); }
     int rubs() const { return rubs_; }
     double wobbleStart() const { return wobbleStart_; }
@@ -351,46 +352,48 @@ protected:
         addToolBar("src_bar.png", {-320, 548}, true);
         for (int n = 1; n <= 3; ++n)
             addToolIcon("sdt_tool_" + std::to_string(n) + ".png", kBarHome[n - 1], {-640, 0});
-        piece_ = addSprite("c_hand.png", kPieceHome, 9);
+        piece_ = addSprite(kPiece, kPieceHome, 9);
 
-        addTool({.icon = 1,
-                 .home = kBarHome[0],
-                 .rub =
-                     [this](eng::Vec2 p) {
-                         if (!stain_->boundingBox().contains(p)) return false;
-                         ++rubs_;
-                         strokeSound("m_towel.mp3");
-                         return meter_->fill(kRubStep);
-                     },
-                 .effect = [this] { bringToolHome(kRubber, [this] { finishTool(kRubber); }); },
-                 .returned = [this] { rubberBackAt_ = now(); },
-                 .wobble = wobbleOf({0, 10}, 3.f, 0.3_s, 0.3_s)});
-        addTool({.drag = piece_,
-                 .home = kPieceHome,
-                 .offset = kPieceOffset,
-                 .target = [this] { return bin_->boundingBox(); },
-                 .effect =
-                     [this] {
-                         piece_->run(seq(eng::moveTo(0.3_s, kBin), eng::call([this] {
-                                             piece_->setVisible(false);
-                                             finishTool(kPiece);
-                                         })));
-                     }});
-        addTool({.icon = 2,
-                 .home = kBarHome[1],
-                 .effect = [this] { run(seq(eng::wait(1_s), eng::call([this] { releaseTool(kTap); }))); },
-                 .tapOnly = true});
-        addTool({.icon = 3,
-                 .home = kBarHome[2],
-                 .target = [this] { return bin_->boundingBox(); },
-                 .effect = [this] { finishTool(kSticky); },
-                 .miss = Miss::StayInHand});
+        rubber_ = addTool({.icon = 1,
+                           .home = kBarHome[0],
+                           .rub =
+                               [this](eng::Vec2 p) {
+                                   if (!stain_->boundingBox().contains(p)) return false;
+                                   ++rubs_;
+                                   strokeSound("m_towel.mp3");
+                                   return meter_->fill(kRubStep);
+                               },
+                           .area = [this] { return stain_->boundingBox(); },
+                           .effect = [this] { bringToolHome(rubber_, [this] { finishTool(rubber_); }); },
+                           .returned = [this] { rubberBackAt_ = now(); },
+                           .wobble = wobbleOf({0, 10}, 3.f, 0.3_s, 0.3_s)});
+        pieceTool_ = addTool({.drag = piece_,
+                              .home = kPieceHome,
+                              .offset = kPieceOffset,
+                              .target = [this] { return bin_->boundingBox(); },
+                              .effect =
+                                  [this] {
+                                      piece_->run(seq(eng::moveTo(0.3_s, kBin), eng::call([this] {
+                                                          piece_->setVisible(false);
+                                                          finishTool(pieceTool_);
+                                                      })));
+                                  }});
+        tap_ =
+            addTool({.icon = 2,
+                     .home = kBarHome[1],
+                     .effect = [this] { run(seq(eng::wait(1_s), eng::call([this] { releaseTool(tap_); }))); },
+                     .tapOnly = true});
+        sticky_ = addTool({.icon = 3,
+                           .home = kBarHome[2],
+                           .target = [this] { return bin_->boundingBox(); },
+                           .effect = [this] { finishTool(sticky_); },
+                           .miss = Miss::StayInHand});
         return true;
     }
 
     void toolBarArrived() override {
         TaskLevel::toolBarArrived();
-        for (int n = 2; n <= 4; ++n) unlockWithHint(n);
+        for (ToolId t : {pieceTool_, tap_, sticky_}) unlockWithHint(t);
         wobbleStart_ = now();
     }
 
@@ -409,6 +412,10 @@ private:
     eng::Sprite* bin_ = nullptr;
     eng::Sprite* piece_ = nullptr;
     std::optional<ProgressMeter> meter_;
+    ToolId rubber_;
+    ToolId pieceTool_;
+    ToolId tap_;
+    ToolId sticky_;
     int rubs_ = 0;
     double wobbleStart_ = -1;
     double rubberBackAt_ = -1;
@@ -447,7 +454,9 @@ TEST(LevelSkeletonPieces, TheLevelGetsToItsTools) {
     ASSERT_NE(p.level, nullptr);
     EXPECT_TRUE(p.level->storyOver());
     EXPECT_GE(p.level->wobbleStart(), 0);
-    for (int n = 1; n <= 4; ++n) EXPECT_EQ(p.level->toolState(n), TaskLevel::ToolState::Ready) << n;
+    EXPECT_EQ(p.level->toolStates(), std::vector<TaskLevel::ToolState>(4, TaskLevel::ToolState::Ready));
+    for (const char* tool : {kRubber, kPiece, kTap, kSticky})
+        EXPECT_EQ(p.level->toolState(tool), TaskLevel::ToolState::Ready) << tool;
 }
 
 // ---- a piece lying in the scene ----

@@ -142,12 +142,6 @@ inline void tapOrDrag(qa::Session& s, eng::Vec2 from, eng::Vec2 to) {
         s.drag(from, to, 20, 0.5);
 }
 
-inline std::vector<TaskLevel::ToolState> toolStates(const TaskLevel& l, int tools) {
-    std::vector<TaskLevel::ToolState> out;
-    for (int n = 1; n <= tools; ++n) out.push_back(l.toolState(n));
-    return out;
-}
-
 struct TooEarly {
     const char* name;
     double at;           // a moment of the playthrough script
@@ -158,20 +152,20 @@ inline void PrintTo(const TooEarly& c, std::ostream* os) {
 }
 
 // A tool tried before its turn, at a moment of the playthrough script with the level idle: no click,
-// nothing starts, none of the `tools` changes its state.
+// nothing starts, none of its tools changes its state.
 template <class Level>
-void expectTooEarlyDoesNothing(qa::Session& s, const std::string& script, const TooEarly& c, int tools) {
+void expectTooEarlyDoesNothing(qa::Session& s, const std::string& script, const TooEarly& c) {
     harness::playScriptUntil(s, script, c.at);
     Level* l = harness::topLayer<Level>(s);
     ASSERT_NE(l, nullptr);
     ASSERT_FALSE(l->busy());
-    auto before = toolStates(*l, tools);
+    auto before = l->toolStates();
     double t = s.time();
     tapOrDrag(s, c.from, c.to);
     s.wait(1.0);
     EXPECT_EQ(harness::countSince(s, t, "sound m_click.mp3"), 0);
     EXPECT_FALSE(l->busy());
-    EXPECT_EQ(toolStates(*l, tools), before);
+    EXPECT_EQ(l->toolStates(), before);
 }
 
 // ---- stray touches -------------------------------------------------------------------------------------

@@ -18,6 +18,9 @@ constexpr eng::Vec2 kHome1{85, 838};
 constexpr eng::Vec2 kHome2{85, 708};
 constexpr eng::Vec2 kTarget{420, 400};
 constexpr eng::Vec2 kFloor{300, 760};  // no tool, no target
+// The two tools by their pictures: the first one's drag sprite, the second one's icon.
+constexpr const char* kFirst = "sdt_tea_cup.png";
+constexpr const char* kSecond = "sdt_tool_2.png";
 
 // Tool 1 has a drag sprite of its own and rests small after a miss; tool 2 is its icon and misses in
 // the style the test chooses. Neither is hinted: tool 1 is unlocked quietly by the bar, tool 2 by
@@ -26,10 +29,9 @@ class QuietLevel : public TaskLevel {
 public:
     static inline Miss secondMiss = Miss::FlyHome;
 
-    explicit QuietLevel(eng::Engine& engine) : TaskLevel(engine) {
-        story_ = {"sdt_story.jpg", "", 0.5_s, {{0.1_s, [this] { enterToolBar(); }}}};
-        bar_.hintFirstTool = false;
-    }
+    explicit QuietLevel(eng::Engine& engine)
+        : TaskLevel(engine, {.story = {.card = "sdt_story.jpg", .hold = 0.5_s, .barAfter = 0.1_s},
+                             .bar = {.hintFirstTool = false}}) {}
 
     using TaskLevel::icon;
     eng::Sprite* shower() const { return shower_; }
@@ -37,34 +39,36 @@ public:
 protected:
     bool buildLevel() override {
         target_ = addSprite("sdt_bomb.png", kTarget, 1);
-        shower_ = addSprite("sdt_tea_cup.png", kHome1, 11);
+        shower_ = addSprite(kFirst, kHome1, 11);
         shower_->setVisible(false);
         addToolBar("src_bar.png", {-320, 548}, true);
         addToolIcon("sdt_tool_1.png", kHome1, {-640, 0});
-        addToolIcon("sdt_tool_2.png", kHome2, {-640, 0});
-        addTool({.icon = 1,
-                 .drag = shower_,
-                 .home = kHome1,
-                 .target = [this] { return target_->boundingBox(); },
-                 .effect = [this] { bringToolHome(1, [this] { washed(); }); },
-                 .miss = Miss::RestSmall});
-        addTool({.icon = 2,
-                 .home = kHome2,
-                 .target = [this] { return target_->boundingBox(); },
-                 .effect = [this] { finishTool(2); },
-                 .miss = secondMiss});
+        addToolIcon(kSecond, kHome2, {-640, 0});
+        first_ = addTool({.icon = 1,
+                          .drag = shower_,
+                          .home = kHome1,
+                          .target = [this] { return target_->boundingBox(); },
+                          .effect = [this] { bringToolHome(first_, [this] { washed(); }); },
+                          .miss = Miss::RestSmall});
+        second_ = addTool({.icon = 2,
+                           .home = kHome2,
+                           .target = [this] { return target_->boundingBox(); },
+                           .effect = [this] { finishTool(second_); },
+                           .miss = secondMiss});
         return true;
     }
 
 private:
     void washed() {
         shower_->setVisible(false);
-        finishTool(1);
-        unlock(2);
+        finishTool(first_);
+        unlock(second_);
     }
 
     eng::Sprite* target_ = nullptr;
     eng::Sprite* shower_ = nullptr;
+    ToolId first_;
+    ToolId second_;
 };
 
 struct Quiet {
@@ -102,8 +106,8 @@ TEST(TaskLevelTools, AFirstToolWithoutAHintIsReadyAndCanBePlayedThrough) {
     auto& s = q.s;
     QuietLevel* l = q.level;
     ASSERT_TRUE(l->storyOver());
-    EXPECT_EQ(l->toolState(1), State::Ready);
-    EXPECT_EQ(l->toolState(2), State::Locked);
+    EXPECT_EQ(l->toolState(kFirst), State::Ready);
+    EXPECT_EQ(l->toolState(kSecond), State::Locked);
     EXPECT_FALSE(rocks(s, l->icon(1)));
 
     // Tool 2 is not its turn yet.
@@ -113,13 +117,13 @@ TEST(TaskLevelTools, AFirstToolWithoutAHintIsReadyAndCanBePlayedThrough) {
 
     s.drag(kHome1, kTarget, 10, 0.2);
     s.wait(0.4);
-    EXPECT_EQ(l->toolState(1), State::Done);
+    EXPECT_EQ(l->toolState(kFirst), State::Done);
     EXPECT_FALSE(l->busy());
     // Unlocked without a hint: it may be taken, but it does not wobble.
-    EXPECT_EQ(l->toolState(2), State::Ready);
+    EXPECT_EQ(l->toolState(kSecond), State::Ready);
     EXPECT_FALSE(rocks(s, l->icon(2)));
     s.drag(kHome2, kTarget, 10, 0.2);
-    EXPECT_EQ(l->toolState(2), State::Done);
+    EXPECT_EQ(l->toolState(kSecond), State::Done);
 }
 
 TEST(TaskLevelTools, ARestSmallToolWaitsAtHomeSmallAndWobblingAndKeepsItsWobbleInHand) {
@@ -130,7 +134,7 @@ TEST(TaskLevelTools, ARestSmallToolWaitsAtHomeSmallAndWobblingAndKeepsItsWobbleI
     s.drag(kHome1, kFloor, 10, 0.2);
     s.wait(0.35);
     EXPECT_FALSE(l->busy());
-    EXPECT_EQ(l->toolState(1), State::Ready);
+    EXPECT_EQ(l->toolState(kFirst), State::Ready);
     EXPECT_TRUE(shower->visible());
     EXPECT_FLOAT_EQ(shower->scaleX(), 0.7f);
     EXPECT_TRUE(at(shower, kHome1, 6));
@@ -139,14 +143,14 @@ TEST(TaskLevelTools, ARestSmallToolWaitsAtHomeSmallAndWobblingAndKeepsItsWobbleI
 
     // Picked again from where it rests: full size, still rocking in the finger, and it still works.
     s.down(shower->position());
-    EXPECT_EQ(l->toolState(1), State::InHand);
+    EXPECT_EQ(l->toolState(kFirst), State::InHand);
     EXPECT_FLOAT_EQ(shower->scaleX(), 1.f);
     s.move({300, 600});
     EXPECT_TRUE(rocks(s, shower));
     s.move(kTarget);
     s.up(kTarget);
     s.wait(0.4);
-    EXPECT_EQ(l->toolState(1), State::Done);
+    EXPECT_EQ(l->toolState(kFirst), State::Done);
     EXPECT_FALSE(shower->visible());
 }
 
@@ -172,7 +176,7 @@ TEST_P(TaskLevelMiss, ALetGoToolDoesWhatItsStyleSays) {
     QuietLevel* l = q.level;
     s.drag(kHome1, kTarget, 10, 0.2);  // tool 1 done, tool 2 unlocked
     s.wait(0.4);
-    ASSERT_EQ(l->toolState(2), State::Ready);
+    ASSERT_EQ(l->toolState(kSecond), State::Ready);
 
     eng::Node* icon = l->icon(2);
     s.drag(kHome2, kFloor, 10, 0.2);
@@ -192,7 +196,7 @@ TEST_P(TaskLevelMiss, ALetGoToolDoesWhatItsStyleSays) {
     // Whichever way it waited, it can still be finished.
     s.drag(icon->position(), kTarget, 10, 0.2);
     s.wait(0.4);
-    EXPECT_EQ(l->toolState(2), State::Done);
+    EXPECT_EQ(l->toolState(kSecond), State::Done);
     EXPECT_FLOAT_EQ(icon->scaleX(), 1.f);  // full size again in the finger
 }
 
