@@ -299,6 +299,138 @@ TEST(LevelSkeleton, StrayTapsBetweenTheTasksDoNotStopTheLevel) {
     EXPECT_TRUE(level(s)->completionPanel()->visible());
 }
 
+// ---- what the child can do next, and a level left with nothing to do ----------------------------------
+
+using Use = TaskLevel::Use;
+
+// A moment of a playthrough script and what nextMove() says there: nothing, or the tool (by its
+// picture) taken near `from`, how it is used, the node whose box is where it goes, and the point the
+// script's finger goes to there, which must lie in that box.
+struct NextMoveCase {
+    const char* name;
+    const char* script;
+    const char* start;
+    double at;
+    const char* tool = nullptr;  // nothing to do
+    Use use = Use::Tap;
+    eng::Vec2 from{};
+    const char* goesTo = nullptr;
+    eng::Vec2 finger{};
+};
+void PrintTo(const NextMoveCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SkeletonNextMove : public ::testing::TestWithParam<NextMoveCase> {};
+
+TEST_P(SkeletonNextMove, SaysWhatTheChildCanDoAtThatMoment) {
+    const NextMoveCase& c = GetParam();
+    harness::TempFolder folder;
+    qa::Session s(harness::options(folder.path(), c.start));
+    harness::playScriptUntil(s, c.script, c.at);
+    auto* l = topLayer<TaskLevel>(s);
+    ASSERT_NE(l, nullptr);
+    std::optional<TaskLevel::NextMove> m = l->nextMove();
+    EXPECT_FALSE(l->stuck());
+    if (!c.tool) {
+        EXPECT_FALSE(m) << m->tool;
+        return;
+    }
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->tool, c.tool);
+    EXPECT_EQ(m->use, c.use);
+    // A resting tool wobbles and the finish button sways: near its spot.
+    EXPECT_TRUE(levels::near(m->from, c.from, 12)) << m->from.x << " " << m->from.y;
+    eng::Node* goal = s.find(c.goesTo);
+    ASSERT_NE(goal, nullptr) << c.goesTo;
+    EXPECT_EQ(m->to, goal->boundingBox());
+    EXPECT_TRUE(m->to.contains(c.finger));
+}
+
+constexpr const char* kLevel1 = "level1_playthrough.qa";
+constexpr const char* kLevel2 = "level2_playthrough.qa";
+constexpr const char* kLevel1Start = "Scene_Disturb_Teacher";
+constexpr const char* kLevel2Start = "Scene_GirlCleanUp";
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, SkeletonNextMove,
+    ::testing::Values(
+        NextMoveCase{"NothingDuringTheStory", kLevel1, kLevel1Start, 5.0},
+        NextMoveCase{"NothingWhileTheBarFliesIn", kLevel1, kLevel1Start, 14.4},
+        NextMoveCase{"TheScrewdriverOntoTheNutOnceTheBarIsIn", kLevel1, kLevel1Start, kToolsReady,
+                     kScrewdriver, Use::Drag, home(1), "sdt_chair_nut_1.png", kNut},
+        NextMoveCase{"NothingWhileTheNutTurns", kLevel1, kLevel1Start, 18.0},
+        NextMoveCase{"ATapOnTheNoteBoardToolAfterTheNut", kLevel1, kLevel1Start, 24.5, kNoteBoardTool,
+                     Use::Tap, home(2), kNoteBoardTool, home(2)},
+        NextMoveCase{"NothingOnceTheFinishIsPressed", kLevel1, kLevel1Start, 62.0},
+        NextMoveCase{"NothingOnThePanel", kLevel1, kLevel1Start, 85.0},
+        // Level 2's dress buttons are offered after its dress tool, then its finish button shows.
+        NextMoveCase{"TheFirstDressButtonOfTheChoice",
+                     kLevel2,
+                     kLevel2Start,
+                     45.0,
+                     "sgc_dress_btn_1.png",
+                     Use::Tap,
+                     {85, 838},
+                     "sgc_dress_btn_1.png",
+                     {85, 838}},
+        NextMoveCase{"TheFinishButtonOnceADressIsOn", kLevel2, kLevel2Start, 46.0, "c_btn_next.png", Use::Tap,
+                     kFinish, "c_btn_next.png", kFinish}),
+    harness::ByName());
+
+// A task level's playthrough script and the screen it starts on.
+struct Playthrough {
+    const char* name;
+    const char* script;
+    const char* start;
+};
+void PrintTo(const Playthrough& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SkeletonNeverStuck : public ::testing::TestWithParam<Playthrough> {};
+
+// How long a debug build lets a level stand with nothing for the child to do.
+constexpr double kDebugStopsAfter = 10.0;
+
+// Between two tasks a level may play a timeline of its own with nothing for the child to take (the
+// dustbin leaving, the salads coming), but it always comes out of it by itself, sooner than a debug
+// build lets a level stand. A level that forgot to unlock its next tool stays stuck to the end.
+TEST_P(SkeletonNeverStuck, LooksAtEveryTenthOfASecondOfItsPlaythroughFindNoneLeftWithNothingToDo) {
+    const Playthrough& c = GetParam();
+    harness::TempFolder folder;
+    qa::Session s(harness::options(folder.path(), c.start));
+    struct Stretch {
+        double from, to;
+    };
+    std::vector<Stretch> stretches;
+    bool stuckNow = false;
+    int looks = 0;
+    levels::playScriptLookingEvery(s, c.script, 0.1, [&] {
+        auto* l = topLayer<TaskLevel>(s);
+        bool stuck = l && l->stuck();
+        looks += l ? 1 : 0;
+        if (stuck && !stuckNow) stretches.push_back({s.time(), s.time()});
+        if (stuck) stretches.back().to = s.time();
+        stuckNow = stuck;
+    });
+    EXPECT_GT(looks, 100);
+    EXPECT_FALSE(stuckNow) << "still stuck at the end of the script, since " << stretches.back().from << " s";
+    for (const Stretch& st : stretches)
+        EXPECT_LT(st.to - st.from, kDebugStopsAfter) << "stuck from " << st.from << " s to " << st.to << " s";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, SkeletonNeverStuck,
+    ::testing::Values(Playthrough{"Level1", kLevel1, kLevel1Start},
+                      Playthrough{"Level2", kLevel2, kLevel2Start},
+                      Playthrough{"Level3", "level3_playthrough.qa", "Scene_OutSideClass"},
+                      Playthrough{"Doctor", "doctor_playthrough.qa", "Scene_Doctor"},
+                      Playthrough{"Level5", "level5_playthrough.qa", "Scene_CarCleanup"},
+                      Playthrough{"Level7", "level7_playthrough.qa", "Scene_RoomCleanUp"},
+                      Playthrough{"Dinner", "dinner_playthrough.qa", "Scene_Dinner"}),
+    harness::ByName());
+
 }  // namespace
 
 // ---- a small level with the other kinds of tools ------------------------------------------------------
@@ -498,6 +630,43 @@ TEST(LevelSkeletonPieces, APieceOfTheSceneIsPickedFromItsOwnBoxAndFliesBackToIts
     EXPECT_FALSE(piece->visible());
     EXPECT_FALSE(l->busy());
     EXPECT_TRUE(p.touches().size() == 2u) << "only the tap beside the piece reached the level";
+}
+
+// ---- what the child can do next ----
+
+TEST(LevelSkeletonPieces, TheNextMoveIsTheFirstToolInItsOrderNothingWhileBusyAndThenTheNextOne) {
+    Pieces p;
+    auto& s = p.s;
+    PiecesLevel* l = p.level;
+    std::optional<TaskLevel::NextMove> m = l->nextMove();
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->tool, kRubber);
+    EXPECT_EQ(m->use, Use::Rub);
+    EXPECT_TRUE(near(m->from, kBarHome[0], 11)) << "its own wobble rises 10 points";
+    EXPECT_EQ(m->to, s.find("sdt_bomb.png")->boundingBox());
+    EXPECT_TRUE(m->to.contains(kStain));
+
+    // While the tap tool's effect runs, nothing may be taken: no move, and yet not stuck.
+    s.tap(kBarHome[1]);
+    ASSERT_TRUE(l->busy());
+    EXPECT_FALSE(l->nextMove());
+    EXPECT_FALSE(l->stuck());
+    s.wait(1.2);
+    ASSERT_FALSE(l->busy());
+
+    // The rubber rubbed done: the piece lying on the floor, into the bin.
+    s.down(kBarHome[0]);
+    for (int k = 1; k <= 20; ++k) s.move(kStain + eng::Vec2{static_cast<float>(k % 7), 0});
+    s.up(kStain);
+    s.wait(0.35);
+    ASSERT_TRUE(l->toolDone(kRubber));
+    m = l->nextMove();
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->tool, kPiece);
+    EXPECT_EQ(m->use, Use::Drag);
+    EXPECT_TRUE(near(m->from, kPieceHome, 6));
+    EXPECT_EQ(m->to, s.find("sdt_tea_cup.png")->boundingBox());
+    EXPECT_TRUE(m->to.contains(kBin));
 }
 
 TEST(LevelSkeletonPieces, APieceWithoutAPictureIsRefused) {
