@@ -24,6 +24,13 @@ constexpr eng::Vec2 kHome[] = {{85, 838}, {85, 708}, {80, 586}, {80, 468}, {80, 
 inline eng::Vec2 home(int n) {
     return kHome[n - 1];
 }
+// The tools by their pictures, in the order of the tasks (the cup and the salt share icon 4).
+constexpr const char* kScrewdriver = "sdt_screwDriver_1.png";
+constexpr const char* kNoteBoardTool = "sdt_tool_2.png";
+constexpr const char* kBomb = "sdt_bomb.png";
+constexpr const char* kCup = "sdt_tea_cup.png";
+constexpr const char* kSalt = "sdt_salt.png";
+constexpr const char* kCushionTool = "sdt_tool_5.png";
 constexpr eng::Vec2 kNut{390, 318};
 constexpr eng::Vec2 kBombSpot{290, 273};
 constexpr eng::Vec2 kCupMarker{270, 348};

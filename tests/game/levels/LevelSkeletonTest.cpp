@@ -229,11 +229,11 @@ TEST_P(SkeletonFingers, TouchesAnywhereAtAnyTimeNeverBreakTheGame) {
         std::function<void()> act;
     };
     const std::vector<Move> moves = {
-        {[](Level& l) { return l.toolDone(1); }, [&] { drag(s, home(1), kNut); }},
+        {[](Level& l) { return l.toolDone(kScrewdriver); }, [&] { drag(s, home(1), kNut); }},
         {[&](Level&) { return s.count("scene Scene_Disturb_Teacher_Pop") > 0; }, [&] { s.tap(home(2)); }},
-        {[](Level& l) { return l.toolDone(3); }, [&] { drag(s, home(3), kBombSpot); }},
-        {[](Level& l) { return l.toolDone(4); }, [&] { drag(s, home(4), kCupMarker); }},
-        {[](Level& l) { return l.toolDone(5); }, [&] { drag(s, home(4), kCupMarker); }},
+        {[](Level& l) { return l.toolDone(kBomb); }, [&] { drag(s, home(3), kBombSpot); }},
+        {[](Level& l) { return l.toolDone(kCup); }, [&] { drag(s, home(4), kCupMarker); }},
+        {[](Level& l) { return l.toolDone(kSalt); }, [&] { drag(s, home(4), kCupMarker); }},
         {[](Level& l) { return l.cushionsUnlocked(); }, [&] { s.tap(home(5)); }},
         {[&](Level&) { return s.find("c_btn_next.png")->visible(); }, [&] { s.tap(home(2)); }},
         {[&](Level& l) { return l.busy(); }, [&] { s.tap(kFinish); }},
@@ -299,6 +299,138 @@ TEST(LevelSkeleton, StrayTapsBetweenTheTasksDoNotStopTheLevel) {
     EXPECT_TRUE(level(s)->completionPanel()->visible());
 }
 
+// ---- what the child can do next, and a level left with nothing to do ----------------------------------
+
+using Use = TaskLevel::Use;
+
+// A moment of a playthrough script and what nextMove() says there: nothing, or the tool (by its
+// picture) taken near `from`, how it is used, the node whose box is where it goes, and the point the
+// script's finger goes to there, which must lie in that box.
+struct NextMoveCase {
+    const char* name;
+    const char* script;
+    const char* start;
+    double at;
+    const char* tool = nullptr;  // nothing to do
+    Use use = Use::Tap;
+    eng::Vec2 from{};
+    const char* goesTo = nullptr;
+    eng::Vec2 finger{};
+};
+void PrintTo(const NextMoveCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SkeletonNextMove : public ::testing::TestWithParam<NextMoveCase> {};
+
+TEST_P(SkeletonNextMove, SaysWhatTheChildCanDoAtThatMoment) {
+    const NextMoveCase& c = GetParam();
+    harness::TempFolder folder;
+    qa::Session s(harness::options(folder.path(), c.start));
+    harness::playScriptUntil(s, c.script, c.at);
+    auto* l = topLayer<TaskLevel>(s);
+    ASSERT_NE(l, nullptr);
+    std::optional<TaskLevel::NextMove> m = l->nextMove();
+    EXPECT_FALSE(l->stuck());
+    if (!c.tool) {
+        EXPECT_FALSE(m) << m->tool;
+        return;
+    }
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->tool, c.tool);
+    EXPECT_EQ(m->use, c.use);
+    // A resting tool wobbles and the finish button sways: near its spot.
+    EXPECT_TRUE(levels::near(m->from, c.from, 12)) << m->from.x << " " << m->from.y;
+    eng::Node* goal = s.find(c.goesTo);
+    ASSERT_NE(goal, nullptr) << c.goesTo;
+    EXPECT_EQ(m->to, goal->boundingBox());
+    EXPECT_TRUE(m->to.contains(c.finger));
+}
+
+constexpr const char* kLevel1 = "level1_playthrough.qa";
+constexpr const char* kLevel2 = "level2_playthrough.qa";
+constexpr const char* kLevel1Start = "Scene_Disturb_Teacher";
+constexpr const char* kLevel2Start = "Scene_GirlCleanUp";
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, SkeletonNextMove,
+    ::testing::Values(
+        NextMoveCase{"NothingDuringTheStory", kLevel1, kLevel1Start, 5.0},
+        NextMoveCase{"NothingWhileTheBarFliesIn", kLevel1, kLevel1Start, 14.4},
+        NextMoveCase{"TheScrewdriverOntoTheNutOnceTheBarIsIn", kLevel1, kLevel1Start, kToolsReady,
+                     kScrewdriver, Use::Drag, home(1), "sdt_chair_nut_1.png", kNut},
+        NextMoveCase{"NothingWhileTheNutTurns", kLevel1, kLevel1Start, 18.0},
+        NextMoveCase{"ATapOnTheNoteBoardToolAfterTheNut", kLevel1, kLevel1Start, 24.5, kNoteBoardTool,
+                     Use::Tap, home(2), kNoteBoardTool, home(2)},
+        NextMoveCase{"NothingOnceTheFinishIsPressed", kLevel1, kLevel1Start, 62.0},
+        NextMoveCase{"NothingOnThePanel", kLevel1, kLevel1Start, 85.0},
+        // Level 2's dress buttons are offered after its dress tool, then its finish button shows.
+        NextMoveCase{"TheFirstDressButtonOfTheChoice",
+                     kLevel2,
+                     kLevel2Start,
+                     45.0,
+                     "sgc_dress_btn_1.png",
+                     Use::Tap,
+                     {85, 838},
+                     "sgc_dress_btn_1.png",
+                     {85, 838}},
+        NextMoveCase{"TheFinishButtonOnceADressIsOn", kLevel2, kLevel2Start, 46.0, "c_btn_next.png", Use::Tap,
+                     kFinish, "c_btn_next.png", kFinish}),
+    harness::ByName());
+
+// A task level's playthrough script and the screen it starts on.
+struct Playthrough {
+    const char* name;
+    const char* script;
+    const char* start;
+};
+void PrintTo(const Playthrough& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SkeletonNeverStuck : public ::testing::TestWithParam<Playthrough> {};
+
+// How long a debug build lets a level stand with nothing for the child to do.
+constexpr double kDebugStopsAfter = 10.0;
+
+// Between two tasks a level may play a timeline of its own with nothing for the child to take (the
+// dustbin leaving, the salads coming), but it always comes out of it by itself, sooner than a debug
+// build lets a level stand. A level that forgot to unlock its next tool stays stuck to the end.
+TEST_P(SkeletonNeverStuck, LooksAtEveryTenthOfASecondOfItsPlaythroughFindNoneLeftWithNothingToDo) {
+    const Playthrough& c = GetParam();
+    harness::TempFolder folder;
+    qa::Session s(harness::options(folder.path(), c.start));
+    struct Stretch {
+        double from, to;
+    };
+    std::vector<Stretch> stretches;
+    bool stuckNow = false;
+    int looks = 0;
+    levels::playScriptLookingEvery(s, c.script, 0.1, [&] {
+        auto* l = topLayer<TaskLevel>(s);
+        bool stuck = l && l->stuck();
+        looks += l ? 1 : 0;
+        if (stuck && !stuckNow) stretches.push_back({s.time(), s.time()});
+        if (stuck) stretches.back().to = s.time();
+        stuckNow = stuck;
+    });
+    EXPECT_GT(looks, 100);
+    EXPECT_FALSE(stuckNow) << "still stuck at the end of the script, since " << stretches.back().from << " s";
+    for (const Stretch& st : stretches)
+        EXPECT_LT(st.to - st.from, kDebugStopsAfter) << "stuck from " << st.from << " s to " << st.to << " s";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, SkeletonNeverStuck,
+    ::testing::Values(Playthrough{"Level1", kLevel1, kLevel1Start},
+                      Playthrough{"Level2", kLevel2, kLevel2Start},
+                      Playthrough{"Level3", "level3_playthrough.qa", "Scene_OutSideClass"},
+                      Playthrough{"Doctor", "doctor_playthrough.qa", "Scene_Doctor"},
+                      Playthrough{"Level5", "level5_playthrough.qa", "Scene_CarCleanup"},
+                      Playthrough{"Level7", "level7_playthrough.qa", "Scene_RoomCleanUp"},
+                      Playthrough{"Dinner", "dinner_playthrough.qa", "Scene_Dinner"}),
+    harness::ByName());
+
 }  // namespace
 
 // ---- a small level with the other kinds of tools ------------------------------------------------------
@@ -313,18 +445,20 @@ constexpr eng::Vec2 kBin{480, 900};
 constexpr eng::Vec2 kOpenFloor{300, 760};  // no tool, no target
 constexpr double kRubStep = 5;             // 20 strokes fill the bar
 
-// Tool numbers in the order the level adds them.
-enum PiecesTool { kRubber = 1, kPiece, kTap, kSticky };
+// The tools by their pictures, in the order the level adds them.
+constexpr const char* kRubber = "sdt_tool_1.png";
+constexpr const char* kPiece = "c_hand.png";
+constexpr const char* kTap = "sdt_tool_2.png";
+constexpr const char* kSticky = "sdt_tool_3.png";
 
 // A rubber (icon 1, dragged itself, with its own wobble) rubbed over a stain until a bar is full; a
 // piece lying on the floor (no icon) thrown into a bin; a tap tool (icon 2) whose effect lasts 1 s;
 // a tool (icon 3) that stays in hand when let go. All are unlocked when the bar has arrived.
 class PiecesLevel : public TaskLevel {
 public:
-    explicit PiecesLevel(eng::Engine& engine) : TaskLevel(engine) {
-        story_ = {"sdt_story.jpg", "", 0.5_s, {{0.1_s, [this] { enterToolBar(); }}}};
-        backExit_ = BackExit::StandStill;
-    }
+    explicit PiecesLevel(eng::Engine& engine)
+        : TaskLevel(engine, {.story = {.card = "sdt_story.jpg", .hold = 0.5_s, .barAfter = 0.1_s},
+                             .backExit = BackExit::StandStill}) {}
     static std::unique_ptr<eng::Scene> createScene(eng::Engine& engine) {
         return makeScreen<PiecesLevel>(engine, "PiecesLevel");
     }
@@ -336,7 +470,6 @@ public:
 
     eng::Sprite* piece() const { return piece_; }
     eng::ProgressBar* bar() const { return meter_->bar(); }
-    eng::Node* finishButton() const { return finishButton_; }
     float progress() const { return meter_->progress(); }
     int rubs() const { return rubs_; }
     double wobbleStart() const { return wobbleStart_; }
@@ -351,46 +484,48 @@ protected:
         addToolBar("src_bar.png", {-320, 548}, true);
         for (int n = 1; n <= 3; ++n)
             addToolIcon("sdt_tool_" + std::to_string(n) + ".png", kBarHome[n - 1], {-640, 0});
-        piece_ = addSprite("c_hand.png", kPieceHome, 9);
+        piece_ = addSprite(kPiece, kPieceHome, 9);
 
-        addTool({.icon = 1,
-                 .home = kBarHome[0],
-                 .rub =
-                     [this](eng::Vec2 p) {
-                         if (!stain_->boundingBox().contains(p)) return false;
-                         ++rubs_;
-                         strokeSound("m_towel.mp3");
-                         return meter_->fill(kRubStep);
-                     },
-                 .effect = [this] { bringToolHome(kRubber, [this] { finishTool(kRubber); }); },
-                 .returned = [this] { rubberBackAt_ = now(); },
-                 .wobble = wobbleOf({0, 10}, 3.f, 0.3_s, 0.3_s)});
-        addTool({.drag = piece_,
-                 .home = kPieceHome,
-                 .offset = kPieceOffset,
-                 .target = [this] { return bin_->boundingBox(); },
-                 .effect =
-                     [this] {
-                         piece_->run(seq(eng::moveTo(0.3_s, kBin), eng::call([this] {
-                                             piece_->setVisible(false);
-                                             finishTool(kPiece);
-                                         })));
-                     }});
-        addTool({.icon = 2,
-                 .home = kBarHome[1],
-                 .effect = [this] { run(seq(eng::wait(1_s), eng::call([this] { releaseTool(kTap); }))); },
-                 .tapOnly = true});
-        addTool({.icon = 3,
-                 .home = kBarHome[2],
-                 .target = [this] { return bin_->boundingBox(); },
-                 .effect = [this] { finishTool(kSticky); },
-                 .miss = Miss::StayInHand});
+        rubber_ = addTool({.icon = 1,
+                           .home = kBarHome[0],
+                           .rub =
+                               [this](eng::Vec2 p) {
+                                   if (!stain_->boundingBox().contains(p)) return false;
+                                   ++rubs_;
+                                   strokeSound("m_towel.mp3");
+                                   return meter_->fill(kRubStep);
+                               },
+                           .area = [this] { return stain_->boundingBox(); },
+                           .effect = [this] { bringToolHome(rubber_, [this] { finishTool(rubber_); }); },
+                           .returned = [this] { rubberBackAt_ = now(); },
+                           .wobble = wobbleOf({0, 10}, 3.f, 0.3_s, 0.3_s)});
+        pieceTool_ = addTool({.drag = piece_,
+                              .home = kPieceHome,
+                              .offset = kPieceOffset,
+                              .target = [this] { return bin_->boundingBox(); },
+                              .effect =
+                                  [this] {
+                                      piece_->run(seq(eng::moveTo(0.3_s, kBin), eng::call([this] {
+                                                          piece_->setVisible(false);
+                                                          finishTool(pieceTool_);
+                                                      })));
+                                  }});
+        tap_ =
+            addTool({.icon = 2,
+                     .home = kBarHome[1],
+                     .effect = [this] { run(seq(eng::wait(1_s), eng::call([this] { releaseTool(tap_); }))); },
+                     .tapOnly = true});
+        sticky_ = addTool({.icon = 3,
+                           .home = kBarHome[2],
+                           .target = [this] { return bin_->boundingBox(); },
+                           .effect = [this] { finishTool(sticky_); },
+                           .miss = Miss::StayInHand});
         return true;
     }
 
     void toolBarArrived() override {
         TaskLevel::toolBarArrived();
-        for (int n = 2; n <= 4; ++n) unlockWithHint(n);
+        for (ToolId t : {pieceTool_, tap_, sticky_}) unlockWithHint(t);
         wobbleStart_ = now();
     }
 
@@ -409,6 +544,10 @@ private:
     eng::Sprite* bin_ = nullptr;
     eng::Sprite* piece_ = nullptr;
     std::optional<ProgressMeter> meter_;
+    ToolId rubber_;
+    ToolId pieceTool_;
+    ToolId tap_;
+    ToolId sticky_;
     int rubs_ = 0;
     double wobbleStart_ = -1;
     double rubberBackAt_ = -1;
@@ -447,7 +586,9 @@ TEST(LevelSkeletonPieces, TheLevelGetsToItsTools) {
     ASSERT_NE(p.level, nullptr);
     EXPECT_TRUE(p.level->storyOver());
     EXPECT_GE(p.level->wobbleStart(), 0);
-    for (int n = 1; n <= 4; ++n) EXPECT_EQ(p.level->toolState(n), TaskLevel::ToolState::Ready) << n;
+    EXPECT_EQ(p.level->toolStates(), std::vector<TaskLevel::ToolState>(4, TaskLevel::ToolState::Ready));
+    for (const char* tool : {kRubber, kPiece, kTap, kSticky})
+        EXPECT_EQ(p.level->toolState(tool), TaskLevel::ToolState::Ready) << tool;
 }
 
 // ---- a piece lying in the scene ----
@@ -489,6 +630,43 @@ TEST(LevelSkeletonPieces, APieceOfTheSceneIsPickedFromItsOwnBoxAndFliesBackToIts
     EXPECT_FALSE(piece->visible());
     EXPECT_FALSE(l->busy());
     EXPECT_TRUE(p.touches().size() == 2u) << "only the tap beside the piece reached the level";
+}
+
+// ---- what the child can do next ----
+
+TEST(LevelSkeletonPieces, TheNextMoveIsTheFirstToolInItsOrderNothingWhileBusyAndThenTheNextOne) {
+    Pieces p;
+    auto& s = p.s;
+    PiecesLevel* l = p.level;
+    std::optional<TaskLevel::NextMove> m = l->nextMove();
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->tool, kRubber);
+    EXPECT_EQ(m->use, Use::Rub);
+    EXPECT_TRUE(near(m->from, kBarHome[0], 11)) << "its own wobble rises 10 points";
+    EXPECT_EQ(m->to, s.find("sdt_bomb.png")->boundingBox());
+    EXPECT_TRUE(m->to.contains(kStain));
+
+    // While the tap tool's effect runs, nothing may be taken: no move, and yet not stuck.
+    s.tap(kBarHome[1]);
+    ASSERT_TRUE(l->busy());
+    EXPECT_FALSE(l->nextMove());
+    EXPECT_FALSE(l->stuck());
+    s.wait(1.2);
+    ASSERT_FALSE(l->busy());
+
+    // The rubber rubbed done: the piece lying on the floor, into the bin.
+    s.down(kBarHome[0]);
+    for (int k = 1; k <= 20; ++k) s.move(kStain + eng::Vec2{static_cast<float>(k % 7), 0});
+    s.up(kStain);
+    s.wait(0.35);
+    ASSERT_TRUE(l->toolDone(kRubber));
+    m = l->nextMove();
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->tool, kPiece);
+    EXPECT_EQ(m->use, Use::Drag);
+    EXPECT_TRUE(near(m->from, kPieceHome, 6));
+    EXPECT_EQ(m->to, s.find("sdt_tea_cup.png")->boundingBox());
+    EXPECT_TRUE(m->to.contains(kBin));
 }
 
 TEST(LevelSkeletonPieces, APieceWithoutAPictureIsRefused) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <initializer_list>
 #include <optional>
 #include <ostream>
@@ -17,6 +18,7 @@
 #include "engine/core/Node.h"
 #include "engine/nodes/Sprite.h"
 #include "game/scenes/levels/TaskLevel.h"
+#include "hosts/qa/QaScript.h"
 #include "hosts/qa/QaSession.h"
 #include "tests/game/support/GameHarness.h"
 
@@ -142,12 +144,6 @@ inline void tapOrDrag(qa::Session& s, eng::Vec2 from, eng::Vec2 to) {
         s.drag(from, to, 20, 0.5);
 }
 
-inline std::vector<TaskLevel::ToolState> toolStates(const TaskLevel& l, int tools) {
-    std::vector<TaskLevel::ToolState> out;
-    for (int n = 1; n <= tools; ++n) out.push_back(l.toolState(n));
-    return out;
-}
-
 struct TooEarly {
     const char* name;
     double at;           // a moment of the playthrough script
@@ -158,20 +154,61 @@ inline void PrintTo(const TooEarly& c, std::ostream* os) {
 }
 
 // A tool tried before its turn, at a moment of the playthrough script with the level idle: no click,
-// nothing starts, none of the `tools` changes its state.
+// nothing starts, none of its tools changes its state.
 template <class Level>
-void expectTooEarlyDoesNothing(qa::Session& s, const std::string& script, const TooEarly& c, int tools) {
+void expectTooEarlyDoesNothing(qa::Session& s, const std::string& script, const TooEarly& c) {
     harness::playScriptUntil(s, script, c.at);
     Level* l = harness::topLayer<Level>(s);
     ASSERT_NE(l, nullptr);
     ASSERT_FALSE(l->busy());
-    auto before = toolStates(*l, tools);
+    auto before = l->toolStates();
     double t = s.time();
     tapOrDrag(s, c.from, c.to);
     s.wait(1.0);
     EXPECT_EQ(harness::countSince(s, t, "sound m_click.mp3"), 0);
     EXPECT_FALSE(l->busy());
-    EXPECT_EQ(toolStates(*l, tools), before);
+    EXPECT_EQ(l->toolStates(), before);
+}
+
+// ---- a look at every moment of a playthrough -------------------------------------------------------------
+
+// Plays a whole script of tests/scenarios (shots left out) and calls `look` each time the game clock
+// passes another `every` seconds, frame by frame through its waits; a drag or a tap is looked at when
+// it is over. The game runs exactly as the script alone runs it.
+template <class Look>
+void playScriptLookingEvery(qa::Session& s, const std::string& name, double every, Look look) {
+    std::ifstream in(harness::scenario(name));
+    ASSERT_TRUE(in) << harness::scenario(name);
+    std::string error;
+    auto script = qa::parseScript(in, name, error);
+    ASSERT_TRUE(script) << error;
+    double next = every;
+    auto lookIfDue = [&] {
+        while (s.time() + 1e-9 >= next) {
+            look();
+            next += every;
+        }
+    };
+    const double frame = s.engine().director().frameInterval().toSeconds();
+    for (const qa::Command& c : script->commands) {
+        if (s.ended()) break;
+        if (c.name == "shot") continue;
+        if (c.name == "until") {
+            while (!s.ended() && s.time() + 1e-9 < c.numbers.at(0)) {
+                s.frames(1);
+                lookIfDue();
+            }
+        } else if (c.name == "wait") {
+            const auto count = std::lround(c.numbers.at(0) / frame);
+            for (long k = 0; k < count && !s.ended(); ++k) {
+                s.frames(1);
+                lookIfDue();
+            }
+        } else {
+            ASSERT_EQ(qa::runScript(s, qa::Script{{c}}, name, error), 0) << error;
+            lookIfDue();
+        }
+    }
 }
 
 // ---- stray touches -------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <ostream>
 #include <set>
 #include <string>
@@ -39,7 +40,15 @@ constexpr eng::Vec2 kUnderTheLargeDirt{420, 110};  // the water lands 100 points
 constexpr eng::Vec2 kPumpTarget{320, 198};
 constexpr eng::Vec2 kFarAway{10320, 1548};
 
-enum { kSpray = 1, kBrush, kRepair, kGlue, kLight, kShower, kPump, kTools = kPump };
+// The tools by their pictures, in the order the level adds them.
+constexpr const char* kSpray = "scc_spray_1.png";
+constexpr const char* kBrush = "scc_brush.png";
+constexpr const char* kRepair = "scc_tool_3.png";
+constexpr const char* kGlue = "scc_glue.png";
+constexpr const char* kLight = "scc_light_ok.png";
+constexpr const char* kShower = "soc_shower.png";
+constexpr const char* kPump = "scc_pump_1.png";
+constexpr const char* kTools[] = {kSpray, kBrush, kRepair, kGlue, kLight, kShower, kPump};
 
 // Moments of the playthrough script, each with the level idle and waiting for that tool.
 constexpr double kStory = 10.0;        // the dirt has landed, the bar has not come yet
@@ -71,7 +80,9 @@ TEST(Level5Playthrough, EndsWithThePanelAtRestAfterEveryTask) {
     Level* l = level(s);
     ASSERT_NE(l, nullptr);
     levels::expectPanelAtRest(l->completionPanel());
-    for (int n = 1; n <= kTools; ++n) EXPECT_TRUE(l->toolDone(n)) << n;
+    ASSERT_EQ(l->toolStates().size(), std::size(kTools));
+    for (const char* tool : kTools) EXPECT_TRUE(l->toolDone(tool)) << tool;
+    for (State state : l->toolStates()) EXPECT_EQ(state, State::Done);
     EXPECT_EQ(sprite(s, "scc_dirt.png")->position(), kFarAway);
     EXPECT_FLOAT_EQ(l->meter().bar()->percentage(), 100.f);  // the pump's bar stays full
     EXPECT_EQ(s.count("host cacheSlot1"), 1);
@@ -127,7 +138,7 @@ class Level5Order : public ::testing::TestWithParam<TooEarly> {};
 TEST_P(Level5Order, ToolsBeforeTheirTurnDoNothing) {
     harness::TempFolder folder;
     qa::Session s(options(folder));
-    levels::expectTooEarlyDoesNothing<Level>(s, kScript, GetParam(), kTools);
+    levels::expectTooEarlyDoesNothing<Level>(s, kScript, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -37,6 +37,10 @@ eng::Vec2 target(int n) {
 eng::Vec2 slot(int j) {
     return Dinner::kSaladSlots[j - 1];
 }
+// Tool n (1 to 4 on the table, 5 the vase), by the picture of its piece in the tray.
+std::string tool(int n) {
+    return "sdinner_tool_" + std::to_string(n) + ".png";
+}
 
 qa::Options options(const TempFolder& folder, std::vector<std::pair<std::string, int>> sets = {}) {
     return harness::optionsWithSaved(folder.path(), "Scene_Dinner", std::move(sets));
@@ -130,12 +134,12 @@ TEST(DinnerTimeline, TheTrayComesAndNothingCanBeTakenBeforeItHasSettled) {
     EXPECT_FALSE(d->storyOver());
     s.tap(d->tablePiece(1)->position());
     EXPECT_EQ(s.count("sound m_click.mp3"), 0);
-    EXPECT_EQ(d->toolState(1), TaskLevel::ToolState::Locked);
+    EXPECT_EQ(d->toolState(tool(1)), TaskLevel::ToolState::Locked);
     // From 4.9 s the same finger takes it, even before it has risen into the tray.
     s.until(5.0);
     EXPECT_TRUE(d->storyOver());
     s.down(d->tablePiece(1)->position());
-    EXPECT_EQ(d->toolState(1), TaskLevel::ToolState::InHand);
+    EXPECT_EQ(d->toolState(tool(1)), TaskLevel::ToolState::InHand);
     EXPECT_EQ(s.count("sound m_click.mp3"), 1);
     s.up(home(1));
     s.until(kToolsInTray);
@@ -154,7 +158,7 @@ TEST_P(DinnerOrders, TheSaladsComeOnlyAfterTheFourthTool) {
     const std::vector<int>& order = GetParam();
     for (std::size_t k = 0; k < order.size(); ++k) {
         place(s, order[k]);
-        EXPECT_TRUE(d->toolDone(order[k]));
+        EXPECT_TRUE(d->toolDone(tool(order[k])));
         EXPECT_FALSE(d->outline(order[k])->visible());
         EXPECT_FLOAT_EQ(d->tablePiece(order[k])->scaleX(), 1.4f);
         if (k + 1 < order.size()) {
@@ -186,7 +190,7 @@ TEST(DinnerTools, ADroppedToolGoesBackInHalfASecondAtItsNewSizeAndCanBeTakenAgai
     EXPECT_FALSE(d->busy());
     EXPECT_TRUE(d->outline(3)->visible());
     place(s, 3);
-    EXPECT_TRUE(d->toolDone(3));
+    EXPECT_TRUE(d->toolDone(tool(3)));
 }
 
 // ---- salads and finish button 1 -------------------------------------------------------------------------
@@ -253,7 +257,7 @@ TEST(DinnerVase, LetGoBesideItsOutlineItStaysAndTheNextDragAnywhereTakesItUp) {
     EXPECT_EQ(s.runningSceneName(), "Scene_Dinner");
     drag(s, {60, 300}, Dinner::kVaseTarget);
     ASSERT_TRUE(harness::waitForScene(s, "Scene_Bouquet", 1));
-    EXPECT_TRUE(d->toolDone(Dinner::kVase));
+    EXPECT_TRUE(d->toolDone(tool(Dinner::kVase)));
     EXPECT_TRUE(d->finishButton(1)->visible());
     EXPECT_TRUE(d->finishButton(1)->enabled());
 }
@@ -336,7 +340,7 @@ TEST_P(DinnerFingers, NeverBreakTheTableAndAlwaysLetItFinish) {
     Dinner* d = dinner(s);
     s.wait(1.0);
     for (int n = 1; n <= Dinner::kTableTools; ++n) {
-        if (d->toolDone(n)) {
+        if (d->toolDone(tool(n))) {
             EXPECT_EQ(d->tablePiece(n)->position(), target(n)) << n;
             continue;
         }

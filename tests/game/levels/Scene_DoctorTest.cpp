@@ -34,8 +34,12 @@ constexpr eng::Vec2 kBandagePick[] = {{80, 468}, {80, 514}};
 // The bar has landed and its last icon bounced 11.4 s after creation (card 1.6 s + 5 s hold + 0.4 s,
 // chain 2 s, bar and icons 2.4 s), plus a frame.
 constexpr double kToolsReady = 11.45;
-// Tool numbers in bar order: the bandages are tools 4 and 5, the stethoscope tool 6.
-constexpr int kStethoscope = 6;
+// The tools by their pictures, in bar order: the two bandages share icon 4.
+constexpr const char* kGlasses = "sdoc_tool_1.png";
+constexpr const char* kIceBag = "sdoc_iceBag.png";
+constexpr const char* kTweezers = "sdoc_tweewzer_open.png";
+constexpr const char* kBandages[] = {"sdoc_bandage_1.png", "sdoc_bandage_2.png"};
+constexpr const char* kStethoscope = "sdoc_tool_5.png";
 
 qa::Options options(const harness::TempFolder& folder) {
     return harness::options(folder.path(), "Scene_Doctor");
@@ -137,7 +141,7 @@ TEST(DoctorStory, NoIconWobblesWhenTheBarHasArrivedAndATapStartsTheGlasses) {
     EXPECT_EQ(sprite(s, "sdoc_glasses_broken.png"), nullptr);
     EXPECT_EQ(countSince(s, tap, "sound m_sparking.mp3"), 1);
     ASSERT_TRUE(idle(s));
-    EXPECT_TRUE(doctor(s)->toolDone(1));
+    EXPECT_TRUE(doctor(s)->toolDone(kGlasses));
     EXPECT_TRUE(wobbles(s, s.find("sdoc_tool_2.png")));
 }
 
@@ -201,7 +205,7 @@ TEST(DoctorMisses, AMissedIceBagRestsSmallOnItsIconAndWobblesThenWorksAgain) {
     drag(s, home(2), kInjury);
     EXPECT_EQ(countSince(s, again, "sound m_cry.mp3"), 1);
     ASSERT_TRUE(idle(s));
-    EXPECT_TRUE(doctor(s)->toolDone(2));
+    EXPECT_TRUE(doctor(s)->toolDone(kIceBag));
     EXPECT_FALSE(bag->visible());
 }
 
@@ -235,7 +239,7 @@ TEST(DoctorMisses, TweezersLetGoStayWhereTheyAreAndTheNextTouchCarriesThemOn) {
     EXPECT_EQ(countSince(s, next, "sound m_click.mp3"), 0);
     EXPECT_EQ(countSince(s, next, "sound m_cry.mp3"), 1);
     ASSERT_TRUE(idle(s));
-    EXPECT_TRUE(doctor(s)->toolDone(3));
+    EXPECT_TRUE(doctor(s)->toolDone(kTweezers));
 }
 
 // ---- the splinters and the bandages -------------------------------------------------------------
@@ -320,10 +324,15 @@ TEST(DoctorFinish, TheStethoscopeShrinksAwayAndTheFinishFadesIntoTheMiniGame) {
 
 // Whatever the tool still to be used: where its pick starts and where it goes (a tap when equal).
 struct Use {
+    const char* tool;
     eng::Vec2 from, to;
 };
-const Use kUses[] = {{home(1), home(1)},         {home(2), kInjury},         {home(3), kCut[0]},
-                     {kBandagePick[0], kCut[0]}, {kBandagePick[1], kCut[1]}, {home(5), kHeart}};
+const Use kUses[] = {{kGlasses, home(1), home(1)},
+                     {kIceBag, home(2), kInjury},
+                     {kTweezers, home(3), kCut[0]},
+                     {kBandages[0], kBandagePick[0], kCut[0]},
+                     {kBandages[1], kBandagePick[1], kCut[1]},
+                     {kStethoscope, home(5), kHeart}};
 
 // Random touches anywhere, of every length, from the story to well into the tasks: nothing crashes,
 // nothing stays stuck, and the tools still left can be used, in their order, to the end.
@@ -345,13 +354,13 @@ TEST(DoctorTouches, AnywhereAtAnyMomentNeverStickIt) {
     }
     for (int n = 1; n <= 6 && s.runningSceneName() == "Scene_Doctor"; ++n) {
         ASSERT_TRUE(idle(s, 12)) << n;
-        if (doctor(s)->toolDone(n)) continue;
+        if (doctor(s)->toolDone(kUses[n - 1].tool)) continue;
         if (kUses[n - 1].from == kUses[n - 1].to)
             s.tap(kUses[n - 1].from);
         else
             drag(s, kUses[n - 1].from, kUses[n - 1].to);
         ASSERT_TRUE(idle(s, 12)) << n;
-        EXPECT_TRUE(doctor(s)->toolDone(n)) << n;
+        EXPECT_TRUE(doctor(s)->toolDone(kUses[n - 1].tool)) << kUses[n - 1].tool;
     }
     if (s.runningSceneName() == "Scene_Doctor") s.tap(kFinish);
     EXPECT_TRUE(harness::waitForScene(s, "Scene_Experiment_5_MiniGame", 7));

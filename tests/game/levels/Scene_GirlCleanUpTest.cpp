@@ -1,8 +1,11 @@
 // Level 2: the girl's clean-up, played by its script and task by task.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "engine/nodes/Sprite.h"
 #include "game/scenes/levels/Scene_GirlCleanUp.h"
@@ -32,8 +35,15 @@ constexpr eng::Vec2 kFinish{100, 118};
 constexpr double kToolsReady = 16.6;
 constexpr int kMovesToFill = 334;
 
-// Tool numbers in the order of the tasks.
-enum { kHair = 1, kBrush, kShower, kBag, kItem1, kDustbinTool = 8, kTrash1, kDressTool = 13 };
+// The tools by their pictures, in the order of the tasks.
+constexpr const char* kHair = "sgc_tool_1.png";
+constexpr const char* kBrush = "sgc_brush.png";
+constexpr const char* kShower = "sgc_shower.png";
+constexpr const char* kBag = "sgc_tool_4.png";
+constexpr const char* kItems[] = {"sgc_item_1.png", "sgc_item_2.png", "sgc_item_3.png"};
+constexpr const char* kDustbinTool = "sgc_tool_5.png";
+constexpr const char* kTrash[] = {"src_trash_1.png", "src_trash_2.png", "src_trash_3.png", "src_trash_4.png"};
+constexpr const char* kDressTool = "sgc_tool_6.png";
 
 const char* kScript = "level2_playthrough.qa";
 
@@ -173,7 +183,9 @@ TEST(GirlCleanUpLocks, NothingCanBePickedDuringTheStory) {
     EXPECT_EQ(s.count("sound m_click.mp3"), 0);
     EXPECT_EQ(s.count("host showSlotBT"), 1);
     EXPECT_FALSE(level(s)->busy());
-    for (int n = 1; n <= kDressTool; ++n) EXPECT_NE(level(s)->toolState(n), State::InHand) << n;
+    std::vector<State> states = level(s)->toolStates();
+    EXPECT_EQ(states.size(), 13u);
+    for (std::size_t n = 0; n < states.size(); ++n) EXPECT_NE(states[n], State::InHand) << n;
 }
 
 class GirlCleanUpToolTurn : public ::testing::TestWithParam<int> {};
@@ -288,7 +300,7 @@ TEST(GirlCleanUpBag, AThingOnAnotherThingsSlotIsRefusedAndTheBagShutsAfterTheThi
     s.wait(0.4);
     EXPECT_EQ(book->position().x, kItemStart[0].x);
     EXPECT_NEAR(book->position().y, kItemStart[0].y, 5.01) << "back at its start, wobbling";
-    EXPECT_EQ(level(s)->toolState(kItem1), State::Ready);
+    EXPECT_EQ(level(s)->toolState(kItems[0]), State::Ready);
     EXPECT_EQ(s.findAll("src_item_1.png").front()->opacity(), 60);
     packItem(s, 0);
     packItem(s, 1);
@@ -386,26 +398,38 @@ bool finishFromHere(qa::Session& s) {
     for (int round = 0; round < 40; ++round) {
         if (!idle(s, 15)) return false;
         Level* l = level(s);
-        int next = 0;
-        for (int n = 1; n <= kDressTool && next == 0; ++n)
-            if (l->toolState(n) == State::Ready) next = n;
-        if (next == kHair) s.tap(home(1));
-        if (next == kBrush || next == kShower) {
-            strokeFace(s, home(next), kMovesToFill);
+        auto ready = [l](const char* tool) { return l->toolState(tool) == State::Ready; };
+        // The first of a group that may be taken, -1 for none.
+        auto firstReady = [&ready](const auto& tools) {
+            auto it = std::find_if(std::begin(tools), std::end(tools), ready);
+            return it == std::end(tools) ? -1 : static_cast<int>(it - std::begin(tools));
+        };
+        bool played = true;
+        if (ready(kHair)) {
+            s.tap(home(1));
+        } else if (ready(kBrush) || ready(kShower)) {
+            strokeFace(s, home(ready(kBrush) ? 2 : 3), kMovesToFill);
             s.up(kCheekLeft);
+        } else if (ready(kBag)) {
+            s.tap(home(4));
+        } else if (int k = firstReady(kItems); k >= 0) {
+            s.drag(kItemStart[k], kSlot[k]);
+        } else if (ready(kDustbinTool)) {
+            s.tap(home(5));
+        } else if (int j = firstReady(kTrash); j >= 0) {
+            s.drag(kFloor[j], kDropZone);
+        } else if (ready(kDressTool)) {
+            s.tap(home(6));
+        } else {
+            played = false;
+            if (l->dressesUnlocked()) {
+                s.tap(home(2));
+                s.wait(0.2);
+                s.tap(kFinish);
+                return true;
+            }
         }
-        if (next == kBag) s.tap(home(4));
-        if (next >= kItem1 && next < kDustbinTool) s.drag(kItemStart[next - kItem1], kSlot[next - kItem1]);
-        if (next == kDustbinTool) s.tap(home(5));
-        if (next >= kTrash1 && next < kDressTool) s.drag(kFloor[next - kTrash1], kDropZone);
-        if (next == kDressTool) s.tap(home(6));
-        if (next == 0 && l->dressesUnlocked()) {
-            s.tap(home(2));
-            s.wait(0.2);
-            s.tap(kFinish);
-            return true;
-        }
-        s.wait(next == 0 ? 1.0 : 0.2);
+        s.wait(played ? 0.2 : 1.0);
     }
     return false;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -37,22 +38,21 @@ constexpr eng::Vec2 kSignSpot{320, 658};
 constexpr eng::Vec2 kDropZone{460, 248};
 constexpr eng::Vec2 kFarAway{10320, 1548};
 
-// Tool numbers in the order the level adds them.
-enum {
-    kShower = 1,
-    kNotesTool,
-    kNote1,
-    kNote2,
-    kNote3,
-    kNailsTool,
-    kHammer,
-    kSignsTool,
-    kPiece1,
-    kPiece2,
-    kPiece3,
-    kBroom,
-    kTools = kBroom
-};
+// The tools by their pictures, in the order the level adds them.
+constexpr const char* kShower = "soc_shower.png";
+constexpr const char* kNotesTool = "soc_tool_2.png";
+constexpr const char* kNote1 = "soc_item_1.png";
+constexpr const char* kNote2 = "soc_item_2.png";
+constexpr const char* kNote3 = "soc_item_3.png";
+constexpr const char* kNailsTool = "soc_tool_3.png";
+constexpr const char* kHammer = "soc_hammer.png";
+constexpr const char* kSignsTool = "soc_tool_4.png";
+constexpr const char* kPiece1 = "soc_sign_1.png";
+constexpr const char* kPiece2 = "soc_sign_2.png";
+constexpr const char* kPiece3 = "soc_sign_3.png";
+constexpr const char* kBroom = "soc_brush.png";
+constexpr const char* kTools[] = {kShower, kNotesTool, kNote1,  kNote2,  kNote3,  kNailsTool,
+                                  kHammer, kSignsTool, kPiece1, kPiece2, kPiece3, kBroom};
 
 // Moments of the playthrough script, each with the level idle and waiting for that tool.
 constexpr double kToolsReady = 13.15;    // the bar has arrived; the shower is next
@@ -83,7 +83,9 @@ TEST(Level3Playthrough, EndsWithThePanelAtRestAfterEveryTask) {
     Level* l = level(s);
     ASSERT_NE(l, nullptr);
     levels::expectPanelAtRest(l->completionPanel());
-    for (int n = 1; n <= kTools; ++n) EXPECT_TRUE(l->toolDone(n)) << n;
+    ASSERT_EQ(l->toolStates().size(), std::size(kTools));
+    for (const char* tool : kTools) EXPECT_TRUE(l->toolDone(tool)) << tool;
+    for (State state : l->toolStates()) EXPECT_EQ(state, State::Done);
     // What each task left behind: a filled board, two nails knocked in, the sign on its frame.
     EXPECT_NE(s.find("soc_board_filled.png"), nullptr);
     EXPECT_NE(s.find("soc_nail_1_1.png"), nullptr);
@@ -134,7 +136,7 @@ class Level3Order : public ::testing::TestWithParam<TooEarly> {};
 TEST_P(Level3Order, ToolsBeforeTheirTurnDoNothing) {
     harness::TempFolder folder;
     qa::Session s(options(folder));
-    levels::expectTooEarlyDoesNothing<Level>(s, kScript, GetParam(), kTools);
+    levels::expectTooEarlyDoesNothing<Level>(s, kScript, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,6 +1,8 @@
 // Level 7: the room clean-up, played by its script and stage by stage.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <ostream>
 #include <string>
 
@@ -30,7 +32,12 @@ constexpr eng::Vec2 kFinish{540, 128};
 constexpr double kToolsReady = 15.7;
 constexpr int kStepsToClean = 46;
 
-enum { kBasket = 1, kRubbish1, kDuster = 6, kObject1 };
+// The tools by their pictures, in the order the level adds them.
+constexpr const char* kBasket = "src_bakset.png";
+constexpr const char* kRubbish[] = {"src_trash_1.png", "src_trash_2.png", "src_trash_3.png",
+                                    "src_trash_4.png"};
+constexpr const char* kDuster = "src_duster.png";
+constexpr const char* kObjects[] = {"src_item_1.png", "src_item_2.png", "src_item_3.png"};
 
 const char* kScript = "level7_playthrough.qa";
 
@@ -211,7 +218,7 @@ TEST(RoomCleanUpDuster, LetGoEarlyItRestsSmallAtHomeAndTheDustStaysRubbed) {
     s.up(kDirtySpot[3]);
     ASSERT_TRUE(idle(s));
     EXPECT_EQ(level(s)->toolState(kDuster), State::Done);
-    for (int k = 0; k < 3; ++k) EXPECT_EQ(level(s)->toolState(kObject1 + k), State::Ready);
+    for (const char* object : kObjects) EXPECT_EQ(level(s)->toolState(object), State::Ready) << object;
 }
 
 // ---- the objects -----------------------------------------------------------------------------------------
@@ -227,7 +234,7 @@ TEST(RoomCleanUpObjects, AMissGoesBackAndTheFinishButtonComesOnlyAfterTheThird) 
     s.wait(0.35);
     EXPECT_EQ(book->position().x, home(3).x);
     EXPECT_NEAR(book->position().y, home(3).y, 5.01) << "back at its home, wobbling";
-    EXPECT_EQ(level(s)->toolState(kObject1), State::Ready);
+    EXPECT_EQ(level(s)->toolState(kObjects[0]), State::Ready);
     for (int k = 0; k < 2; ++k) {
         s.drag(home(k + 3), kObjectPlace[k]);
         ASSERT_TRUE(idle(s));
@@ -253,22 +260,31 @@ bool finishFromHere(qa::Session& s) {
     for (int round = 0; round < 30; ++round) {
         if (!idle(s, 10)) return false;
         Level* l = level(s);
-        int next = 0;
-        for (int n = 1; n <= kObject1 + 2 && next == 0; ++n)
-            if (l->toolState(n) == State::Ready) next = n;
-        if (next == kBasket) s.tap(home(1));
-        if (next >= kRubbish1 && next < kDuster) s.drag(kRubbishSpot[next - kRubbish1], kDropZone);
-        if (next == kDuster) {
+        auto ready = [l](const char* tool) { return l->toolState(tool) == State::Ready; };
+        // The first of a group that may be taken, -1 for none.
+        auto firstReady = [&ready](const auto& tools) {
+            auto it = std::find_if(std::begin(tools), std::end(tools), ready);
+            return it == std::end(tools) ? -1 : static_cast<int>(it - std::begin(tools));
+        };
+        bool played = true;
+        if (ready(kBasket)) {
+            s.tap(home(1));
+        } else if (int k = firstReady(kRubbish); k >= 0) {
+            s.drag(kRubbishSpot[k], kDropZone);
+        } else if (ready(kDuster)) {
             s.down(home(2));
-            for (int k = 0; k < 4; ++k) rubSpot(s, k, kStepsToClean);
+            for (int spot = 0; spot < 4; ++spot) rubSpot(s, spot, kStepsToClean);
             s.up(kBareWall);
+        } else if (int j = firstReady(kObjects); j >= 0) {
+            s.drag(home(j + 3), kObjectPlace[j]);
+        } else {
+            played = false;
+            if (harness::pressable(s.find("c_btn_next.png"))) {
+                s.tap(kFinish);
+                return true;
+            }
         }
-        if (next >= kObject1) s.drag(home(next - kObject1 + 3), kObjectPlace[next - kObject1]);
-        if (next == 0 && harness::pressable(s.find("c_btn_next.png"))) {
-            s.tap(kFinish);
-            return true;
-        }
-        s.wait(next == 0 ? 1.0 : 0.2);
+        s.wait(played ? 0.2 : 1.0);
     }
     return false;
 }
