@@ -18,6 +18,8 @@ constexpr float kRestingScale = 0.7f;
 // How long a level may stand with nothing for the child to do before a debug build calls it stuck:
 // longer than any of the levels' own in-between timelines.
 constexpr eng::Duration kStuckAfter = 10_s;
+// The longest a tool's own work takes (the broom's sweep, the hammer, the cushion bar) is under 10 s.
+constexpr eng::Duration kWorkEndsWithin = 30_s;
 #endif
 
 }  // namespace
@@ -243,10 +245,16 @@ TaskLevel::NextMove TaskLevel::moveOf(const Slot& s) const {
     return {s.name, Use::Drag, from, t.target()};
 }
 
+// A tool still flying in with the bar, or one whose icon has left with it, is not offered.
+bool TaskLevel::onScreen(const Slot& t) const {
+    eng::Vec2 at = resting(t.tool)->position();
+    return at.x >= 0 && at.x <= 2 * kFullScreen.x && at.y >= 0 && at.y <= 2 * kFullScreen.y;
+}
+
 std::optional<TaskLevel::NextMove> TaskLevel::nextMove() const {
     if (!waiting()) return std::nullopt;
     for (const Slot& t : tools_)
-        if (mayPick(t)) return moveOf(t);
+        if (!t.used && mayPick(t) && onScreen(t)) return moveOf(t);
     for (const eng::ImageButton* b : finishButtons_)
         if (b->visible()) return NextMove{"c_btn_next.png", Use::Tap, b->position(), b->boundingBox()};
     for (const eng::Node* n : choice_) {
@@ -254,7 +262,15 @@ std::optional<TaskLevel::NextMove> TaskLevel::nextMove() const {
         auto* s = dynamic_cast<const eng::Sprite*>(n);
         return NextMove{s ? s->pictureName() : std::string(), Use::Tap, n->position(), n->boundingBox()};
     }
+    for (const Slot& t : tools_)
+        if (mayPick(t) && onScreen(t)) return moveOf(t);
     return std::nullopt;
+}
+
+bool TaskLevel::anyToolWorking() const {
+    for (const Slot& t : tools_)
+        if (t.state == ToolState::Working) return true;
+    return false;
 }
 
 bool TaskLevel::stuck() const {
@@ -274,9 +290,13 @@ void TaskLevel::watchForAStuckLevel() {
     schedule(
         [this, frame] {
             stuckFor_ = stuck() ? stuckFor_ + frame : eng::Duration{};
-            if (stuckFor_ < kStuckAfter) return;
-            std::fprintf(stderr, "%s: stuck: nothing to take, no choice, no finish button\n",
-                         parent() ? dynamic_cast<const eng::Scene*>(parent())->name().c_str() : "a level");
+            workingFor_ = anyToolWorking() ? workingFor_ + frame : eng::Duration{};
+            const char* why = stuckFor_ >= kStuckAfter ? "nothing to take, no choice, no finish button"
+                              : workingFor_ >= kWorkEndsWithin ? "a tool's work never ended"
+                                                               : nullptr;
+            if (!why) return;
+            auto* scene = dynamic_cast<const eng::Scene*>(parent());
+            std::fprintf(stderr, "%s: stuck: %s\n", scene ? scene->name().c_str() : "a level", why);
             std::abort();
         },
         frame);
@@ -324,6 +344,7 @@ TaskLevel::ToolId TaskLevel::pickTool(eng::Vec2 p) {
         if (!mayPick(s) || !dragged(t)->boundingBox().contains(p)) continue;
         playSound("m_click.mp3");
         s.state = t.tapOnly ? ToolState::Working : ToolState::InHand;
+        s.used = true;
         busy_ = true;
         if (t.miss != Miss::RestSmall || dragged(t) != resting(t)) stopWobble(resting(t));
         if (t.picked) t.picked();

@@ -41,7 +41,7 @@
 // offers a choice, or shows the finish button after the last task.
 // A level that forgets that ending would leave the child with nothing to do: debug builds stop the
 // game, loudly, when a level has stood for 10 s with its story told, nothing busy, no tool to take, no
-// choice offered and no finish button (stuck()).
+// choice offered and no finish button (stuck()), or when a tool's work has not ended after 30 s.
 //
 // Every tool says where it goes, as data (nextMove() reads it for hints): a dragged tool its `target`
 // (the effect runs when the finger enters it), a rubbing tool the `area` it rubs, a tap-only tool
@@ -167,9 +167,10 @@ public:
     bool toolDone(const std::string& picture) const { return toolState(picture) == ToolState::Done; }
     // Every tool's state, in the order they were added.
     std::vector<ToolState> toolStates() const;
-    // What the child could do now, in the order the level's tasks come: the first tool that may be
-    // picked, else the finish button, else the first button of an offered choice. None while the
-    // story runs, something is busy or the level is finishing.
+    // What the child could do now, in the order the level's tasks come: the first tool on screen that
+    // may be picked and was never used, else the finish button, else the first button of an offered
+    // choice, else a tool that can be used again (level 1's note board). None while the story runs,
+    // something is busy or the level is finishing.
     std::optional<NextMove> nextMove() const;
     // Story told, nothing busy, not finishing, and yet no tool to take, no choice and no finish button.
     bool stuck() const;
@@ -312,6 +313,7 @@ private:
         Tool tool;
         std::string name;  // its picture when added
         ToolState state = ToolState::Locked;
+        bool used = false;  // picked at least once (a tap tool released to be used again)
     };
 
     void buildFinishButton();
@@ -340,6 +342,8 @@ private:
     bool mayPick(const Slot& t) const;
     bool waiting() const { return storyOver_ && !busy_ && !finishing_ && !leaving(); }
     NextMove moveOf(const Slot& t) const;
+    bool onScreen(const Slot& t) const;
+    bool anyToolWorking() const;
 
     const Setup setup_;
     std::optional<StoryCard> storyCard_;
@@ -357,6 +361,7 @@ private:
     ToolId touchTool_;  // the tool the touch that is down belongs to
     int strokes_ = 0;
     eng::Duration stuckFor_{};
+    eng::Duration workingFor_{};
     bool busy_ = false;
     bool storyOver_ = false;
     bool firstTouch_ = false;
