@@ -13,6 +13,7 @@
 #include "engine/platform/headless/HeadlessCanvas.h"
 #include "engine/platform/headless/RecordingAudio.h"
 #include "engine/platform/headless/RecordingHost.h"
+#include "game/app/ChalkstormApp.h"
 #include "hosts/qa/QaSession.h"
 
 using namespace eng::literals;
@@ -31,6 +32,7 @@ struct Rig {
     explicit Rig(bool trimming = true) {
         canvas.renderer().setTrimming(trimming);
         eng::EngineConfig c;
+        ChalkstormApp::configureEngine(c);
         c.assetFolder = assetFolder();
         c.settingsFolder = std::filesystem::temp_directory_path() / "chalk-bench-settings";
         engine = std::make_unique<eng::Engine>(c, canvas.renderer(), audio, host);
