@@ -48,8 +48,10 @@ public:
 
     bool saveScreenshot(const std::filesystem::path& file) override;
 
-    void setBatching(bool on) override;
-    void setTrimming(bool on) override { trimming_ = on; }
+    // Switches for measuring what merging draws and trimming pictures save (the benchmarks' baselines);
+    // both are on unless switched off. Trimming applies to pictures loaded from then on.
+    void setBatching(bool on);
+    void setTrimming(bool on) { trimming_ = on; }
 
     // Called by a texture about to free its SDL texture: a pending batch using it is drawn first.
     void forgetTexture(SDL_Texture* texture);
