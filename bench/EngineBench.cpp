@@ -13,6 +13,8 @@
 #include "engine/platform/headless/HeadlessCanvas.h"
 #include "engine/platform/headless/RecordingAudio.h"
 #include "engine/platform/headless/RecordingHost.h"
+#include "engine/platform/sdl/SdlRenderer.h"
+#include "game/app/ChalkstormApp.h"
 #include "hosts/qa/QaSession.h"
 
 using namespace eng::literals;
@@ -29,8 +31,9 @@ struct Rig {
     eng::RecordingHost host;
     std::unique_ptr<eng::Engine> engine;
     explicit Rig(bool trimming = true) {
-        canvas.renderer().setTrimming(trimming);
+        canvas.sdlRenderer().setTrimming(trimming);
         eng::EngineConfig c;
+        ChalkstormApp::configureEngine(c);
         c.assetFolder = assetFolder();
         c.settingsFolder = std::filesystem::temp_directory_path() / "chalk-bench-settings";
         engine = std::make_unique<eng::Engine>(c, canvas.renderer(), audio, host);
@@ -59,7 +62,7 @@ void BM_DrawOverlaysAndSprites(benchmark::State& state) {
     bool trimming = state.range(0) != 0;
     bool batching = state.range(1) != 0;
     Rig rig(trimming);
-    rig.canvas.renderer().setBatching(batching);
+    rig.canvas.sdlRenderer().setBatching(batching);
     auto scene = std::make_unique<eng::Scene>(*rig.engine, "bench");
     const char* layers[] = {"sh_chr.png",      "sh_eyes_open.png",   "sh_lips.png",   "sh_rope.png",
                             "sh_bucket_1.png", "sh_floor_water.png", "e_overlay.png", "sh_chr.png",

@@ -32,8 +32,6 @@ public:
     void releaseOffscreen() override {}
     eng::RenderStats lastFrameStats() const override { return last_; }
     bool saveScreenshot(const std::filesystem::path&) override { return false; }
-    void setBatching(bool) override {}
-    void setTrimming(bool) override {}
 
 private:
     void drawQuad(SDL_Texture* texture, eng::Blend blend, const eng::Vertex* v);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/platform/headless/HeadlessCanvas.h"
+#include "engine/platform/sdl/SdlRenderer.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ void BM_SpritesSharingOnePicture(benchmark::State& state) {
     int sprites = static_cast<int>(state.range(1));
     eng::HeadlessCanvas canvas;
     fs::path file = writePicture("bench-sprite", 48, 48, {4, 4, 40, 40});
-    canvas.renderer().setBatching(batching);
+    canvas.sdlRenderer().setBatching(batching);
     auto sprite = canvas.renderer().loadPicture(file);
     fs::remove(file);
     for (auto _ : state) {
@@ -72,7 +73,7 @@ BENCHMARK(BM_SpritesSharingOnePicture)
 void BM_MostlyTransparentLayers(benchmark::State& state) {
     bool trimming = state.range(0) != 0;
     eng::HeadlessCanvas canvas;
-    canvas.renderer().setTrimming(trimming);
+    canvas.sdlRenderer().setTrimming(trimming);
     // Full-screen layers whose ink is a strip somewhere on the screen, as scene decorations are.
     std::vector<std::shared_ptr<Texture>> layers;
     for (int i = 0; i < 6; ++i) {

@@ -159,8 +159,9 @@ void Engine::drawStatsOverlay() {
     ++overlayAge_;
     if (line != overlayLine_ && (!overlayText_ || overlayAge_ >= kOverlayRefreshFrames)) {
         overlayAge_ = 0;
-        overlayText_ =
-            renderer_.renderText(assets_->resolve("f_MarkerFelt.ttf"), 22, line, {255, 255, 255, 255});
+        overlayText_ = config_.statsFont.empty() ? nullptr
+                                                 : renderer_.renderText(assets_->resolve(config_.statsFont),
+                                                                        22, line, {255, 255, 255, 255});
         overlayLine_ = std::move(line);
     }
     const std::shared_ptr<Texture>& text = overlayText_;

@@ -35,6 +35,9 @@ struct EngineConfig {
     // A desktop window keeps the design's aspect with bars at any size; a phone screen is filled exactly.
     bool letterbox = false;
     bool atlases = true;  // false: every picture from its own file (benchmark baseline)
+    // Assets of the game the engine draws on its own behalf; empty: none.
+    std::string statsFont;        // the frame-statistics overlay's font
+    std::string particleTexture;  // the picture of particles whose definition names none
 };
 
 // The application the engine runs: told when launching has finished and when it goes to the
@@ -69,6 +72,7 @@ public:
     Random& particleRandom() { return *particleRandom_; }
     Trace& trace() { return *trace_; }
     Renderer& renderer() { return renderer_; }
+    const EngineConfig& config() const { return config_; }
     Date today() const;
     // Opens a link through the host (traced as "link URL").
     void openLink(const std::string& url);

@@ -36,6 +36,7 @@ struct World {
         eng::EngineConfig config;
         config.assetFolder = assets;
         config.settingsFolder = fuzz::scratchFolder() / "settings";
+        config.particleTexture = "p_dot.png";
         engine = std::make_unique<eng::Engine>(config, canvas.renderer(), audio, host);
         engine->director().start(std::make_unique<eng::Scene>(*engine, "fuzz"));
     }

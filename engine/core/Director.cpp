@@ -7,16 +7,11 @@
 #include "engine/core/RenderContext.h"
 #include "engine/render/Renderer.h"
 #include "engine/services/Assets.h"
-#include "engine/services/Atlas.h"
 #include "engine/services/Trace.h"
 
 namespace eng {
 
 namespace {
-
-// A kept picture of a leaving scene costs a screen of fill to copy each frame: it is only made of
-// drawing that covers more than that (a background alone saves nothing).
-constexpr double kPictureWorthScreens = 1.1;
 
 // Whether a node still hangs in the scene: one removed while a touch or key is being handed out is
 // gone for input, even before the end of the frame destroys it.
@@ -27,7 +22,7 @@ bool belongsTo(const Node* node, const Scene* scene) {
 
 }  // namespace
 
-Director::Director(Engine& engine) : engine_(engine) {}
+Director::Director(Engine& engine) : engine_(engine), painter_(engine) {}
 
 Director::~Director() {
     // Scenes are torn down while the director still exists: their nodes report back on destruction.
@@ -69,7 +64,7 @@ void Director::beginTransition(Scene* arriving, std::unique_ptr<Scene> leaving, 
         return;
     }
     veil_.active = false;
-    forgetCrossFadePictures();
+    painter_.transitionBegins();
     transition_.active = true;
     transition_.spec = t;
     transition_.startedAt = time_;
@@ -77,13 +72,12 @@ void Director::beginTransition(Scene* arriving, std::unique_ptr<Scene> leaving, 
     transition_.leaving = std::move(leaving);
     transition_.below = below;
     transition_.arriving = arriving;
-    transition_.pagesLetGo = false;
 }
 
 void Director::finishTransition() {
     if (!transition_.active) return;
     transition_.active = false;
-    forgetCrossFadePictures();
+    painter_.transitionEnds();
     bury(std::move(transition_.leaving));
     transition_.below = nullptr;
     transition_.arriving = nullptr;
@@ -184,7 +178,7 @@ void Director::step() {
         transition_.elapsed = time_ - transition_.startedAt;
         if (transition_.spec.kind == Transition::Kind::Fade &&
             transition_.elapsed.count() * 2 >= transition_.spec.duration.count())
-            letGoOfPagesAtTheBlack();
+            painter_.letGoOfPagesAtTheBlack();
         if (transition_.elapsed >= transition_.spec.duration) finishTransition();
     }
     engine_.graveyard().flush();
@@ -216,39 +210,33 @@ Vec2 Director::pixelToDesign(Vec2 pixel) const {
     return designToPixels().inverse().apply(pixel);
 }
 
+Rect Director::outputInDesign() const {
+    const Vec2 low = pixelToDesign({0, static_cast<float>(outputH_)});
+    const Vec2 high = pixelToDesign({static_cast<float>(outputW_), 0});
+    return {low, {high.x - low.x, high.y - low.y}};
+}
+
 int Director::draw(Renderer& renderer) {
     RenderContext rc(renderer, designToPixels());
     rc.setCulling(culling_);
     // With bars, only the design area is seen: what lies outside it is as good as off screen.
     if (letterbox_) rc.setVisibleArea(transformRect(designToPixels(), {{0, 0}, design_}));
-    Affine identity;
-    auto blackOver = [&](float alpha) {
-        if (alpha <= 0) return;
-        Color black{0, 0, 0, static_cast<std::uint8_t>(std::clamp(alpha, 0.f, 1.f) * 255.f)};
-        rc.drawTexturedRect(nullptr, identity, {{0, 0}, design_}, 0, 0, 1, 1, black);
-    };
     Scene* current = top();
     if (transition_.active) {
         double t = static_cast<double>(transition_.elapsed.count()) /
                    static_cast<double>(std::max<std::int64_t>(transition_.spec.duration.count(), 1));
         Scene* from = transition_.leaving ? transition_.leaving.get() : transition_.below;
-        if (transition_.spec.kind == Transition::Kind::Fade) {
-            if (t < 0.5) {
-                if (from) drawScene(rc, *from, 1.f);
-                blackOver(static_cast<float>(t * 2));
-            } else {
-                if (current) drawScene(rc, *current, 1.f);
-                blackOver(static_cast<float>((1 - t) * 2));
-            }
-        } else {
-            drawCrossFade(rc, from, current, static_cast<float>(t));
-        }
+        if (transition_.spec.kind == Transition::Kind::Fade)
+            painter_.drawFade(rc, from, current, t, design_);
+        else
+            painter_.drawCrossFade(rc, from, current, static_cast<float>(t), outputInDesign());
     } else if (current) {
-        drawScene(rc, *current, 1.f);
+        TransitionPainter::drawScene(rc, *current, 1.f);
         if (veil_.active) {
             double lifted = static_cast<double>((time_ - veil_.startedAt).count()) /
                             static_cast<double>(std::max<std::int64_t>(veil_.length.count(), 1));
-            blackOver(veil_.black * static_cast<float>(1 - std::clamp(lifted, 0.0, 1.0)));
+            TransitionPainter::drawBlack(rc, design_,
+                                         veil_.black * static_cast<float>(1 - std::clamp(lifted, 0.0, 1.0)));
         }
     }
     if (letterbox_) {
@@ -256,122 +244,6 @@ int Director::draw(Renderer& renderer) {
         drawBars(rc);
     }
     return rc.nodes();
-}
-
-void Director::drawScene(RenderContext& rc, Scene& scene, float opacity) {
-    Affine identity;
-    AtlasPage::startWantRound();
-    rc.beginCoverSearch();
-    scene.visit(rc, identity, opacity);
-    rc.beginDrawing();
-    scene.visit(rc, identity, opacity);
-    rc.endDrawing();
-}
-
-void Director::forgetCrossFadePictures() {
-    if (kept_.leaving.picture || kept_.arriving.picture) engine_.renderer().releaseOffscreen();
-    kept_ = {};
-}
-
-int Director::record(RenderContext& rc, Scene& scene, DrawList& list) {
-    rc.beginRecording(list);
-    drawScene(rc, scene, 1.f);
-    return rc.finishRecording();
-}
-
-bool Director::fitsOutput(const KeptPicture& kept, const Renderer& renderer) const {
-    return kept.picture && kept.picture->info().width == renderer.outputWidth() &&
-           kept.picture->info().height == renderer.outputHeight();
-}
-
-void Director::drawCrossFade(RenderContext& rc, Scene* leaving, Scene* arriving, float alpha) {
-    if (!culling_) {
-        drawCrossFadeAfresh(rc, leaving, arriving, alpha);
-        return;
-    }
-    Renderer& renderer = rc.renderer();
-    const auto a = static_cast<std::uint8_t>(std::clamp(alpha, 0.f, 1.f) * 255.f + 0.5f);
-    DrawList arrivingNow;
-    const int arrivingNodes = arriving ? record(rc, *arriving, arrivingNow) : 0;
-    const bool arrivingKept =
-        arriving && fitsOutput(kept_.arriving, renderer) && kept_.arriving.madeFrom == arrivingNow;
-    // Even while still invisible the arriving scene is drawn into its picture, which shows from the next
-    // frame on: making it then too, with the leaving one's, would draw a screen more than any frame.
-    if (leaving) drawLeaving(rc, *leaving, arriving && !arrivingKept);
-    if (!arriving) return;
-    if (!arrivingKept) {
-        if (!renderer.beginOffscreen(1)) {
-            drawScene(rc, *arriving, alpha);
-            return;
-        }
-        // Blended as the one finished picture it makes, its hidden layers never show through the ones
-        // in front of them.
-        arrivingNow.draw(renderer, 0, arrivingNow.size());
-        kept_.arriving = {renderer.finishOffscreen(), std::move(arrivingNow)};
-    }
-    rc.countNodes(arrivingNodes);
-    if (a > 0 && !renderer.blendOverOutput(kept_.arriving.picture, a))
-        drawOverOutput(rc, kept_.arriving.picture, a, false);
-}
-
-void Director::drawCrossFadeAfresh(RenderContext& rc, Scene* leaving, Scene* arriving, float alpha) {
-    if (leaving) drawScene(rc, *leaving, 1.f);
-    if (!arriving) return;
-    Renderer& renderer = rc.renderer();
-    if (!renderer.beginOffscreen(1)) {
-        drawScene(rc, *arriving, alpha);
-        return;
-    }
-    drawScene(rc, *arriving, 1.f);
-    kept_.arriving = {renderer.finishOffscreen(), {}};
-    drawOverOutput(rc, kept_.arriving.picture,
-                   static_cast<std::uint8_t>(std::clamp(alpha, 0.f, 1.f) * 255.f + 0.5f), false);
-}
-
-void Director::drawLeaving(RenderContext& rc, Scene& leaving, bool arrivingNeedsDrawing) {
-    Renderer& renderer = rc.renderer();
-    DrawList now;
-    rc.countNodes(record(rc, leaving, now));
-    KeptPicture& kept = kept_.leaving;
-    std::size_t shown = 0;  // leading submissions the kept picture shows
-    if (fitsOutput(kept, renderer) && now.startsWith(kept.madeFrom)) {
-        shown = kept.madeFrom.size();
-    } else {
-        // What stood still since the last frame is worth a picture when it covers more than the one
-        // screen that copying the picture costs. Not in a frame that makes the arriving scene's picture
-        // too, which would draw a screen more than a frame without kept pictures.
-        const std::size_t still = kept_.recordedBefore ? now.commonPrefix(kept_.leavingBefore) : now.size();
-        const double screen = static_cast<double>(renderer.outputWidth()) * renderer.outputHeight();
-        if (!arrivingNeedsDrawing && now.area(still) > kPictureWorthScreens * screen &&
-            renderer.beginOffscreen(0)) {
-            now.draw(renderer, 0, still);
-            kept = {renderer.finishOffscreen(), now.leading(still)};
-            shown = still;
-        }
-    }
-    if (shown > 0) drawOverOutput(rc, kept.picture, 255, true);
-    now.draw(renderer, shown, now.size());
-    kept_.leavingBefore = std::move(now);
-    kept_.recordedBefore = true;
-}
-
-void Director::drawOverOutput(RenderContext& rc, const Texture* picture, std::uint8_t alpha,
-                              bool opaque) const {
-    // The picture is the whole output, bars included: spread it over the design points that map there.
-    const Vec2 low = pixelToDesign({0, static_cast<float>(outputH_)});
-    const Vec2 high = pixelToDesign({static_cast<float>(outputW_), 0});
-    rc.drawTexturedRect(picture, Affine{}, {low, {high.x - low.x, high.y - low.y}}, 0, 0, 1, 1,
-                        {255, 255, 255, alpha}, opaque ? Blend::Opaque : Blend::Alpha);
-}
-
-void Director::letGoOfPagesAtTheBlack() {
-    // Past its middle a fade shows only the arriving scene, and the screen is black there: the pages of
-    // the scene it leaves go before the arriving one decodes its own, so the two never take memory
-    // together (a scene waiting below decodes its pages again when it is shown again; pages both show
-    // are decoded again at once).
-    if (transition_.pagesLetGo) return;
-    transition_.pagesLetGo = true;
-    engine_.assets().releaseDecodedPages();
 }
 
 void Director::drawBars(RenderContext& rc) const {

@@ -3,18 +3,17 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/DrawList.h"
 #include "engine/core/Geometry.h"
 #include "engine/core/Input.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/core/TransitionPainter.h"
 
 namespace eng {
 
 class Engine;
 class Renderer;
 class RenderContext;
-class Texture;
 
 struct Transition {
     enum class Kind { None, Fade, CrossFade };
@@ -28,7 +27,7 @@ struct Transition {
 };
 
 // Keeps the stack of scenes, advances the running ones frame by frame, carries scene changes through
-// their transitions and hands input to the scene on top.
+// their transitions (drawn by its TransitionPainter) and hands input to the scene on top.
 class Director {
 public:
     explicit Director(Engine& engine);
@@ -94,7 +93,10 @@ public:
     bool statsShown() const { return statsShown_; }
     // Off: every node is drawn, even off screen or hidden behind an opaque full-screen picture, and a
     // cross-fade draws both scenes afresh in every frame (benchmarks compare against that).
-    void setCulling(bool on) { culling_ = on; }
+    void setCulling(bool on) {
+        culling_ = on;
+        painter_.setKeepingPictures(on);
+    }
     // Draws the frame without presenting statistics; returns the number of nodes drawn.
     int draw(Renderer& renderer);
 
@@ -116,7 +118,6 @@ private:
         std::unique_ptr<Scene> leaving;  // replaced scene, destroyed at the end
         Scene* below = nullptr;          // pushed-over scene, paused at the end
         Scene* arriving = nullptr;
-        bool pagesLetGo = false;  // a fade's pages let go at its black middle
     };
     // A pop that cut a fade short: the black the fade stood at lifts at the fade's own pace. It only
     // darkens what is drawn; input and time run as without it.
@@ -126,37 +127,11 @@ private:
         Duration startedAt;
         Duration length;
     };
-    // Both scenes of a cross-fade keep running, yet often little or nothing of what they draw changes:
-    // each is kept as an off-screen picture with what it was made from, which stands in for that while
-    // it stays the same. The arriving scene's picture is the whole scene (it is blended as one), the
-    // leaving scene's the part of its drawing up to the first thing that moves, the rest drawn over it.
-    // The leaving scene is slot 0, the arriving one slot 1.
-    struct KeptPicture {
-        const Texture* picture = nullptr;
-        DrawList madeFrom;
-    };
-    struct CrossFadePictures {
-        KeptPicture leaving, arriving;
-        DrawList leavingBefore;  // what the leaving scene drew the frame before
-        bool recordedBefore = false;
-    };
     void beginTransition(Scene* arriving, std::unique_ptr<Scene> leaving, Scene* below, Transition t);
-    void letGoOfPagesAtTheBlack();
     // How dark a running fade has the screen now (0..1), and whether it brings `arriving` in.
     float fadeBlack() const;
-    void drawCrossFade(RenderContext& rc, Scene* leaving, Scene* arriving, float alpha);
-    // As the cross-fade was drawn before pictures were kept: the benchmarks' baseline draws everything.
-    void drawCrossFadeAfresh(RenderContext& rc, Scene* leaving, Scene* arriving, float alpha);
-    void drawLeaving(RenderContext& rc, Scene& leaving, bool arrivingNeedsDrawing);
-    // Records what drawing `scene` would draw, drawing nothing; returns the nodes it would count.
-    int record(RenderContext& rc, Scene& scene, DrawList& list);
-    // Whether a kept picture was made for the output as it is now.
-    bool fitsOutput(const KeptPicture& kept, const Renderer& renderer) const;
-    // Draws a picture of the whole output over it.
-    void drawOverOutput(RenderContext& rc, const Texture* picture, std::uint8_t alpha, bool opaque) const;
-    void forgetCrossFadePictures();
-    // Draws a scene, leaving out whatever an opaque full-screen picture in it hides.
-    void drawScene(RenderContext& rc, Scene& scene, float opacity);
+    // The whole output, bars included, in design points.
+    Rect outputInDesign() const;
     void finishTransition();
     void topChanged();
     void bury(std::unique_ptr<Scene> scene);
@@ -166,7 +141,7 @@ private:
     Engine& engine_;
     std::vector<std::unique_ptr<Scene>> stack_;
     TransitionState transition_;
-    CrossFadePictures kept_;
+    TransitionPainter painter_;
     Veil veil_;
     Duration interval_ = Duration::ticks(Duration::kTicksPerSecond / 60);
     Duration time_;
@@ -175,8 +150,8 @@ private:
     bool framesRunning_ = true;
     bool ended_ = false;
     bool statsShown_ = false;
-    bool sceneBuried_ = false;
-    bool culling_ = true;  // textures may have lost their last user
+    bool sceneBuried_ = false;  // textures may have lost their last user
+    bool culling_ = true;
     Size design_{640, 1096};
     int outputW_ = 640, outputH_ = 1096;
     bool letterbox_ = false;

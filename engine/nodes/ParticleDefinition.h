@@ -14,7 +14,7 @@ struct ColorF {
 
 // How a particle effect looks, read from a plist definition file.
 struct ParticleDefinition {
-    std::string texture = "p_dot.png";
+    std::string texture;  // empty: the engine's default particle picture
     int maxParticles = 100;
     float duration = -1;      // seconds of emission; < 0: until stopped
     float emissionRate = -1;  // per second; < 0: maxParticles / lifetime

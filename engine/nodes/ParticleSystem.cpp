@@ -32,6 +32,7 @@ ParticleSystem::ParticleSystem(Engine& engine, const std::string& definition) : 
         engine.assets().recordMissing(definition);
         return;
     }
+    if (def_->texture.empty()) def_->texture = engine.config().particleTexture;
     texture_ = engine.assets().picture(def_->texture);
     particles_.reserve(static_cast<std::size_t>(def_->maxParticles));
     start();

@@ -72,10 +72,6 @@ public:
 
     // Writes the last finished frame as PNG; false on failure.
     virtual bool saveScreenshot(const std::filesystem::path& file) = 0;
-
-    // Switches for benchmarks: merging of draws, trimming of newly loaded pictures.
-    virtual void setBatching(bool on) = 0;
-    virtual void setTrimming(bool on) = 0;
 };
 
 }  // namespace eng

@@ -1,14 +1,9 @@
 #include "game/app/ChalkstormApp.h"
 
-#include <cstdio>
-
 #include "engine/core/Director.h"
+#include "engine/services/Log.h"
 #include "game/app/MusicState.h"
 #include "game/app/SceneFlow.h"
-
-#if defined(__ANDROID__)
-#include <android/log.h>
-#endif
 
 namespace {
 
@@ -17,19 +12,16 @@ std::unique_ptr<ChalkstormApp>& appSlot() {
     return slot;
 }
 
-void debugLog(const char* tag, const char* text) {
-#if defined(__ANDROID__)
-    __android_log_print(ANDROID_LOG_DEBUG, tag, "%s", text);
-#else
-    std::fprintf(stderr, "D/%s: %s\n", tag, text);
-#endif
-}
-
 }  // namespace
 
 ChalkstormApp::ChalkstormApp(eng::Engine& engine, std::string firstScreen)
     : engine_(engine), firstScreen_(std::move(firstScreen)) {
     setMusicState(1);
+}
+
+void ChalkstormApp::configureEngine(eng::EngineConfig& config) {
+    config.statsFont = "f_MarkerFelt.ttf";
+    config.particleTexture = "p_dot.png";
 }
 
 bool ChalkstormApp::launched() {
@@ -56,7 +48,7 @@ void ChalkstormApp::cameToForeground() {
 }
 
 ChalkstormApp& nativeEntry(eng::Engine& engine, std::string firstScreen) {
-    debugLog("main", "native entry: creating the application");
+    eng::logDebug("main", "native entry: creating the application");
     appSlot() = std::make_unique<ChalkstormApp>(engine, std::move(firstScreen));
     return *appSlot();
 }

@@ -11,6 +11,10 @@ public:
     // `firstScreen` is the splash screen in the game; the QA runner may start elsewhere.
     explicit ChalkstormApp(eng::Engine& engine, std::string firstScreen = "Scene_Splash");
 
+    // What every host sets before it builds the engine: the game's assets the engine draws on its own
+    // behalf (the statistics overlay's font, the picture of particles whose definition names none).
+    static void configureEngine(eng::EngineConfig& config);
+
     bool launched() override;
     void wentToBackground() override;
     void cameToForeground() override;

@@ -38,6 +38,7 @@ int runDesktop(const CommandLine& cl) {
     }
     eng::DesktopHost host;
     eng::EngineConfig config;
+    ChalkstormApp::configureEngine(config);
     config.assetFolder = cl.assets;
     config.settingsFolder = cl.settings.empty() ? defaultSettingsFolder() : cl.settings;
     config.seed = cl.seed;

@@ -36,6 +36,7 @@ Session::Session(Options options) : options_(std::move(options)) {
     audio_ = std::make_unique<eng::RecordingAudio>();
     host_ = std::make_unique<eng::RecordingHost>();
     eng::EngineConfig config;
+    ChalkstormApp::configureEngine(config);
     config.assetFolder = options_.assets;
     config.settingsFolder = options_.settings;
     config.seed = options_.seed;

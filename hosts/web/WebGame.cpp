@@ -169,6 +169,7 @@ int runWeb(const CommandLine& cl) {
         game->audio = std::make_unique<eng::RecordingAudio>();
     }
     eng::EngineConfig config;
+    ChalkstormApp::configureEngine(config);
     config.assetFolder = cl.assets;
     config.settingsFolder = cl.settings.empty() ? std::filesystem::path("/settings") : cl.settings;
     config.seed = cl.seed;

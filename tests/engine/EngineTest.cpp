@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/platform/PlatformEvent.h"
+#include "engine/services/Assets.h"
 #include "engine/services/Random.h"
 #include "engine/services/SettingsStore.h"
 #include "support/TestEngine.h"
@@ -37,6 +39,32 @@ TEST(Engine, OnlySavesThatChangeAValueAreTraced) {
 TEST(Engine, TodayComesFromTheConfiguration) {
     TestEngine t;
     EXPECT_EQ(t.engine().today().yyyymmdd(), 20240611);
+}
+
+// The statistics overlay's text is set in the font the configuration names; without one the overlay
+// has nothing to show and draws nothing at all.
+TEST(Engine, TheStatisticsOverlayUsesTheConfiguredFont) {
+    for (const std::string font : {"f_Chalk.ttf", ""}) {
+        SCOPED_TRACE("font '" + font + "'");
+        TestEngine t([&font](eng::EngineConfig& c) { c.statsFont = font; });
+        t.startScene();
+        eng::PlatformEvent f3;
+        f3.kind = eng::PlatformEvent::Kind::ToggleStats;
+        t.engine().handle(f3);
+        t.engine().render();
+        std::vector<std::string> texts;
+        for (const auto& draw : t.renderer().draws())
+            if (draw.picture.starts_with("text:")) texts.push_back(draw.picture);
+        if (font.empty()) {
+            EXPECT_TRUE(t.renderer().draws().empty());
+            EXPECT_EQ(t.renderer().textRenders(), 0);
+        } else {
+            // The line of the frame before the first one drawn, whose draws were not counted yet.
+            EXPECT_EQ(texts, std::vector<std::string>{
+                                 "text:f_Chalk.ttf:draws 0 fill 0.00 nodes 1 textures 0 texmem 0.0"});
+        }
+        EXPECT_TRUE(t.engine().assets().missing().empty());
+    }
 }
 
 TEST(Random, TheSameSeedRepeatsAndValuesAreNeverNegative) {

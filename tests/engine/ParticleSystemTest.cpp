@@ -99,13 +99,13 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"additive", "<false/>", [](const ParticleDefinition& d) { EXPECT_FALSE(d.additive); },
                 "additiveFalse"},
         KeyCase{"unknownKey", "<array><string>x</string></array>",
-                [](const ParticleDefinition& d) { EXPECT_EQ(d.texture, "p_dot.png"); }}),
+                [](const ParticleDefinition& d) { EXPECT_EQ(d.texture, ""); }}),
     [](const auto& info) { return std::string(nameOf(info.param)); });
 
 TEST(ParticleDefinition, AnEmptyDictionaryHasTheDocumentedDefaults) {
     auto d = ParticleDefinition::parse(plist(""));
     ASSERT_TRUE(d.has_value());
-    EXPECT_EQ(d->texture, "p_dot.png");
+    EXPECT_EQ(d->texture, "") << "the engine's default particle picture";
     EXPECT_EQ(d->maxParticles, 100);
     EXPECT_FLOAT_EQ(d->duration, -1);
     EXPECT_FLOAT_EQ(d->rate(), 100) << "maxParticles / lifetime";
@@ -358,6 +358,43 @@ TEST(Particles, TheSameSeedGivesTheSameParticles) {
     ASSERT_FALSE(a.empty());
     EXPECT_EQ(a, b);
     EXPECT_NE(a, c);
+}
+
+// The picture of particles whose definition names none is the engine's to say, from its configuration;
+// a definition that names one keeps it.
+TEST(Particles, ADefinitionWithoutATextureDrawsTheConfiguredDefaultPicture) {
+    TestEngine t([](eng::EngineConfig& c) { c.particleTexture = "p_ring.png"; });
+    t.renderer().addPicture("p_dot.png", 16, 16);
+    t.renderer().addPicture("p_ring.png", 16, 16);
+    t.renderer().addPicture("p_star.png", 16, 16);
+    t.writeAsset("p_plain.plist", plist("<key>emissionRate</key><real>60</real>"));
+    t.writeAsset(
+        "p_starry.plist",
+        plist("<key>emissionRate</key><real>60</real><key>texture</key><string>p_star.png</string>"));
+    eng::Scene* scene = t.startScene();
+    scene->addChild(eng::ParticleSystem::fromDefinition(t.engine(), "p_plain.plist"))
+        ->setPosition({200, 548});
+    scene->addChild(eng::ParticleSystem::fromDefinition(t.engine(), "p_starry.plist"))
+        ->setPosition({400, 548});
+    t.runFor(0.5_s);
+    t.engine().render();
+    EXPECT_EQ(t.renderer().drawsOf("p_ring.png").size(), 30u);
+    EXPECT_EQ(t.renderer().drawsOf("p_star.png").size(), 30u);
+    EXPECT_TRUE(t.renderer().drawsOf("p_dot.png").empty());
+    EXPECT_TRUE(t.engine().assets().missing().empty());
+}
+
+TEST(Particles, WithoutAConfiguredDefaultADefinitionNamingNoTextureDrawsNothingAndMissesNothing) {
+    TestEngine t([](eng::EngineConfig& c) { c.particleTexture.clear(); });
+    t.renderer().addPicture("p_dot.png", 16, 16);
+    t.writeAsset("p_plain.plist", plist("<key>emissionRate</key><real>60</real>"));
+    eng::Scene* scene = t.startScene();
+    auto* system = scene->addChild(eng::ParticleSystem::fromDefinition(t.engine(), "p_plain.plist"));
+    t.runFor(0.5_s);
+    EXPECT_EQ(system->liveParticles(), 30u) << "the particles still live; they have no picture";
+    t.engine().render();
+    EXPECT_TRUE(t.renderer().draws().empty());
+    EXPECT_TRUE(t.engine().assets().missing().empty());
 }
 
 }  // namespace

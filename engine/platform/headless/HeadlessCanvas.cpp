@@ -45,6 +45,9 @@ void HeadlessCanvas::release() {
 Renderer& HeadlessCanvas::renderer() {
     return *renderer_;
 }
+SdlRenderer& HeadlessCanvas::sdlRenderer() {
+    return *renderer_;
+}
 int HeadlessCanvas::width() const {
     return surface_->w;
 }

@@ -25,6 +25,8 @@ public:
     HeadlessCanvas& operator=(const HeadlessCanvas&) = delete;
 
     Renderer& renderer();
+    // The same renderer, with the switches of its own that benchmarks and its tests turn.
+    SdlRenderer& sdlRenderer();
     int width() const;
     int height() const;
     // The colour of one pixel of the last finished frame (top-left origin); transparent black outside.

@@ -14,6 +14,10 @@ class SdlRenderer;
 // frees its SDL texture itself only while its renderer is still alive.
 class SdlTexture : public Texture {
 public:
+    // The layout of every texture's texels (pictures, text, off-screen pictures): 32 bits with alpha in
+    // the top byte.
+    static constexpr Uint32 kPixelFormat = SDL_PIXELFORMAT_ARGB8888;
+
     // Shared between a renderer and its textures; `renderer` is cleared when the renderer goes away.
     struct Owner {
         SdlRenderer* renderer = nullptr;

@@ -96,7 +96,7 @@ protected:
         canvas_.reset();
         fs::remove_all(folder_);
     }
-    Renderer& renderer() { return canvas_->renderer(); }
+    eng::SdlRenderer& renderer() { return canvas_->sdlRenderer(); }
     Color pixel(int x, int y) const { return canvas_->pixelAt(x, y); }
 
     fs::path folder_;

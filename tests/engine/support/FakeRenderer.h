@@ -61,8 +61,8 @@ public:
     int offscreenPictures() const;
     eng::RenderStats lastFrameStats() const override { return last_; }
     bool saveScreenshot(const std::filesystem::path&) override { return false; }
-    void setBatching(bool on) override { batching_ = on; }
-    void setTrimming(bool on) override { trimming_ = on; }
+    void setBatching(bool on) { batching_ = on; }
+    void setTrimming(bool on) { trimming_ = on; }
 
 private:
     struct Picture {

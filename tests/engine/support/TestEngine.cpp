@@ -20,7 +20,9 @@ std::filesystem::path makeTemporaryFolder() {
 
 }  // namespace
 
-TestEngine::TestEngine(std::uint64_t seed)
+TestEngine::TestEngine(std::uint64_t seed) : TestEngine(std::function<void(eng::EngineConfig&)>{}, seed) {}
+
+TestEngine::TestEngine(const std::function<void(eng::EngineConfig&)>& configure, std::uint64_t seed)
     : root_(makeTemporaryFolder()), assets_(root_ / "assets"), settings_(root_ / "settings") {
     std::filesystem::create_directories(assets_);
     eng::EngineConfig config;
@@ -28,6 +30,10 @@ TestEngine::TestEngine(std::uint64_t seed)
     config.settingsFolder = settings_;
     config.seed = seed;
     config.today = [] { return eng::Date{2024, 6, 11}; };
+    // The game's names for the assets the engine draws on its own behalf, as its hosts give them.
+    config.statsFont = "f_MarkerFelt.ttf";
+    config.particleTexture = "p_dot.png";
+    if (configure) configure(config);
     engine_ = std::make_unique<eng::Engine>(config, renderer_, audio_, host_);
     engine_->trace().setSink([this](const std::string& line) { trace_.push_back(line); });
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,6 +24,9 @@ namespace chalk::test {
 class TestEngine {
 public:
     explicit TestEngine(std::uint64_t seed = 20240611);
+    // `configure` changes the configuration last, just before the engine is built from it.
+    explicit TestEngine(const std::function<void(eng::EngineConfig&)>& configure,
+                        std::uint64_t seed = 20240611);
     ~TestEngine();
     TestEngine(const TestEngine&) = delete;
     TestEngine& operator=(const TestEngine&) = delete;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/Director.h"
+#include "engine/services/Assets.h"
 #include "game/app/ChalkstormApp.h"
 #include "game/app/MusicState.h"
 #include "game/app/SceneFlow.h"
@@ -140,6 +141,26 @@ TEST(Startup, NativeEntryReplacesTheApplicationAndResetsTheMusicState) {
     ChalkstormApp& second = nativeEntry(s.engine());
     EXPECT_EQ(currentApp(), &second);
     EXPECT_EQ(getMusicState(), 1);
+}
+
+TEST(Startup, NativeEntryWritesOneDebugLineUnderTheTagMain) {
+    TempFolder dir;
+    qa::Session s(harness::options(dir.path(), "Scene_Splash"));
+    testing::internal::CaptureStderr();
+    nativeEntry(s.engine());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "D/main: native entry: creating the application\n");
+}
+
+// The engine draws its statistics overlay and particles of definitions naming no picture with assets
+// of the game, which the game names for it; both are among the built assets.
+TEST(Startup, TheEngineIsGivenTheGamesFontAndParticlePicture) {
+    TempFolder dir;
+    qa::Session s(harness::options(dir.path(), "Scene_Splash"));
+    const eng::EngineConfig& config = s.engine().config();
+    EXPECT_EQ(config.statsFont, "f_MarkerFelt.ttf");
+    EXPECT_EQ(config.particleTexture, "p_dot.png");
+    EXPECT_TRUE(s.engine().assets().exists(config.statsFont));
+    EXPECT_NE(s.engine().assets().picture(config.particleTexture), nullptr);
 }
 
 class FailingScreen : public GameLayer {
