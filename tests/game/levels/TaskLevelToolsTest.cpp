@@ -216,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
 constexpr eng::Vec2 kChoiceSpot{400, 900};
 
 // How the lone tool's work ends, half a second after it reached its target.
-enum class WorkEnds { ShowsTheFinishButton, OffersAChoice, LetsItBeUsedAgain, MovesOnToNothing };
+enum class WorkEnds { ShowsTheFinishButton, OffersAChoice, LetsItBeUsedAgain, MovesOnToNothing, NeverEnds };
 
 // One tool (icon 1, dragged onto a target); its work ends the way the test chooses, and the level has
 // nothing else of its own.
@@ -246,6 +246,7 @@ protected:
 
 private:
     void workEnds() {
+        if (ending == WorkEnds::NeverEnds) return;  // the slip: no finishTool
         if (ending == WorkEnds::LetsItBeUsedAgain) {
             releaseTool(tool_);
             return;
@@ -390,6 +391,31 @@ TEST(TaskLevelStuckDeathTest, ADebugBuildStopsALevelLeftWithNothingToDo) {
         l.s.wait(1.5);
     };
     EXPECT_DEATH(standStuck(), "still going after 9 s\n(.|\n)*LoneToolLevel: stuck");
+#endif
+}
+
+// An effect that forgot finishTool keeps the level busy for good: a debug build stops it once the tool
+// has worked for 30 s, longer than any tool's own work.
+TEST(TaskLevelStuckDeathTest, ADebugBuildStopsAToolWhoseWorkNeverEnds) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+#ifdef NDEBUG
+    Lone l(WorkEnds::NeverEnds);
+    l.useTheTool();
+    l.s.wait(31);
+    EXPECT_FALSE(l.s.ended());
+    EXPECT_TRUE(l.level->busy());
+    EXPECT_FALSE(l.level->stuck()) << "busy, so not stuck in the other sense";
+#else
+    auto workForever = [] {
+        Lone l(WorkEnds::NeverEnds);
+        l.useTheTool();
+        l.s.wait(29);
+        if (!l.level->busy()) return;
+        std::fprintf(stderr, "still going after 29 s\n");
+        l.s.wait(1.5);
+    };
+    EXPECT_DEATH(workForever(),
+                 "still going after 29 s\n(.|\n)*LoneToolLevel: stuck: a tool's work never ended");
 #endif
 }
 
