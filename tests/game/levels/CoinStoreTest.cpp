@@ -50,7 +50,7 @@ public:
     std::vector<std::pair<int, int>> bought;  // what the level was told
 };
 
-class Shop : public ::testing::Test {
+class CoinStoreShop : public ::testing::Test {
 protected:
     void open(std::vector<std::pair<std::string, int>> sets) {
         auto o = harness::options(folder.path(), "Scene_Splash");
@@ -87,9 +87,9 @@ void PrintTo(const PurchaseCase& c, std::ostream* os) {
     *os << c.key << " at " << c.balance << " coins";
 }
 
-class Purchase : public Shop, public ::testing::WithParamInterface<PurchaseCase> {};
+class CoinStorePurchase : public CoinStoreShop, public ::testing::WithParamInterface<PurchaseCase> {};
 
-TEST_P(Purchase, PaysExactlyWhenTheBalanceCoversThePrice) {
+TEST_P(CoinStorePurchase, PaysExactlyWhenTheBalanceCoversThePrice) {
     const PurchaseCase& p = GetParam();
     open({{"coin", p.balance}});
     offer(p.category, p.item);
@@ -114,7 +114,7 @@ TEST_P(Purchase, PaysExactlyWhenTheBalanceCoversThePrice) {
     EXPECT_EQ(store().coinLabel()->text(), std::to_string(p.balanceAfter));
 }
 
-INSTANTIATE_TEST_SUITE_P(PricesAndBalances, Purchase,
+INSTANTIATE_TEST_SUITE_P(PricesAndBalances, CoinStorePurchase,
                          ::testing::Values(PurchaseCase{0, 2, 50, "blush1", true, 0},
                                            PurchaseCase{0, 2, 49, "blush1", false, 49},
                                            PurchaseCase{1, 3, 60, "eye_shade2", true, 0},
@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(PricesAndBalances, Purchase,
                                            PurchaseCase{2, 2, 250, "crown11", true, 200},
                                            PurchaseCase{0, 5, 0, "blush4", false, 0}));
 
-TEST_F(Shop, FreeItemsAreNeverSoldAndBoughtOnesAreNotOfferedAgain) {
+TEST_F(CoinStoreShop, FreeItemsAreNeverSoldAndBoughtOnesAreNotOfferedAgain) {
     open({{"coin", 500}, {"crown12", 60}, {"stick13", 9}});
     for (int c = 0; c < 4; ++c) {
         EXPECT_TRUE(store().isBought(c, 0));
@@ -143,7 +143,7 @@ TEST_F(Shop, FreeItemsAreNeverSoldAndBoughtOnesAreNotOfferedAgain) {
     EXPECT_TRUE(storetest::saves(*session).empty());
 }
 
-TEST_F(Shop, CancelLeavesTheBalanceAndTheLockAlone) {
+TEST_F(CoinStoreShop, CancelLeavesTheBalanceAndTheLockAlone) {
     open({{"coin", 70}});
     offer(0, 3);
     double pressed = session->time();
@@ -157,7 +157,7 @@ TEST_F(Shop, CancelLeavesTheBalanceAndTheLockAlone) {
     EXPECT_TRUE(storetest::saves(*session).empty());
 }
 
-TEST_F(Shop, RapidTapsOnBuyPayOnce) {
+TEST_F(CoinStoreShop, RapidTapsOnBuyPayOnce) {
     open({{"coin", 200}});
     offer(1, 2);
     for (int i = 0; i < 12; ++i) session->tap(kBuy);
@@ -169,7 +169,7 @@ TEST_F(Shop, RapidTapsOnBuyPayOnce) {
     EXPECT_EQ(purchases, 1);
 }
 
-TEST_F(Shop, RapidTapsWithTooFewCoinsOfferTheMiniStoreOnce) {
+TEST_F(CoinStoreShop, RapidTapsWithTooFewCoinsOfferTheMiniStoreOnce) {
     open({{"coin", 10}});
     offer(1, 2);
     double pressed = session->time();
@@ -182,7 +182,7 @@ TEST_F(Shop, RapidTapsWithTooFewCoinsOfferTheMiniStoreOnce) {
     EXPECT_EQ(saved("coin"), 10);
 }
 
-TEST_F(Shop, AnOfferWhileTheLastPopupStillFallsAwayStaysOpen) {
+TEST_F(CoinStoreShop, AnOfferWhileTheLastPopupStillFallsAwayStaysOpen) {
     open({{"coin", 0}});
     offer(0, 2);
     session->tap(kBuy);
@@ -198,7 +198,7 @@ TEST_F(Shop, AnOfferWhileTheLastPopupStillFallsAwayStaysOpen) {
 
 // --- the mini store ----------------------------------------------------------------------------------------
 
-class MiniStore : public Shop {
+class CoinStoreMiniStore : public CoinStoreShop {
 protected:
     void SetUp() override {
         open({{"coin", 20}});
@@ -209,7 +209,7 @@ protected:
     }
 };
 
-TEST_F(MiniStore, TheSecondButtonOnlyClicks) {
+TEST_F(CoinStoreMiniStore, TheSecondButtonOnlyClicks) {
     std::size_t before = session->trace().size();
     session->tap(kStoreHint);
     session->wait(0.5);
@@ -219,7 +219,7 @@ TEST_F(MiniStore, TheSecondButtonOnlyClicks) {
     EXPECT_TRUE(store().popupOpen());
 }
 
-TEST_F(MiniStore, TheThirdButtonClosesIt) {
+TEST_F(CoinStoreMiniStore, TheThirdButtonClosesIt) {
     session->tap(kStoreClose);
     session->frames(1);
     EXPECT_FALSE(store().miniStore()->visible());
@@ -228,7 +228,7 @@ TEST_F(MiniStore, TheThirdButtonClosesIt) {
 
 // The close button sits at (610, 808), 30 points from the right edge: what it draws stays on screen,
 // its box stays big enough for a child's finger, and it is hit up to the screen's edge.
-TEST_F(MiniStore, TheCloseButtonIsDrawnOnScreenAndKeepsAFingerSizedBox) {
+TEST_F(CoinStoreMiniStore, TheCloseButtonIsDrawnOnScreenAndKeepsAFingerSizedBox) {
     eng::Node* close = session->find("c_btn_store_3.png");
     ASSERT_TRUE(close);
     const eng::Rect box = eng::transformRect(close->nodeToWorld(), {{0, 0}, close->contentSize()});
@@ -243,7 +243,7 @@ TEST_F(MiniStore, TheCloseButtonIsDrawnOnScreenAndKeepsAFingerSizedBox) {
     EXPECT_TRUE(close->hitAt({575, 808}));
 }
 
-TEST_F(MiniStore, EveryRewardVideoAddsAHundredEvenWhenWatchedBackToBack) {
+TEST_F(CoinStoreMiniStore, EveryRewardVideoAddsAHundredEvenWhenWatchedBackToBack) {
     for (int round = 1; round <= 3; ++round) {
         double pressed = session->time();
         session->tap(kStoreVideo);
@@ -259,7 +259,7 @@ TEST_F(MiniStore, EveryRewardVideoAddsAHundredEvenWhenWatchedBackToBack) {
     EXPECT_EQ(saved("COINS"), 0);
 }
 
-TEST_F(MiniStore, ACreditShowsWithinAFifthOfASecondOfComingBack) {
+TEST_F(CoinStoreMiniStore, ACreditShowsWithinAFifthOfASecondOfComingBack) {
     session->tap(kStoreVideo);
     ASSERT_TRUE(harness::waitForScene(*session, "ShopLayer", 1.0));
     double back = session->time();
@@ -290,9 +290,9 @@ void PrintTo(const FoldCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class Fold : public Shop, public ::testing::WithParamInterface<FoldCase> {};
+class CoinStoreFold : public CoinStoreShop, public ::testing::WithParamInterface<FoldCase> {};
 
-TEST_P(Fold, APendingCreditJoinsTheBalanceWithinOneRefresh) {
+TEST_P(CoinStoreFold, APendingCreditJoinsTheBalanceWithinOneRefresh) {
     const FoldCase& f = GetParam();
     open({{"coin", 5}});
     session->wait(0.5);
@@ -308,14 +308,14 @@ TEST_P(Fold, APendingCreditJoinsTheBalanceWithinOneRefresh) {
     EXPECT_EQ(store().coinLabel()->text(), std::to_string(f.balanceAfter));
 }
 
-INSTANTIATE_TEST_SUITE_P(Credits, Fold,
+INSTANTIATE_TEST_SUITE_P(Credits, CoinStoreFold,
                          ::testing::Values(FoldCase{"reward", 30, 100, 130}, FoldCase{"noCredit", 44, 0, 44},
                                            FoldCase{"negativeCreditIsNoCredit", 44, -40, 44},
                                            FoldCase{"negativeBalanceCountsAsNone", -30, 100, 100},
                                            FoldCase{"neverWrapsAround", INT_MAX - 50, 100, INT_MAX}),
                          harness::ByName());
 
-TEST_F(Shop, NothingIsFoldedWhileTheLevelIsCleanedUp) {
+TEST_F(CoinStoreShop, NothingIsFoldedWhileTheLevelIsCleanedUp) {
     open({{"coin", 5}});
     shop->cleanup();
     session->engine().settings().setInt("COINS", 100);

@@ -1,8 +1,6 @@
-// Level 1: the prank tasks in the only order their flags allow, the animations that carry them and
-// the closing scene, checked on the running game.
+// Level 1: the prank tasks, the animations that carry them and the closing scene, checked on the
+// running game. Its playthrough, panel, tool order and back key are in LevelConformanceTest.cpp.
 #include <gtest/gtest.h>
-
-#include <ostream>
 
 #include <cmath>
 #include <fstream>
@@ -40,7 +38,7 @@ bool wobbles(qa::Session& s, eng::Node* icon) {
     return std::fabs(after - before) > 0.5f;
 }
 
-TEST(Level1Story, CardNarratesLeavesAndTheBarBringsFiveIconsWithTheScrewdriverWobbling) {
+TEST(DisturbTeacherStory, CardNarratesLeavesAndTheBarBringsFiveIconsWithTheScrewdriverWobbling) {
     harness::TempFolder folder;
     qa::Session s(options(folder));
     s.until(3);
@@ -64,47 +62,7 @@ TEST(Level1Story, CardNarratesLeavesAndTheBarBringsFiveIconsWithTheScrewdriverWo
     EXPECT_FALSE(wobbles(s, s.find("sdt_tool_2.png")));
 }
 
-// Before its turn every tool is dead: no click, nothing busy, nothing moves.
-struct TooEarly {
-    const char* name;
-    int tasksDone;       // tasks played before the attempt (1 nut, 2 note board, 3 bomb, 4 cup)
-    eng::Vec2 from, to;  // a tap when equal
-};
-// Cases print by what they are, not as raw bytes.
-void PrintTo(const TooEarly& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class Level1Order : public ::testing::TestWithParam<TooEarly> {};
-
-TEST_P(Level1Order, ToolsBeforeTheirTurnDoNothing) {
-    const TooEarly& c = GetParam();
-    harness::TempFolder folder;
-    qa::Session s(options(folder));
-    playTasks(s, c.tasksDone);
-    double before = s.time();
-    levels::tapOrDrag(s, c.from, c.to);
-    s.wait(0.5);
-    EXPECT_EQ(countSince(s, before, "sound m_click.mp3"), 0);
-    EXPECT_FALSE(level(s)->busy());
-    EXPECT_EQ(s.runningSceneName(), "Scene_Disturb_Teacher");
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, Level1Order,
-                         ::testing::Values(TooEarly{"NoteBoardBeforeTheNut", 0, home(2), home(2)},
-                                           TooEarly{"BombBeforeTheNut", 0, home(3), kBombSpot},
-                                           TooEarly{"CupBeforeTheNut", 0, home(4), kCupMarker},
-                                           TooEarly{"CushionsBeforeTheNut", 0, home(5), home(5)},
-                                           TooEarly{"BombBeforeTheNoteBoard", 1, home(3), kBombSpot},
-                                           TooEarly{"CupBeforeTheBomb", 2, home(4), kCupMarker},
-                                           TooEarly{"CushionsBeforeTheSalt", 4, home(5), home(5)},
-                                           TooEarly{"ScrewdriverAgain", 1, home(1), kNut},
-                                           TooEarly{"CushionButtonsStillAboveTheScreen", 4,
-                                                    home(1) + eng::Vec2{0, 1096},
-                                                    home(1) + eng::Vec2{0, 1096}}),
-                         harness::ByName());
-
-TEST(Level1Tasks, TheScrewdriverTurnsTheNutOutAndComesBack) {
+TEST(DisturbTeacherTasks, TheScrewdriverTurnsTheNutOutAndComesBack) {
     harness::TempFolder folder;
     qa::Session s(options(folder));
     waitForTools(s);
@@ -144,7 +102,7 @@ TEST(Level1Tasks, TheScrewdriverTurnsTheNutOutAndComesBack) {
     EXPECT_TRUE(wobbles(s, s.find("sdt_tool_2.png")));
 }
 
-TEST(Level1Tasks, ADroppedToolFliesHomeInAThirdOfASecondAndWobblesAgain) {
+TEST(DisturbTeacherTasks, ADroppedToolFliesHomeInAThirdOfASecondAndWobblesAgain) {
     harness::TempFolder folder;
     qa::Session s(options(folder));
     waitForTools(s);
@@ -164,7 +122,7 @@ TEST(Level1Tasks, ADroppedToolFliesHomeInAThirdOfASecondAndWobblesAgain) {
     EXPECT_TRUE(near(s.find("sdt_chair_nut_1.png")->position(), {375, 318}));
 }
 
-TEST(Level1Tasks, EveryTapOnTheNoteBoardOpensItAndTheBombWaitsForTheFirst) {
+TEST(DisturbTeacherTasks, EveryTapOnTheNoteBoardOpensItAndTheBombWaitsForTheFirst) {
     harness::TempFolder folder;
     qa::Session s(options(folder));
     waitForTools(s);
@@ -187,7 +145,7 @@ TEST(Level1Tasks, EveryTapOnTheNoteBoardOpensItAndTheBombWaitsForTheFirst) {
     EXPECT_TRUE(near(bomb->position(), kBombSpot));
 }
 
-TEST(Level1Tasks, SaltPoursIntoTheCupOnlyAfterTheCupIsOnTheTable) {
+TEST(DisturbTeacherTasks, SaltPoursIntoTheCupOnlyAfterTheCupIsOnTheTable) {
     harness::TempFolder folder;
     qa::Session s(options(folder));
     playTasks(s, 3);
@@ -213,7 +171,7 @@ TEST(Level1Tasks, SaltPoursIntoTheCupOnlyAfterTheCupIsOnTheTable) {
     EXPECT_NEAR(salt->rotation(), 0, 0.01);
 }
 
-TEST(Level1Tasks, TheCushionToolSwapsTheBarForSixCushionButtons) {
+TEST(DisturbTeacherTasks, TheCushionToolSwapsTheBarForSixCushionButtons) {
     harness::TempFolder folder;
     qa::Session s(options(folder));
     playTasks(s, 5);
@@ -230,7 +188,7 @@ TEST(Level1Tasks, TheCushionToolSwapsTheBarForSixCushionButtons) {
     EXPECT_EQ(countSince(s, start, "sound m_popUp.mp3"), 11);
 }
 
-TEST(Level1Tasks, EachCushionReplacesTheLastAndSparklesTheFinishButtonStays) {
+TEST(DisturbTeacherTasks, EachCushionReplacesTheLastAndSparklesTheFinishButtonStays) {
     harness::TempFolder folder;
     qa::Session s(options(folder));
     playAllTasks(s);
@@ -247,7 +205,7 @@ TEST(Level1Tasks, EachCushionReplacesTheLastAndSparklesTheFinishButtonStays) {
     EXPECT_TRUE(finish->visible());
 }
 
-TEST(Level1Ending, FinishPlaysTheClosingSceneOnceAndEndsInThePanel) {
+TEST(DisturbTeacherEnding, FinishPlaysTheClosingSceneOnceAndEndsInThePanel) {
     harness::TempFolder folder;
     qa::Session s(options(folder));
     playAllTasks(s);
@@ -281,7 +239,7 @@ TEST(Level1Ending, FinishPlaysTheClosingSceneOnceAndEndsInThePanel) {
     EXPECT_FLOAT_EQ(panel->scaleX(), 1.f);
 }
 
-TEST(Level1Ending, TheTeacherWalksInBobbingAndStopsInTheMiddle) {
+TEST(DisturbTeacherEnding, TheTeacherWalksInBobbingAndStopsInTheMiddle) {
     harness::TempFolder folder;
     qa::Session s(options(folder));
     playAllTasks(s);
@@ -297,25 +255,5 @@ TEST(Level1Ending, TheTeacherWalksInBobbingAndStopsInTheMiddle) {
     s.wait(1.1);
     EXPECT_TRUE(near(teacher->position(), {320, 548}));
 }
-
-// ---- the back key at any moment ------------------------------------------------------------------------
-
-// Whatever the level (or its note board) is doing, the back key leads home once, and nothing the
-// level had under way may open another screen afterwards.
-class Level1BackAtAnyMoment : public ::testing::TestWithParam<double> {};
-
-TEST_P(Level1BackAtAnyMoment, LeadsHomeOnceAndNothingOpensAfterwards) {
-    harness::TempFolder folder;
-    qa::Session s(options(folder));
-    harness::playScriptUntil(s, "level1_playthrough.qa", GetParam());
-    harness::expectBackLeadsHomeOnce(s);
-}
-
-// The story, the bar, a drag, the screwdriver, 0.2 s and 0.4 s after the note-board tap (it opens
-// 0.45 s after the tap), the board with its coin popup, mini store and reward video, the bomb, the
-// salt, the bar swap, the cushions, the closing scene, the start of the completion and the panel.
-INSTANTIATE_TEST_SUITE_P(Moments, Level1BackAtAnyMoment,
-                         ::testing::Values(3.0, 14.4, 16.35, 19.0, 25.2, 25.4, 29.5, 31.0, 31.7, 33.0, 38.0,
-                                           41.5, 44.0, 46.0, 50.0, 55.0, 57.0, 60.0, 66.0, 71.0, 79.2, 90.0));
 
 }  // namespace

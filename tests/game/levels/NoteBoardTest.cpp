@@ -88,9 +88,9 @@ TEST(NoteBoard, OpeningACategoryShowsOnlyItsRow) {
 
 // --- applying -------------------------------------------------------------------------------------------
 
-class ReturnButton : public ::testing::TestWithParam<std::vector<int>> {};
+class NoteBoardReturnButton : public ::testing::TestWithParam<std::vector<int>> {};
 
-TEST_P(ReturnButton, ShowsOnlyOnceEveryCategoryHasAnItemOnTheBoard) {
+TEST_P(NoteBoardReturnButton, ShowsOnlyOnceEveryCategoryHasAnItemOnTheBoard) {
     TempFolder dir;
     qa::Session s(storetest::boardOptions(dir.path()));
     s.until(kIntroOver);
@@ -106,7 +106,7 @@ TEST_P(ReturnButton, ShowsOnlyOnceEveryCategoryHasAnItemOnTheBoard) {
     EXPECT_EQ(b->returnButton()->visible(), all);
 }
 
-INSTANTIATE_TEST_SUITE_P(Orders, ReturnButton,
+INSTANTIATE_TEST_SUITE_P(Orders, NoteBoardReturnButton,
                          ::testing::Values(std::vector<int>{kNote, kSticker, kDesign},
                                            std::vector<int>{kDesign, kNote, kSticker},
                                            std::vector<int>{kSticker, kDesign, kNote},
@@ -308,9 +308,9 @@ void PrintTo(const FuzzCase& c, std::ostream* os) {
     *os << "seed " << c.seed << ", " << c.coins << " coins";
 }
 
-class Touches : public ::testing::TestWithParam<FuzzCase> {};
+class NoteBoardTouches : public ::testing::TestWithParam<FuzzCase> {};
 
-TEST_P(Touches, AnywhereAtAnyMomentKeepTheCoinsRight) {
+TEST_P(NoteBoardTouches, AnywhereAtAnyMomentKeepTheCoinsRight) {
     TempFolder dir;
     auto s = boardOverLevelOne(dir);
     s->engine().settings().setInt("coin", GetParam().coins);
@@ -362,7 +362,7 @@ TEST_P(Touches, AnywhereAtAnyMomentKeepTheCoinsRight) {
     EXPECT_FALSE(s->ended());
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, Touches,
+INSTANTIATE_TEST_SUITE_P(Seeds, NoteBoardTouches,
                          ::testing::Values(FuzzCase{1, 0}, FuzzCase{2, 49}, FuzzCase{3, 110}, FuzzCase{4, 60},
                                            FuzzCase{5, 230}, FuzzCase{6, 0}));
 

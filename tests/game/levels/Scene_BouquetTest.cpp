@@ -1,6 +1,6 @@
-// Level 6, the bouquet: its playthrough to the completion panel and where the panel leads, the story
-// and the bar entry, categories and items, locks and purchases, the card, the back key, and touches
-// anywhere at any moment.
+// Level 6, the bouquet: the story and the bar entry, categories and items, locks and purchases, the
+// card, and touches anywhere at any moment that never lose or make up a coin. Its playthrough, panel and
+// back key are in LevelConformanceTest.cpp.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -18,58 +18,11 @@ namespace {
 
 using namespace bouquet;
 using harness::countSince;
-using harness::eventsStartingWith;
 using harness::TempFolder;
 
 const char* picture(eng::Sprite* s) {
     return s->pictureName().c_str();
 }
-
-// ---- the playthrough ----------------------------------------------------------------------------------
-
-void playThrough(qa::Session& s) {
-    harness::playScenario(s, "bouquet_playthrough.qa");
-}
-
-TEST(BouquetPlaythrough, BuysTheThirdFlowersWithAVideosCoinsAndEndsWithThePanelAtRest) {
-    TempFolder folder;
-    qa::Session s(options(folder));
-    playThrough(s);
-    Level* l = level(s);
-    ASSERT_NE(l, nullptr);
-    levels::expectPanelAtRest(l->completionPanel());
-    // The four layers stack into the bouquet the script chose, with the card on it.
-    EXPECT_STREQ(picture(l->layer(kPaper)), "sbouquot_buqet_2.png");
-    EXPECT_STREQ(picture(l->layer(kFlowers)), "sbouquet_flower_3.png");
-    EXPECT_STREQ(picture(l->layer(kRibbon)), "sbouquet_ribbon_1.png");
-    EXPECT_STREQ(picture(l->layer(kPattern)), "sbouquet_texture_2.png");
-    for (int c = 0; c < Level::kCategories; ++c) EXPECT_TRUE(l->layer(c)->visible()) << c;
-    EXPECT_FLOAT_EQ(l->card()->scaleX(), 1.f);
-    // One purchase: too few coins, the mini store, a video's 100 coins, then the buy leaves 50.
-    EXPECT_EQ(storetest::saves(s),
-              (std::vector<std::string>{"save COINS 100", "save coin 100", "save COINS 0", "save coin 50",
-                                        "save eye_shade1 50"}));
-    EXPECT_EQ(s.count("sound m_wrong.mp3"), 1);
-    EXPECT_EQ(s.count("scene Reward_Video"), 1);
-    EXPECT_EQ(s.count("host cacheSlot1"), 1);
-    for (const char* beat :
-         {"sound m_bouquet_story_1.mp3", "sound m_bouquet_story_2.mp3", "sound m_scene_done.mp3"})
-        EXPECT_EQ(s.count(beat), 1) << beat;
-    EXPECT_EQ(storetest::savedOnDisk(folder.path(), "coin"), 50);
-}
-
-class BouquetPanelButtons : public levels::PanelButtonsTest<Level> {};
-
-TEST_P(BouquetPanelButtons, LeadWhereTheGameSays) {
-    qa::Session& s = playThenPress(options(folder), "bouquet_playthrough.qa");
-    if (HasFatalFailure()) return;
-    if (std::string(GetParam().scene) == "Scene_Bouquet") {
-        EXPECT_STREQ(picture(level(s)->layer(kPaper)), "sbouquot_buqet.png");
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Buttons, BouquetPanelButtons,
-                         ::testing::ValuesIn(levels::panelButtons("Scene_Bouquet")), harness::ByName());
 
 // ---- story and bar entry --------------------------------------------------------------------------------
 
@@ -233,21 +186,6 @@ TEST(BouquetCardTaken, LandsOnceAndTheCategoriesCanStillChange) {
     EXPECT_TRUE(l->finishButton()->visible());
     EXPECT_EQ(l->cardButton()->runningActions(), 0u) << "it wobbles no more";
 }
-
-// ---- the back key at any moment --------------------------------------------------------------------------
-
-class BouquetBackAtAnyMoment : public harness::BackAtAnyMoment {};
-
-TEST_P(BouquetBackAtAnyMoment, LeadsHomeOnceAndNothingOpensAfterwards) {
-    qa::Session& s = playUntilTheMoment(options(folder), "bouquet_playthrough.qa");
-    harness::expectBackLeadsHomeOnce(s);
-}
-
-// The story, the bar entry, an open row, the coin popup, the mini store, the reward video, a flight,
-// the card landing, the completion sequence and the panel.
-INSTANTIATE_TEST_SUITE_P(Moments, BouquetBackAtAnyMoment,
-                         ::testing::Values(0.5, 3.0, 8.5, 11.3, 13.2, 14.0, 15.0, 15.7, 16.3, 17.5, 18.3,
-                                           19.3, 24.0, 25.6, 26.6, 28.5, 30.0));
 
 // ---- touches anywhere, at any moment ------------------------------------------------------------------
 

@@ -1,6 +1,6 @@
-// The dinner: its playthrough through the bouquet and back to its completion panel, where the panel
-// leads, the timeline of the tray and the tools, laying the table in any order, misses, the salads,
-// the two finish buttons, the vase and the bouquet it opens, and the back key at any moment.
+// The dinner: the timeline of the tray and the tools, laying the table in any order, misses, the
+// salads, the two finish buttons, the vase and the bouquet it opens, the touch trail. Its playthrough
+// through the bouquet, panel, back key and fingers anywhere are in LevelConformanceTest.cpp.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -17,7 +17,6 @@
 namespace {
 
 using harness::countSince;
-using harness::eventsStartingWith;
 using harness::TempFolder;
 using Dinner = Scene_Dinner;
 
@@ -80,44 +79,6 @@ void putTheVaseOn(qa::Session& s) {
     ASSERT_TRUE(harness::waitForScene(s, "Scene_Bouquet", 1));
     s.wait(1.1);
 }
-
-// ---- the playthrough ----------------------------------------------------------------------------------
-
-void playThrough(qa::Session& s) {
-    harness::playScenario(s, "dinner_playthrough.qa");
-}
-
-TEST(DinnerPlaythrough, GoesThroughTheBouquetAndBackToItsOwnPanel) {
-    TempFolder folder;
-    qa::Session s(options(folder));
-    playThrough(s);
-    std::vector<std::string> scenes;
-    for (auto& e : eventsStartingWith(s, "scene ")) scenes.push_back(e.text.substr(6));
-    EXPECT_EQ(scenes, (std::vector<std::string>{"Scene_Dinner", "Scene_Bouquet", "Scene_Dinner"}));
-    Dinner* d = dinner(s);
-    ASSERT_NE(d, nullptr);
-    EXPECT_EQ(s.engine().director().stackDepth(), 1u);
-    levels::expectPanelAtRest(d->completionPanel());
-    // The table as the script laid it: the second salad tapped last shows in the bowl.
-    EXPECT_EQ(d->tablePiece(2)->position(), target(2));
-    EXPECT_EQ(d->tablePiece(2)->scaleX(), 1.4f);
-    EXPECT_EQ(d->tablePiece(Dinner::kVase)->position(), Dinner::kVaseTarget);
-    // No message at creation or on the first touch: "cacheSlot1" is the bouquet's.
-    EXPECT_EQ(s.count("host cacheSlot1"), 1);
-    EXPECT_EQ(s.count("host showSlotBT"), 0);
-    // The bouquet went back without its own panel; the dinner's completion ran once.
-    EXPECT_EQ(s.count("sound m_scene_done.mp3"), 1);
-    EXPECT_TRUE(eventsStartingWith(s, "save ").empty());
-}
-
-class DinnerPanelButtons : public levels::PanelButtonsTest<Dinner> {};
-
-TEST_P(DinnerPanelButtons, LeadWhereTheGameSays) {
-    playThenPress(options(folder), "dinner_playthrough.qa");
-}
-
-INSTANTIATE_TEST_SUITE_P(Buttons, DinnerPanelButtons,
-                         ::testing::ValuesIn(levels::panelButtons("Scene_Dinner")), harness::ByName());
 
 // ---- the tray and the tools ------------------------------------------------------------------------------
 
@@ -318,62 +279,5 @@ TEST(DinnerTrail, FollowsEveryFingerAndStopsWhenItLifts) {
         s.wait(0.6);
     }
 }
-
-// ---- fingers anywhere, at any moment ----------------------------------------------------------------------
-
-class DinnerFingers : public ::testing::TestWithParam<unsigned> {};
-
-TEST_P(DinnerFingers, NeverBreakTheTableAndAlwaysLetItFinish) {
-    TempFolder folder;
-    qa::Session s(options(folder));
-    std::vector<eng::Vec2> spots = {Dinner::kVaseBarSpot, Dinner::kVaseTarget, Dinner::kFinishSpot,
-                                    kBesideTheTable};
-    for (int n = 1; n <= Dinner::kTableTools; ++n) spots.insert(spots.end(), {home(n), target(n)});
-    for (int j = 1; j <= Dinner::kSalads; ++j) spots.push_back(slot(j));
-    harness::Fingers fingers(GetParam(), spots);
-    for (int step = 0; step < 500 && s.runningSceneName() == "Scene_Dinner"; ++step) {
-        harness::tapDragOrHold(s, fingers, {.kinds = 4, .dragSteps = 8, .pauseFrames = 30});
-    }
-    ASSERT_FALSE(s.ended());
-    if (s.runningSceneName() != "Scene_Dinner") return;  // the vase found its outline: the bouquet opened
-    // Whatever the fingers did, the table can still be finished the usual way.
-    Dinner* d = dinner(s);
-    s.wait(1.0);
-    for (int n = 1; n <= Dinner::kTableTools; ++n) {
-        if (d->toolDone(tool(n))) {
-            EXPECT_EQ(d->tablePiece(n)->position(), target(n)) << n;
-            continue;
-        }
-        place(s, n);
-    }
-    s.wait(kSaladsIn);
-    if (!d->finishButton(0)->visible() && d->saladsCanBeTapped()) {
-        s.tap(slot(1));
-        s.wait(0.5);
-    }
-    if (d->finishButton(0)->visible()) s.tap(Dinner::kFinishSpot);
-    s.wait(kVaseIn);
-    drag(s, {60, 300}, Dinner::kVaseTarget);  // in hand or in the tray: a drag from anywhere or from it
-    if (s.runningSceneName() == "Scene_Dinner") drag(s, Dinner::kVaseBarSpot, Dinner::kVaseTarget);
-    EXPECT_TRUE(harness::waitForScene(s, "Scene_Bouquet", 1));
-}
-
-INSTANTIATE_TEST_SUITE_P(Seeds, DinnerFingers, ::testing::Range(1u, 7u));
-
-// ---- the back key at any moment --------------------------------------------------------------------------
-
-class DinnerBackAtAnyMoment : public harness::BackAtAnyMoment {};
-
-TEST_P(DinnerBackAtAnyMoment, LeadsHomeOnceAndNothingOpensAfterwards) {
-    qa::Session& s = playUntilTheMoment(options(folder), "dinner_playthrough.qa");
-    harness::expectBackLeadsHomeOnce(s);
-}
-
-// The tray coming, the tools rising, a tool flying back, a tool in hand, the salads coming, a salad
-// chosen, the salads leaving, the vase left beside the table, the moment the vase lands and the
-// bouquet is asked for, the bouquet's fade, its story and its menus, the way back, the completion.
-INSTANTIATE_TEST_SUITE_P(Moments, DinnerBackAtAnyMoment,
-                         ::testing::Values(1.0, 3.0, 5.0, 6.2, 7.9, 8.3, 10.0, 13.0, 15.5, 17.0, 19.9, 21.0,
-                                           21.5, 25.0, 34.0, 41.5, 42.6, 43.8, 47.0));
 
 }  // namespace

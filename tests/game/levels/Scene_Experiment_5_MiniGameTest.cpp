@@ -1,6 +1,7 @@
-// The sorting mini-game: its playthrough to the panel and where the panel leads, the boxes and the
-// column it deals, right and wrong swipes, the upper boxes, the release delays, the end at the 28th
-// second, and touches of every kind at every moment.
+// The sorting mini-game: the same seed and script give the same game, the boxes and the column it
+// deals, right and wrong swipes, the upper boxes, the release delays, the end at the 28th second, and
+// touches of every kind at every moment, the back key pressed twice. Its playthrough, panel and back key
+// at any moment are in LevelConformanceTest.cpp.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -87,26 +88,7 @@ void playThrough(qa::Session& s) {
 
 // ---- the whole game -----------------------------------------------------------------------------
 
-TEST(MiniGamePlaythrough, TheScriptSortsElevenToolsAndEndsWithThePanelInTheMiddle) {
-    harness::TempFolder folder;
-    qa::Session s(options(folder));
-    playThrough(s);
-    Game* g = game(s);
-    ASSERT_NE(g, nullptr);
-    EXPECT_EQ(g->score(), 22);
-    EXPECT_FLOAT_EQ(g->box(2)->scaleX(), 1.f);
-    EXPECT_FLOAT_EQ(g->box(3)->scaleX(), 1.f);
-    levels::expectPanelAtRest(g->completionPanel());
-    EXPECT_TRUE(harness::pressable(s.find("c_play_again.png")));
-    // No message at creation; the completion sequence's "showSlot1" and its sound, once.
-    EXPECT_EQ(s.count("host cacheSlot1"), 0);
-    EXPECT_EQ(s.count("host showSlot1"), 1);
-    EXPECT_EQ(s.count("sound m_scene_done.mp3"), 1);
-    // The score is the game's own: nothing is saved.
-    EXPECT_TRUE(eventsStartingWith(s, "save ").empty());
-}
-
-TEST(MiniGamePlaythrough, TheSameSeedAndScriptGiveTheSameTrace) {
+TEST(MiniGameReplay, TheSameSeedAndScriptGiveTheSameTrace) {
     harness::TempFolder first, second;
     qa::Session a(options(first));
     qa::Session b(options(second));
@@ -114,16 +96,6 @@ TEST(MiniGamePlaythrough, TheSameSeedAndScriptGiveTheSameTrace) {
     playThrough(b);
     EXPECT_EQ(a.trace(), b.trace());
 }
-
-// Play again starts the doctor level, not another round of sorting.
-class MiniGamePanel : public levels::PanelButtonsTest<Game> {};
-
-TEST_P(MiniGamePanel, LeadsWhereTheGameSays) {
-    playThenPress(options(folder), "minigame_playthrough.qa");
-}
-
-INSTANTIATE_TEST_SUITE_P(Buttons, MiniGamePanel, ::testing::ValuesIn(levels::panelButtons("Scene_Doctor")),
-                         harness::ByName());
 
 // ---- what a new game deals ----------------------------------------------------------------------
 
@@ -385,27 +357,5 @@ TEST(MiniGameBackKey, PressedTwiceQuicklyLeavesOnce) {
     harness::expectLedHomeOnceSince(s, pressed);
     EXPECT_EQ(countSince(s, pressed, "host showSlot1"), 1);
 }
-
-// Whatever the game is doing, the back key leads home once, and the end of the game never plays on
-// the way home.
-class MiniGameBackAtAnyMoment : public harness::BackAtAnyMoment {};
-
-TEST_P(MiniGameBackAtAnyMoment, LeadsHomeOnceAndNothingFollows) {
-    qa::Session& s = playUntilTheMoment(options(folder), "minigame_playthrough.qa");
-    double from = s.time();
-    bool completed = s.count("sound m_scene_done.mp3") > 0;
-    harness::expectBackLeadsHomeOnce(s);
-    s.wait(2);
-    EXPECT_EQ(s.runningSceneName(), "Scene_Home");
-    if (!completed) {
-        EXPECT_EQ(countSince(s, from, "sound m_scene_done.mp3"), 0);
-    }
-}
-
-// The first second, a swipe in flight, the sixth swipe, the blink, the time bar, just before and
-// after the time-out, the rain, the completion starting, the panel growing and at rest.
-INSTANTIATE_TEST_SUITE_P(Moments, MiniGameBackAtAnyMoment,
-                         ::testing::Values(0.5, 1.05, 3.4, 3.5, 20.0, 27.95, 28.2, 28.7, 29.0, 29.4, 30.5,
-                                           32.0, 33.5));
 
 }  // namespace

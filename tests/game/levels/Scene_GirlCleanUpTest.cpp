@@ -1,39 +1,22 @@
-// Level 2: the girl's clean-up, played by its script and task by task.
+// Level 2: the girl's clean-up, task by task: the locks during the story and while the hair grows,
+// painting and washing the mask, the bag, the rubbish and the dresses. Its playthrough, panel, tool
+// order, back key and fingers anywhere are in LevelConformanceTest.cpp.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <iterator>
-#include <ostream>
 #include <string>
-#include <vector>
 
 #include "engine/nodes/Sprite.h"
 #include "game/scenes/levels/Scene_GirlCleanUp.h"
+#include "tests/game/levels/LevelPlaces.h"
 #include "tests/game/levels/LevelTestSupport.h"
 #include "tests/game/support/GameHarness.h"
 
 namespace {
 
+using namespace girl;
 using Level = Scene_GirlCleanUp;
 using State = TaskLevel::ToolState;
 using harness::countSince;
-
-constexpr eng::Vec2 kHome[] = {{85, 838}, {85, 708}, {80, 586}, {80, 468}, {80, 338}, {80, 208}};
-eng::Vec2 home(int n) {
-    return kHome[n - 1];
-}
-constexpr eng::Vec2 kFloor[] = {{545, 313}, {300, 298}, {130, 118}, {280, 168}};
-constexpr eng::Vec2 kItemStart[] = {{150, 338}, {320, 338}, {490, 338}};
-constexpr eng::Vec2 kSlot[] = {{280, 558}, {320, 558}, {360, 558}};
-// Two points on her face (the mask zone) and one beside her head, outside it.
-constexpr eng::Vec2 kCheekLeft{410, 850};
-constexpr eng::Vec2 kCheekRight{470, 895};
-constexpr eng::Vec2 kBesideHead{560, 960};
-constexpr eng::Vec2 kDropZone{460, 248};
-constexpr eng::Vec2 kFinish{100, 118};
-// The six icons have landed and bounced 16.5 s after creation.
-constexpr double kToolsReady = 16.6;
-constexpr int kMovesToFill = 334;
 
 // The tools by their pictures, in the order of the tasks.
 constexpr const char* kHair = "sgc_tool_1.png";
@@ -44,8 +27,6 @@ constexpr const char* kItems[] = {"sgc_item_1.png", "sgc_item_2.png", "sgc_item_
 constexpr const char* kDustbinTool = "sgc_tool_5.png";
 constexpr const char* kTrash[] = {"src_trash_1.png", "src_trash_2.png", "src_trash_3.png", "src_trash_4.png"};
 constexpr const char* kDressTool = "sgc_tool_6.png";
-
-const char* kScript = "level2_playthrough.qa";
 
 qa::Options options(const harness::TempFolder& folder) {
     return harness::options(folder.path(), "Scene_GirlCleanUp");
@@ -138,38 +119,6 @@ void upToTheDresses(qa::Session& s) {
     bringDresses(s);
 }
 
-// ---- the whole level ---------------------------------------------------------------------------------
-
-TEST(GirlCleanUpPlaythrough, TheScriptEndsWithThePanelAtRestInTheMiddle) {
-    harness::TempFolder folder;
-    qa::Session s(options(folder));
-    ASSERT_NO_FATAL_FAILURE(harness::playScenario(s, kScript));
-    Level* l = level(s);
-    ASSERT_NE(l, nullptr);
-    levels::expectPanelAtRest(l->completionPanel());
-    EXPECT_EQ(s.count("scene Scene_GirlCleanUp"), 1);
-    for (const char* once : {"host cacheSlot1", "host showSlotBT", "host showSlot1",
-                             "sound m_sgc_story_1.mp3", "sound m_scene_done.mp3"})
-        EXPECT_EQ(s.count(once), 1) << once;
-    EXPECT_EQ(s.count("sound m_trash.mp3"), 4);
-    // 668 counted strokes over the mask, the sound on every 15th: the 1st, 16th ... 661st.
-    EXPECT_EQ(s.count("sound m_towel.mp3"), 45);
-    int hairShown = 0;
-    for (eng::Node* hair : s.findAll("sgc_hairs_2.png")) hairShown += hair->visible() ? 1 : 0;
-    EXPECT_EQ(hairShown, 1) << "her new hair, and the piece that grew into it gone";
-    EXPECT_EQ(s.find("sgc_mask.png")->opacity(), 0);
-    EXPECT_EQ(harness::eventsStartingWith(s, "save ").size(), 0u);
-}
-
-class GirlCleanUpPanel : public levels::PanelButtonsTest<Level> {};
-
-TEST_P(GirlCleanUpPanel, ButtonsLeadWhereTheGameSays) {
-    playThenPress(options(folder), kScript);
-}
-
-INSTANTIATE_TEST_SUITE_P(Buttons, GirlCleanUpPanel,
-                         ::testing::ValuesIn(levels::panelButtons("Scene_GirlCleanUp")), harness::ByName());
-
 // ---- locks: nothing during the story, each tool only in its turn -------------------------------------
 
 TEST(GirlCleanUpLocks, NothingCanBePickedDuringTheStory) {
@@ -183,30 +132,8 @@ TEST(GirlCleanUpLocks, NothingCanBePickedDuringTheStory) {
     EXPECT_EQ(s.count("sound m_click.mp3"), 0);
     EXPECT_EQ(s.count("host showSlotBT"), 1);
     EXPECT_FALSE(level(s)->busy());
-    std::vector<State> states = level(s)->toolStates();
-    EXPECT_EQ(states.size(), 13u);
-    for (std::size_t n = 0; n < states.size(); ++n) EXPECT_NE(states[n], State::InHand) << n;
+    for (State state : level(s)->toolStates()) EXPECT_NE(state, State::InHand);
 }
-
-class GirlCleanUpToolTurn : public ::testing::TestWithParam<int> {};
-
-// Right after the bar has arrived only the hair tool may be taken: a tap or a drag from any other
-// icon does nothing.
-TEST_P(GirlCleanUpToolTurn, AnotherIconDoesNothingBeforeItsTurn) {
-    harness::TempFolder folder;
-    qa::Session s(options(folder));
-    s.until(kToolsReady);
-    double from = s.time();
-    s.tap(home(GetParam()));
-    s.drag(home(GetParam()), kCheekLeft);
-    s.wait(0.5);
-    EXPECT_EQ(countSince(s, from, "sound m_click.mp3"), 0);
-    EXPECT_FALSE(level(s)->busy());
-    EXPECT_EQ(level(s)->toolState(kHair), State::Ready);
-    EXPECT_FALSE(s.find("sgc_brush.png")->visible());
-}
-
-INSTANTIATE_TEST_SUITE_P(Icons, GirlCleanUpToolTurn, ::testing::Values(2, 3, 4, 5, 6));
 
 TEST(GirlCleanUpLocks, TheNextToolWaitsWhileTheHairGrows) {
     harness::TempFolder folder;
@@ -389,83 +316,5 @@ TEST(GirlCleanUpDresses, TheFinishButtonLeadsToThePanel) {
     EXPECT_EQ(countSince(s, press, "host showSlot1"), 1);
     EXPECT_EQ(level(s)->completionPanel()->position(), (eng::Vec2{320, 548}));
 }
-
-// ---- touches anywhere, at any moment ------------------------------------------------------------------
-
-// Plays whatever task is next, until the finish button has been pressed; false if the level got
-// stuck on the way.
-bool finishFromHere(qa::Session& s) {
-    for (int round = 0; round < 40; ++round) {
-        if (!idle(s, 15)) return false;
-        Level* l = level(s);
-        auto ready = [l](const char* tool) { return l->toolState(tool) == State::Ready; };
-        // The first of a group that may be taken, -1 for none.
-        auto firstReady = [&ready](const auto& tools) {
-            auto it = std::find_if(std::begin(tools), std::end(tools), ready);
-            return it == std::end(tools) ? -1 : static_cast<int>(it - std::begin(tools));
-        };
-        bool played = true;
-        if (ready(kHair)) {
-            s.tap(home(1));
-        } else if (ready(kBrush) || ready(kShower)) {
-            strokeFace(s, home(ready(kBrush) ? 2 : 3), kMovesToFill);
-            s.up(kCheekLeft);
-        } else if (ready(kBag)) {
-            s.tap(home(4));
-        } else if (int k = firstReady(kItems); k >= 0) {
-            s.drag(kItemStart[k], kSlot[k]);
-        } else if (ready(kDustbinTool)) {
-            s.tap(home(5));
-        } else if (int j = firstReady(kTrash); j >= 0) {
-            s.drag(kFloor[j], kDropZone);
-        } else if (ready(kDressTool)) {
-            s.tap(home(6));
-        } else {
-            played = false;
-            if (l->dressesUnlocked()) {
-                s.tap(home(2));
-                s.wait(0.2);
-                s.tap(kFinish);
-                return true;
-            }
-        }
-        s.wait(played ? 0.2 : 1.0);
-    }
-    return false;
-}
-
-class GirlCleanUpTouches : public ::testing::TestWithParam<unsigned> {};
-
-TEST_P(GirlCleanUpTouches, AnywhereAtAnyMomentNeverStopTheLevelFromBeingFinished) {
-    harness::TempFolder folder;
-    qa::Session s(options(folder));
-    std::vector<eng::Vec2> spots(std::begin(kHome), std::end(kHome));
-    spots.insert(spots.end(), std::begin(kFloor), std::end(kFloor));
-    spots.insert(spots.end(), std::begin(kItemStart), std::end(kItemStart));
-    spots.insert(spots.end(), std::begin(kSlot), std::end(kSlot));
-    spots.insert(spots.end(), {kCheekLeft, kCheekRight, kDropZone, {320, 678}});
-    // Everything but the finish button, which would end the level.
-    eng::Rect finish{{0, 40}, {200, 160}};
-    // Through the story and the first tasks, then on whatever is next, twice.
-    harness::Fingers fingers(GetParam(), spots, finish);
-    levels::expectFingersLeaveItFinishable<Level>(s, fingers, 250, finishFromHere, 10);
-}
-
-INSTANTIATE_TEST_SUITE_P(Seeds, GirlCleanUpTouches, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u));
-
-// ---- the back key at any moment ----------------------------------------------------------------------
-
-class GirlCleanUpBackAtAnyMoment : public harness::BackAtAnyMoment {};
-
-TEST_P(GirlCleanUpBackAtAnyMoment, LeadsHomeOnce) {
-    qa::Session& s = playUntilTheMoment(options(folder), kScript);
-    harness::expectBackLeadsHomeOnce(s, 0.1);  // a second press within the guard starts nothing
-}
-
-// The story, the bar, the hair, painting, washing, the bag opening and closing, the dustbin, the
-// rubbish, the bins leaving, the swap, the dresses, the finish, the completion and the panel.
-INSTANTIATE_TEST_SUITE_P(Moments, GirlCleanUpBackAtAnyMoment,
-                         ::testing::Values(3.0, 14.6, 17.0, 18.5, 21.0, 23.3, 26.9, 28.6, 29.9, 33.5, 34.9,
-                                           37.0, 42.0, 45.6, 47.0, 50.5, 52.5, 56.0));
 
 }  // namespace

@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <random>
 #include <string>
@@ -183,7 +185,7 @@ inline void playScenario(qa::Session& s, const std::string& name) {
 }
 
 // Plays a script of tests/scenarios up to `at` seconds (a wait or until that would pass it stops
-// there; shots are left out).
+// there; shots and frame statistics, which only draw, are left out).
 inline void playScriptUntil(qa::Session& s, const std::string& name, double at) {
     std::ifstream in(scenario(name));
     ASSERT_TRUE(in) << scenario(name);
@@ -197,10 +199,16 @@ inline void playScriptUntil(qa::Session& s, const std::string& name, double at) 
             s.until(at);
             break;
         }
-        if (c.name == "shot") continue;
+        if (c.name == "shot" || c.name == "stats") continue;
         ASSERT_EQ(qa::runScript(s, qa::Script{{c}}, name, error), 0) << error;
     }
-    s.until(at);
+    if (std::isfinite(at)) s.until(at);
+}
+
+// Plays a whole script of tests/scenarios as a player would, without its shots and frame statistics
+// (what they draw is the frame statistics tests' business).
+inline void playScriptWithoutDrawing(qa::Session& s, const std::string& name) {
+    playScriptUntil(s, name, std::numeric_limits<double>::infinity());
 }
 
 // Presses the back key as soon as no scene change is under way (one takes no key), and again
@@ -234,22 +242,6 @@ inline void expectLedHomeOnceSince(qa::Session& s, double pressed) {
 inline void expectBackLeadsHomeOnce(qa::Session& s, std::optional<double> secondPressAfter = std::nullopt) {
     expectLedHomeOnceSince(s, pressBack(s, secondPressAfter));
 }
-
-// A level's "back key at any moment" suite derives from this and lists its moments (seconds of its
-// playthrough script); each case plays the script up to its moment in a fresh session.
-class BackAtAnyMoment : public ::testing::TestWithParam<double> {
-protected:
-    qa::Session& playUntilTheMoment(const qa::Options& o, const std::string& script) {
-        session_.emplace(o);
-        playScriptUntil(*session_, script, GetParam());
-        return *session_;
-    }
-
-    TempFolder folder;
-
-private:
-    std::optional<qa::Session> session_;
-};
 
 // A child's fingers land mostly where something is (`spots`), sometimes anywhere, even a little off
 // the screen, and never inside `avoid` (a button that would end the level).
