@@ -274,6 +274,7 @@ void Director::touchDown(Vec2 at) {
     claimants_.clear();
     lastTouch_ = at;
     Scene* scene = top();
+    scene->touchDownSeen();
     std::vector<Node*> order;
     scene->collectInDrawOrder(order);
     Touch touch{at};

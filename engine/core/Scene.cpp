@@ -10,6 +10,11 @@ Scene::Scene(Engine& engine, std::string name) : Node(engine), name_(std::move(n
     setContentSize(engine.director().designSize());
 }
 
+void Scene::touchDownSeen() const {
+    // A watcher may add another (a screen building its hint late): go by index.
+    for (std::size_t i = 0; i < touchWatchers_.size(); ++i) touchWatchers_[i]();
+}
+
 Layer::Layer(Engine& engine) : Node(engine) {
     setAnchor({0, 0});
     setContentSize(engine.director().designSize());

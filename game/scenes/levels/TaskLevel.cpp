@@ -41,6 +41,7 @@ bool TaskLevel::init() {
     buildEndingParticles();
     listenForBackKey();
     watchForAStuckLevel();
+    idleHint_.emplace(*this, [this] { return hintedMove(); });
     return true;
 }
 
@@ -240,9 +241,10 @@ void TaskLevel::showFinishButton() {
 TaskLevel::NextMove TaskLevel::moveOf(const Slot& s) const {
     const Tool& t = s.tool;
     eng::Vec2 from = resting(t)->position();
-    if (t.tapOnly) return {s.name, Use::Tap, from, resting(t)->boundingBox()};
-    if (t.rub && t.area) return {s.name, Use::Rub, from, t.area()};
-    return {s.name, Use::Drag, from, t.target()};
+    eng::Rect box = resting(t)->boundingBox();
+    if (t.tapOnly) return {s.name, Use::Tap, from, box, box};
+    if (t.rub && t.area) return {s.name, Use::Rub, from, t.area(), box};
+    return {s.name, Use::Drag, from, t.target(), box};
 }
 
 // A tool still flying in with the bar, or one whose icon has left with it, is not offered.
@@ -256,15 +258,29 @@ std::optional<TaskLevel::NextMove> TaskLevel::nextMove() const {
     for (const Slot& t : tools_)
         if (!t.used && mayPick(t) && onScreen(t)) return moveOf(t);
     for (const eng::ImageButton* b : finishButtons_)
-        if (b->visible()) return NextMove{"c_btn_next.png", Use::Tap, b->position(), b->boundingBox()};
+        if (b->visible())
+            return NextMove{"c_btn_next.png", Use::Tap, b->position(), b->boundingBox(), b->boundingBox()};
     for (const eng::Node* n : choice_) {
         if (!n->visible()) continue;
         auto* s = dynamic_cast<const eng::Sprite*>(n);
-        return NextMove{s ? s->pictureName() : std::string(), Use::Tap, n->position(), n->boundingBox()};
+        return NextMove{s ? s->pictureName() : std::string(), Use::Tap, n->position(), n->boundingBox(),
+                        n->boundingBox()};
     }
     for (const Slot& t : tools_)
         if (mayPick(t) && onScreen(t)) return moveOf(t);
     return std::nullopt;
+}
+
+// The idle hand shows the next move while the level waits for the child on top of the stack, its
+// completion panel not come.
+std::optional<IdleHint::Move> TaskLevel::hintedMove() const {
+    if (completionPanel()->visible() || !onTop()) return std::nullopt;
+    std::optional<NextMove> m = nextMove();
+    if (!m) return std::nullopt;
+    auto gesture = m->use == Use::Tap   ? IdleHint::Gesture::Tap
+                   : m->use == Use::Rub ? IdleHint::Gesture::Rub
+                                        : IdleHint::Gesture::Drag;
+    return IdleHint::Move{m->tool, gesture, m->box, m->to};
 }
 
 bool TaskLevel::anyToolWorking() const {

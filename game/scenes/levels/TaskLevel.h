@@ -77,6 +77,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/IdleHint.h"
 #include "game/scenes/levels/LevelBase.h"
 #include "game/scenes/levels/pieces/LevelMoves.h"
 #include "game/scenes/levels/pieces/StoryCard.h"
@@ -156,6 +157,7 @@ public:
         Use use = Use::Tap;
         eng::Vec2 from;
         eng::Rect to;
+        eng::Rect box;  // the thing to take, where it rests
     };
 
     // ---- a look from outside (tests, QA, hints) ------------------------------------------------------
@@ -341,12 +343,14 @@ private:
     eng::Vec2 restingSpot(const Tool& t) const { return t.icon == 0 ? t.home : iconHome(t.icon); }
     bool mayPick(const Slot& t) const;
     bool waiting() const { return storyOver_ && !busy_ && !finishing_ && !leaving(); }
+    std::optional<IdleHint::Move> hintedMove() const;
     NextMove moveOf(const Slot& t) const;
     bool onScreen(const Slot& t) const;
     bool anyToolWorking() const;
 
     const Setup setup_;
     std::optional<StoryCard> storyCard_;
+    std::optional<IdleHint> idleHint_;
     eng::Menu* finishMenu_ = nullptr;
     std::vector<eng::ImageButton*> finishButtons_;
     eng::Sprite* toolBar_ = nullptr;
