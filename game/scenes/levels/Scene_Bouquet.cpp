@@ -62,7 +62,22 @@ bool Scene_Bouquet::init() {
     storyCard_.emplace(*this, "sbouquet_story_bg.jpg", "sbouquet_text_1.png", eng::Vec2{280, 498});
     run(seq(eng::wait(1_s), eng::call([this] { story(); })));
     listenForBackKey();
+    hint_.emplace(*this, [this] { return hintedMove(); });
     return true;
+}
+
+// The idle hand: a choice for every category, then the card, then the finish button; nothing while a
+// choice flies, a popup is open or the bouquet is being left.
+std::optional<IdleHint::Move> Scene_Bouquet::hintedMove() const {
+    if (leaving() || !onTop() || completionPanel()->visible() || store_->popupOpen() || flying_->visible())
+        return std::nullopt;
+    if (finishButton_->visible())
+        return IdleHint::Move{"c_btn_next.png", IdleHint::Gesture::Tap, finishButton_->boundingBox(), {}};
+    if (cardTaken_) return std::nullopt;
+    if (cardUnlocked_)
+        return IdleHint::Move{
+            "sbouquet_card_btn.png", IdleHint::Gesture::Tap, cardButton_->boundingBox(), {}};
+    return picker_->nextMove();
 }
 
 void Scene_Bouquet::buildShop() {

@@ -65,10 +65,12 @@ private:
     bool touchCard(eng::Vec2 p);
     void cardLanded();
     bool overTheDinner() const;
+    std::optional<IdleHint::Move> hintedMove() const;
 
     std::optional<StoryCard> storyCard_;
     std::optional<CoinStore> store_;
     std::optional<DecorationPicker> picker_;
+    std::optional<IdleHint> hint_;
     eng::Sprite* categoryBar_ = nullptr;
     eng::Sprite* itemBar_ = nullptr;
     std::array<eng::Sprite*, kCategories> categoryButtons_{};

@@ -49,7 +49,17 @@ bool Scene_Disturb_Teacher_Pop::init() {
     buildReturnButton();
     run(seq(eng::wait(1_s), eng::call([this] { story(); })));
     listenForBackKey();
+    hint_.emplace(*this, [this] { return hintedMove(); });
     return true;
+}
+
+// The idle hand: a choice for every category, then the way back to the classroom; nothing while a
+// choice flies, a popup is open or the board is being left.
+std::optional<IdleHint::Move> Scene_Disturb_Teacher_Pop::hintedMove() const {
+    if (leaving() || !onTop() || store_->popupOpen() || flying_->visible()) return std::nullopt;
+    if (returnButton_->visible())
+        return IdleHint::Move{"c_btn_next.png", IdleHint::Gesture::Tap, returnButton_->boundingBox(), {}};
+    return picker_->nextMove();
 }
 
 void Scene_Disturb_Teacher_Pop::buildBoard() {

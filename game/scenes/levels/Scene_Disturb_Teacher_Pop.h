@@ -52,9 +52,11 @@ private:
     void story();
     void dropNextCategoryButton();
     void choiceApplied();
+    std::optional<IdleHint::Move> hintedMove() const;
 
     std::optional<CoinStore> store_;
     std::optional<DecorationPicker> picker_;
+    std::optional<IdleHint> hint_;
     std::array<eng::Sprite*, kCategories> categoryButtons_{};
     std::array<eng::Sprite*, kCategories> applied_{};
     eng::Sprite* flying_ = nullptr;

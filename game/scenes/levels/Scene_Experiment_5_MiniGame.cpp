@@ -84,6 +84,7 @@ bool Scene_Experiment_5_MiniGame::init() {
     buildZones();
     buildTimeBar();
     schedule([this] { timer(); }, 1_s);
+    hint_.emplace(*this, [this] { return swipeToShow(); });
     finalBurst_ = addParticles("p_final_screen_1.plist", kBurstSpot, 5);
     finalRain_ = addParticles("p_final_screen.plist", kRainSpot, 50);
     listenForBackKey();
@@ -203,6 +204,14 @@ void Scene_Experiment_5_MiniGame::nextTool() {
 void Scene_Experiment_5_MiniGame::release() {
     busy_ = false;
     touchActive_ = false;
+}
+
+// The idle hand: the lowest tool swiped from the stage to the side of its box.
+std::optional<IdleHint::Move> Scene_Experiment_5_MiniGame::swipeToShow() const {
+    if (timeUp_ || busy_ || touchActive_ || leaving() || !onTop()) return std::nullopt;
+    eng::Sprite* tool = currentTool();
+    eng::Sprite* itsSide = leftBox(tool->tag()) ? leftZone_ : rightZone_;
+    return IdleHint::Move{tool->pictureName(), IdleHint::Gesture::Drag, rectOf(stage_), rectOf(itsSide)};
 }
 
 // ---- time -----------------------------------------------------------------------------------------------

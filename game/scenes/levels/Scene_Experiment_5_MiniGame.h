@@ -1,6 +1,8 @@
 #pragma once
 #include <array>
+#include <optional>
 
+#include "game/common/IdleHint.h"
 #include "game/scenes/levels/LevelBase.h"
 
 namespace eng {
@@ -56,6 +58,7 @@ private:
 
     void timer();
     void endStep();
+    std::optional<IdleHint::Move> swipeToShow() const;
 
     std::array<int, kBoxes> toolKinds_{-1, -1, -1, -1};
     std::array<bool, kKinds> kindUsed_{};
@@ -75,4 +78,5 @@ private:
     eng::ProgressBar* timeBar_ = nullptr;
     eng::ParticleSystem* finalBurst_ = nullptr;
     eng::ParticleSystem* finalRain_ = nullptr;
+    std::optional<IdleHint> hint_;
 };

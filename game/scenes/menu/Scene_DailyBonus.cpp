@@ -26,6 +26,11 @@ bool Scene_DailyBonus::init() {
                                       [this](eng::ImageButton* b) { menuCloseCallback(b); });
     buildCard();
     showCollectedDays();
+    // The idle hand points at the collect button until it is pressed.
+    hint_.emplace(*this, [this]() -> std::optional<IdleHint::Move> {
+        if (collected_ || leaving_) return std::nullopt;
+        return IdleHint::Move{"c_btn_collect.png", IdleHint::Gesture::Tap, collectButton_->boundingBox(), {}};
+    });
     return true;
 }
 

@@ -1,5 +1,8 @@
 #pragma once
+#include <optional>
+
 #include "game/common/GameLayer.h"
+#include "game/common/IdleHint.h"
 
 // A card of seven bonus days: the days already collected are ticked, and one button collects the
 // next day's coins; the screen then goes home by itself.
@@ -34,4 +37,5 @@ private:
     bool collected_ = false;
     bool leaving_ = false;  // on the way home by the back key
     bool backKeyGuard_ = false;
+    std::optional<IdleHint> hint_;
 };

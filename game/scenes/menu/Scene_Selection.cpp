@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/DrawOrder.h"
+#include "engine/services/SettingsStore.h"
 #include "game/app/SavedKeys.h"
 #include "game/app/SceneFlow.h"
 
@@ -28,7 +29,17 @@ bool Scene_Selection::init() {
     run(seq(eng::wait(1_s), reveal(), eng::repeat(seq(eng::wait(0.3_s), reveal()), kLevels - 1),
             eng::wait(1_s), eng::call([this] { revealPointer(); })));
     trailSparkle_ = addParticles("p_done.plist", {0, 0}, 50);
+    hint_.emplace(*this, [this] { return nextLevelButton(); });
     return true;
+}
+
+// The idle hand points at the level after the one chosen last (the first level at the first visit).
+std::optional<IdleHint::Move> Scene_Selection::nextLevelButton() const {
+    if (!choiceOpen() || chosen_ || leaving_) return std::nullopt;
+    int last = engine().settings().getInt(keys::kLevel, -1);
+    int next = last >= 0 && last + 1 < kLevels ? last + 1 : 0;
+    return IdleHint::Move{"ss_level_" + std::to_string(next + 1) + ".png", IdleHint::Gesture::Tap,
+                          hitRects_[next], hitRects_[next]};
 }
 
 eng::ActionPtr Scene_Selection::popIn(std::function<void()> popped) {

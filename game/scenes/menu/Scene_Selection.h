@@ -1,5 +1,8 @@
 #pragma once
+#include <optional>
+
 #include "game/common/GameLayer.h"
+#include "game/common/IdleHint.h"
 
 // The level map: seven level buttons pop in along a winding path, then a pointer above the first.
 // Touching a level saves its index, walks the pointer there and opens the loading screen.
@@ -28,6 +31,7 @@ private:
     void chooseLevel(int index, eng::Vec2 at);
     void walkPointerTo(int index);
     void onKeyReleased(eng::Key key) override;
+    std::optional<IdleHint::Move> nextLevelButton() const;
 
     eng::Sprite* background_ = nullptr;
     eng::Sprite* path_ = nullptr;
@@ -39,4 +43,5 @@ private:
     bool chosen_ = false;
     bool leaving_ = false;  // on the way home by the back key
     bool backKeyGuard_ = false;
+    std::optional<IdleHint> hint_;
 };

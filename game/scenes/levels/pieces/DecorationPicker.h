@@ -14,10 +14,12 @@
 //   ... onSceneTouchBegan(p):  picker_->touch(p);
 //   ... the store's itemBought(c, n):  picker_->itemBought(c, n);
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/Geometry.h"
+#include "game/common/IdleHint.h"
 
 class CoinStore;
 class GameLayer;
@@ -66,6 +68,9 @@ public:
     int chosen(int c) const { return state(c).chosen; }
     bool allDone() const;
     int currentCategory() const { return current_; }
+    // What the idle hand shows: the first category without a choice, its button or, once its row is
+    // open, its first item; none once every category has one, or while a button is still coming in.
+    std::optional<IdleHint::Move> nextMove() const;
     eng::Sprite* itemButton(int c, int n) const;
     eng::Sprite* lockTag(int c, int n) const;  // nullptr for a free item
 
