@@ -507,7 +507,25 @@ bool SettingsStore::moveDamagedFileAside(const std::string& reason, const std::s
     return false;
 }
 
+// A run that found no file has not read the progress: a "no such file" that was not true (a folder
+// not mounted yet, a passing error) must not let its first write rename fresh values over the real
+// file. Before that write it looks once more; a file that is there now was never read, so this run
+// goes on from memory and leaves it for the next start.
+void SettingsStore::lookAgainBeforeFirstWrite() {
+    if (opening_ != Opening::Fresh || lookedAgain_) return;
+    lookedAgain_ = true;
+    std::string contents;
+    std::string error;
+    if (readWholeFile(calls_, file_, contents, error) == ReadResult::Missing) return;
+    memoryOnly_ = true;
+    memoryOnlyReported_ = true;
+    report("settings: " + file_.string() +
+           " was not there when the game started but is now; it was never read, so this session runs "
+           "from memory and saves nothing over it");
+}
+
 void SettingsStore::saveUnsavedValues() {
+    lookAgainBeforeFirstWrite();
     std::string error;
     if (memoryOnly_) {
         error = "nothing is written over " + file_.string() + " this session";

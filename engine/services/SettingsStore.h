@@ -22,7 +22,9 @@ namespace eng {
 // (an open, status or read error, or something that is not a regular file) says nothing about the
 // progress in it: after a retry the session runs from memory and nothing is written over it. A failed
 // write is reported, the value stays in memory, the previous file stays as it was, and the next write
-// tries again. Main thread only.
+// tries again. A file that was missing at the start is looked for again before the first write: one
+// that is there by then was never read, and is never replaced (the session runs from memory). Main
+// thread only.
 class SettingsStore {
 public:
     // Told once a write is on disk (saved) or once it could not be made durable (not saved).
@@ -83,6 +85,7 @@ private:
     void damageFound(const std::string& reason, Values kept);
     bool moveDamagedFileAside(const std::string& reason, const std::string& outcome);
     std::filesystem::path tempName(int n) const;
+    void lookAgainBeforeFirstWrite();
     void saveUnsavedValues();
     std::string replaceFileDurably(std::string_view contents);
     std::string writeTempFile(const std::filesystem::path& temp, std::string_view contents);
@@ -100,6 +103,7 @@ private:
     bool lastWriteOk_ = true;
     bool memoryOnly_ = false;
     bool memoryOnlyReported_ = false;
+    bool lookedAgain_ = false;
     Opening opening_ = Opening::Fresh;
 };
 

@@ -131,6 +131,44 @@ INSTANTIATE_TEST_SUITE_P(Faults, TransientReadErrorTest,
                                            ReadFault{"ReadFails", "read", EIO}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The first open says "no such file" although the progress is there: the first write must not rename
+// a fresh file over it, and the next start still finds all of it.
+TEST_F(SettingsRecoveryTest, ASpuriousNoSuchFileAtTheStartNeverReplacesTheProgress) {
+    const std::string before = readFile(file());
+    FailingFileCalls disk;
+    int opens = 0;
+    disk.fail = [&](const std::string& call, const fs::path& path) {
+        return call == "open" && path == file() && opens++ == 0 ? ENOENT : 0;
+    };
+    {
+        SettingsStore store(folder_, collect(), disk);
+        EXPECT_EQ(store.opening(), SettingsStore::Opening::Fresh);
+        store.setInt("coin", 100);
+        EXPECT_FALSE(store.lastWriteOk());
+        EXPECT_TRUE(store.fromMemoryOnly());
+        EXPECT_EQ(store.getInt("coin", 0), 100) << "the session goes on in memory";
+        store.setInt("level", 2);
+    }
+    EXPECT_EQ(readFile(file()), before);
+    ASSERT_FALSE(reports_.empty());
+    EXPECT_NE(reports_[0].find("was never read"), std::string::npos) << reportsText();
+    SettingsStore later(folder_, [](const std::string&) {});
+    EXPECT_EQ(stateOf(later), kProgress);
+}
+
+TEST_F(SettingsRecoveryTest, AFreshInstallLooksOnceMoreAndThenSavesAsUsual) {
+    fs::remove(file());
+    {
+        SettingsStore store(folder_, collect());
+        store.setInt("coin", 100);
+        EXPECT_TRUE(store.lastWriteOk()) << reportsText();
+        store.setInt("coin", 150);
+    }
+    SettingsStore later(folder_, collect());
+    EXPECT_EQ(later.getInt("coin", 0), 150);
+    EXPECT_TRUE(reports_.empty()) << reportsText();
+}
+
 TEST_F(SettingsRecoveryTest, AFifoInPlaceOfTheFileDoesNotHangAndIsLeftAlone) {
     fs::remove(file());
     ASSERT_EQ(::mkfifo(file().c_str(), 0644), 0);
