@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/services/FileCalls.h"
+#include "engine/services/SavedGroups.h"
 
 namespace eng {
 
@@ -17,10 +18,11 @@ namespace eng {
 // one player action (a purchase: balance and item) go inside a Group and become one such write, so a
 // crash keeps all of them or none. A write that changes nothing touches no disk.
 //
-// A file that was read whole and does not check out is damaged: every line that still checks out on its
-// own is kept, the rest start from defaults, and the original is moved aside. A file that cannot be read
-// (an open, status or read error, or something that is not a regular file) says nothing about the
-// progress in it: after a retry the session runs from memory and nothing is written over it. A failed
+// A file that was read whole and does not check out is damaged (cut short or garbled anywhere, its end
+// line too): every line that still checks out on its own is kept, except the members of a group that
+// lost one of them (SavedGroups), the rest start from defaults, and the original is moved aside. A file that
+// cannot be read (an open, status or read error, or something that is not a regular file) says nothing about
+// the progress in it: after a retry the session runs from memory and nothing is written over it. A failed
 // write is reported, the value stays in memory, the previous file stays as it was, and the next write
 // tries again. A file that was missing at the start is looked for again before the first write: one
 // that is there by then was never read, and is never replaced (the session runs from memory). Main
@@ -104,6 +106,8 @@ private:
     bool memoryOnly_ = false;
     bool memoryOnlyReported_ = false;
     bool lookedAgain_ = false;
+    SavedGroups groups_;
+    std::vector<std::string> groupKeys_;  // written inside the Group now open
     Opening opening_ = Opening::Fresh;
 };
 

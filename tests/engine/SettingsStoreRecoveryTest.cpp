@@ -39,8 +39,8 @@ protected:
         std::string pattern = (fs::temp_directory_path() / "settings-recovery-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         folder_ = pattern;
+        // Written one by one: a damaged line costs its own key only (a group's members go together).
         SettingsStore store(folder_, [](const std::string&) {});
-        SettingsStore::Group all(store);
         for (const auto& [k, v] : kProgress) store.setInt(k, v);
     }
     void TearDown() override {
@@ -283,13 +283,25 @@ INSTANTIATE_TEST_SUITE_P(
                    return replaceFirst(t, lineOf(t, "level="), lineOf(t, "level=") + lineAsSaved("level", 6));
                },
                {{"coin", 340}, {"note1", 50}, {"DAY", 3}}},
-        Damage{"CutShort", [](std::string t) { return t.substr(0, t.find("level=") + 3); }, {}},
+        Damage{"CutShort",
+               [](std::string t) { return t.substr(0, t.find("level=") + 3); },
+               {{"DAY", 3}, {"coin", 340}}},
         Damage{"TailZeroed",
                [](std::string t) {
                    const auto from = t.find("level=");
                    return t.substr(0, from) + std::string(t.size() - from, '\0');
                },
-               {}}),
+               {{"DAY", 3}, {"coin", 340}}},
+        Damage{"SixteenZeroBytesInALine",
+               [](std::string t) { return t.replace(t.find("level="), 16, std::string(16, '\0')); },
+               {{"DAY", 3}, {"coin", 340}, {"note1", 50}}},
+        Damage{"EndLineBitFlipped",
+               [](std::string t) {
+                   t[t.rfind("end ") + 1] ^= 0x01;
+                   return t;
+               },
+               kProgress},
+        Damage{"EndLineLost", [](std::string t) { return t.substr(0, t.rfind("end ")); }, kProgress}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
