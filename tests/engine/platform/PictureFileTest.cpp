@@ -97,6 +97,9 @@ const std::string kHugeHeader = [] {
     return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes) + std::string(64, 'x');
 }();
 
+// The start of a GIMP file: its own format, which a decoder that guesses took for a picture of terabytes.
+constexpr char kGimpHeader[] = "gimp xcf v011\0\0\x10\0\0\0\x10\0\0\0\0";
+
 // Each of these once froze the game, asked for terabytes, leaked or decoded as something else: as a
 // page and as a picture they must come back as nothing, at once.
 TEST_F(PictureFileTest, ADamagedOrForeignFileIsNeitherPageNorPicture) {
@@ -116,8 +119,7 @@ TEST_F(PictureFileTest, ADamagedOrForeignFileIsNeitherPageNorPicture) {
         {"cut in half", png_.substr(0, png_.size() / 2)},
         {"cut before its last row", png_.substr(0, png_.size() - 16)},
         {"a header of 100000 x 100000", kHugeHeader},
-        {"a GIMP picture",
-         std::string("gimp xcf v011\0\0\x10\0\0\0\x10\0\0\0\0", 26) + std::string(200, '\xff')},
+        {"a GIMP picture", std::string(kGimpHeader, sizeof kGimpHeader - 1) + std::string(200, '\xff')},
         {"an SVG",
          "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\"><rect width=\"8\" "
          "height=\"8\"/></svg>\n"},
