@@ -38,7 +38,8 @@ done
 
 step "fuzz targets, ${fuzz_seconds} s each"
 cmake --preset fuzz >/dev/null
-targets=(settings_file particle_definition qa_script svg_source icon_set_json)
+targets=(settings_file settings_damage particle_definition qa_script qa_run png_page atlas_description svg_source
+  icon_set_json)
 cmake --build --preset fuzz --target "${targets[@]/#/fuzz_}"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

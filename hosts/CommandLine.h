@@ -8,6 +8,9 @@
 
 #include "engine/Engine.h"
 
+// The exit status of a game that finds another game playing on its saved progress.
+constexpr int kProgressInUse = 3;
+
 // Random play after the script (--monkey SEED:SECONDS). Outside CommandLine, so std::optional sees a
 // complete type with its defaults (Clang rejects the nested form).
 struct MonkeyRun {

@@ -39,8 +39,6 @@ constexpr int kReadAttempts = 3;
 constexpr std::string_view kTakenMeanwhile = "taken meanwhile";
 // Two entry lines of the game's keys together stay far below this.
 constexpr std::size_t kLongestJoinedLines = 512;
-// A file system that lost a write fills whole blocks with zeros; one byte that became zero is damage.
-constexpr std::string_view kZeroedBlock{"\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 16};
 // Far above any real settings file; a bigger one is not ours and is not read into memory.
 constexpr std::uintmax_t kMaxFileSize = 16u * 1024u * 1024u;
 
@@ -228,21 +226,6 @@ std::vector<std::string_view> linesOf(std::string_view text) {
     return lines;
 }
 
-// A write that was cut short (or filled with zeros by the file system) must not be read line by line:
-// its first lines are the new state and the rest are missing, which would show half a group. A whole
-// file ends with its end line, whatever else is damaged in it.
-bool looksTorn(std::string_view text) {
-    if (text.find(kZeroedBlock) != std::string_view::npos) return true;
-    auto lines = linesOf(text);
-    while (!lines.empty() && lines.back().empty()) lines.pop_back();
-    if (lines.empty()) return true;
-    const std::string_view last = lines.back();
-    if (last.substr(0, kTrailer.size()) == kTrailer) return false;
-    // The line break before the end line may be the garbled byte.
-    const auto end = last.rfind(kTrailer);
-    return end == std::string_view::npos || end == 0 || !parseCheckedEntry(last.substr(0, end - 1));
-}
-
 // Whether the text ends like an entry line: a space and eight hex digits.
 bool endsWithChecksum(std::string_view text) {
     if (text.size() < 10 || text[text.size() - 9] != ' ') return false;
@@ -373,6 +356,8 @@ void SettingsStore::setInt(std::string_view key, int value) {
         found->second = value;
     }
     unsaved_ = true;
+    groups_.keyChanged(found->first);
+    if (groupDepth_ > 0) groupKeys_.push_back(found->first);
     // A value that failed to save earlier and has changed since will never be on disk as such.
     std::erase_if(pending_, [&](const Change& c) { return c.failedBefore && c.key == found->first; });
     pending_.push_back({found->first, value, false});
@@ -384,7 +369,10 @@ SettingsStore::Group::Group(SettingsStore& store) : store_(store) {
 }
 
 SettingsStore::Group::~Group() {
-    if (--store_.groupDepth_ == 0 && store_.unsaved_) store_.saveUnsavedValues();
+    if (--store_.groupDepth_ != 0) return;
+    store_.groups_.written(store_.groupKeys_, store_.values_);
+    store_.groupKeys_.clear();
+    if (store_.unsaved_) store_.saveUnsavedValues();
 }
 
 void SettingsStore::setSaveObserver(SaveFn fn) {
@@ -449,13 +437,21 @@ void SettingsStore::loadSavedValues() {
     if (parsed.error.empty()) {
         opening_ = Opening::Sound;
         values_ = std::move(parsed.values);
+        groups_.adoptFrom(values_);
         return;
     }
     // Line ends converted to CR LF change nothing that was saved.
     const std::string plain = withoutCarriageReturns(contents);
-    if (Parsed converted = parseExactly(plain); converted.error.empty())
+    if (Parsed converted = parseExactly(plain); converted.error.empty()) {
+        groups_.adoptFrom(converted.values);
         return damageFound(parsed.error, std::move(converted.values));
-    damageFound(parsed.error, looksTorn(plain) ? Values{} : keysReadWithConfidence(plain));
+    }
+    // Our writes never leave a file cut short in place (each is a whole new file renamed over the old
+    // one), so a file without a good end line is damaged like any other: every line that checks out is
+    // kept, and a group that lost a member loses the rest with it.
+    Values kept = keysReadWithConfidence(plain);
+    SavedGroups::keepWholeOrNothing(kept);
+    damageFound(parsed.error, std::move(kept));
 }
 
 // The damaged original is put aside for inspection before anything is written in its place; the keys
@@ -507,12 +503,32 @@ bool SettingsStore::moveDamagedFileAside(const std::string& reason, const std::s
     return false;
 }
 
+// A run that found no file has not read the progress: a "no such file" that was not true (a folder
+// not mounted yet, a passing error) must not let its first write rename fresh values over the real
+// file. Before that write it looks once more; a file that is there now was never read, so this run
+// goes on from memory and leaves it for the next start.
+void SettingsStore::lookAgainBeforeFirstWrite() {
+    if (opening_ != Opening::Fresh || lookedAgain_) return;
+    lookedAgain_ = true;
+    std::string contents;
+    std::string error;
+    if (readWholeFile(calls_, file_, contents, error) == ReadResult::Missing) return;
+    memoryOnly_ = true;
+    memoryOnlyReported_ = true;
+    report("settings: " + file_.string() +
+           " was not there when the game started but is now; it was never read, so this session runs "
+           "from memory and saves nothing over it");
+}
+
 void SettingsStore::saveUnsavedValues() {
+    lookAgainBeforeFirstWrite();
     std::string error;
     if (memoryOnly_) {
         error = "nothing is written over " + file_.string() + " this session";
     } else {
-        error = replaceFileDurably(serialize(values_));
+        Values saved = groups_.entries(values_);
+        saved.insert(values_.begin(), values_.end());
+        error = replaceFileDurably(serialize(saved));
     }
     lastWriteOk_ = error.empty();
     std::vector<Change> heard;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/services/FileCalls.h"
+#include "engine/services/SavedGroups.h"
 
 namespace eng {
 
@@ -17,12 +18,15 @@ namespace eng {
 // one player action (a purchase: balance and item) go inside a Group and become one such write, so a
 // crash keeps all of them or none. A write that changes nothing touches no disk.
 //
-// A file that was read whole and does not check out is damaged: every line that still checks out on its
-// own is kept, the rest start from defaults, and the original is moved aside. A file that cannot be read
-// (an open, status or read error, or something that is not a regular file) says nothing about the
-// progress in it: after a retry the session runs from memory and nothing is written over it. A failed
+// A file that was read whole and does not check out is damaged (cut short or garbled anywhere, its end
+// line too): every line that still checks out on its own is kept, except the members of a group that
+// lost one of them (SavedGroups), the rest start from defaults, and the original is moved aside. A file that
+// cannot be read (an open, status or read error, or something that is not a regular file) says nothing about
+// the progress in it: after a retry the session runs from memory and nothing is written over it. A failed
 // write is reported, the value stays in memory, the previous file stays as it was, and the next write
-// tries again. Main thread only.
+// tries again. A file that was missing at the start is looked for again before the first write: one
+// that is there by then was never read, and is never replaced (the session runs from memory). Main
+// thread only.
 class SettingsStore {
 public:
     // Told once a write is on disk (saved) or once it could not be made durable (not saved).
@@ -83,6 +87,7 @@ private:
     void damageFound(const std::string& reason, Values kept);
     bool moveDamagedFileAside(const std::string& reason, const std::string& outcome);
     std::filesystem::path tempName(int n) const;
+    void lookAgainBeforeFirstWrite();
     void saveUnsavedValues();
     std::string replaceFileDurably(std::string_view contents);
     std::string writeTempFile(const std::filesystem::path& temp, std::string_view contents);
@@ -100,6 +105,9 @@ private:
     bool lastWriteOk_ = true;
     bool memoryOnly_ = false;
     bool memoryOnlyReported_ = false;
+    bool lookedAgain_ = false;
+    SavedGroups groups_;
+    std::vector<std::string> groupKeys_;  // written inside the Group now open
     Opening opening_ = Opening::Fresh;
 };
 

@@ -13,6 +13,7 @@
 #include "engine/platform/sdl/DesktopHost.h"
 #include "engine/platform/sdl/DesktopWindow.h"
 #include "engine/platform/sdl/MixerAudio.h"
+#include "engine/services/FolderLock.h"
 #include "engine/services/SettingsStore.h"
 #include "game/app/ChalkstormApp.h"
 
@@ -41,6 +42,12 @@ int runDesktop(const CommandLine& cl) {
     ChalkstormApp::configureEngine(config);
     config.assetFolder = cl.assets;
     config.settingsFolder = cl.settings.empty() ? defaultSettingsFolder() : cl.settings;
+    // One game writes the progress at a time; a second one says so and ends before it reads anything.
+    const eng::FolderLock progress(config.settingsFolder);
+    if (!progress.held()) {
+        std::fprintf(stderr, "chalkstorm: %s; close it first\n", progress.reason().c_str());
+        return kProgressInUse;
+    }
     config.seed = cl.seed;
     config.letterbox = true;
     if (cl.date) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <system_error>
 
+#include "engine/services/FolderLock.h"
 #include "engine/services/Trace.h"
 #include "hosts/qa/Monkey.h"
 #include "hosts/qa/QaScript.h"
@@ -82,6 +83,13 @@ int runHeadless(const CommandLine& cl) {
             if (!path.empty()) std::filesystem::remove_all(path, ec);
         }
     } removeScratch{scratch};
+
+    // As in the desktop game: a second runner (or game) on the same progress ends at once.
+    const eng::FolderLock progress(cl.settings.empty() ? scratch : cl.settings);
+    if (!progress.held()) {
+        std::fprintf(stderr, "chalkstorm: %s; close it first\n", progress.reason().c_str());
+        return kProgressInUse;
+    }
 
     qa::Options o;
     o.assets = cl.assets;

@@ -39,8 +39,8 @@ protected:
         std::string pattern = (fs::temp_directory_path() / "settings-recovery-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         folder_ = pattern;
+        // Written one by one: a damaged line costs its own key only (a group's members go together).
         SettingsStore store(folder_, [](const std::string&) {});
-        SettingsStore::Group all(store);
         for (const auto& [k, v] : kProgress) store.setInt(k, v);
     }
     void TearDown() override {
@@ -130,6 +130,44 @@ INSTANTIATE_TEST_SUITE_P(Faults, TransientReadErrorTest,
                                            ReadFault{"StatusFails", "describe", EIO},
                                            ReadFault{"ReadFails", "read", EIO}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The first open says "no such file" although the progress is there: the first write must not rename
+// a fresh file over it, and the next start still finds all of it.
+TEST_F(SettingsRecoveryTest, ASpuriousNoSuchFileAtTheStartNeverReplacesTheProgress) {
+    const std::string before = readFile(file());
+    FailingFileCalls disk;
+    int opens = 0;
+    disk.fail = [&](const std::string& call, const fs::path& path) {
+        return call == "open" && path == file() && opens++ == 0 ? ENOENT : 0;
+    };
+    {
+        SettingsStore store(folder_, collect(), disk);
+        EXPECT_EQ(store.opening(), SettingsStore::Opening::Fresh);
+        store.setInt("coin", 100);
+        EXPECT_FALSE(store.lastWriteOk());
+        EXPECT_TRUE(store.fromMemoryOnly());
+        EXPECT_EQ(store.getInt("coin", 0), 100) << "the session goes on in memory";
+        store.setInt("level", 2);
+    }
+    EXPECT_EQ(readFile(file()), before);
+    ASSERT_FALSE(reports_.empty());
+    EXPECT_NE(reports_[0].find("was never read"), std::string::npos) << reportsText();
+    SettingsStore later(folder_, [](const std::string&) {});
+    EXPECT_EQ(stateOf(later), kProgress);
+}
+
+TEST_F(SettingsRecoveryTest, AFreshInstallLooksOnceMoreAndThenSavesAsUsual) {
+    fs::remove(file());
+    {
+        SettingsStore store(folder_, collect());
+        store.setInt("coin", 100);
+        EXPECT_TRUE(store.lastWriteOk()) << reportsText();
+        store.setInt("coin", 150);
+    }
+    SettingsStore later(folder_, collect());
+    EXPECT_EQ(later.getInt("coin", 0), 150);
+    EXPECT_TRUE(reports_.empty()) << reportsText();
+}
 
 TEST_F(SettingsRecoveryTest, AFifoInPlaceOfTheFileDoesNotHangAndIsLeftAlone) {
     fs::remove(file());
@@ -245,13 +283,25 @@ INSTANTIATE_TEST_SUITE_P(
                    return replaceFirst(t, lineOf(t, "level="), lineOf(t, "level=") + lineAsSaved("level", 6));
                },
                {{"coin", 340}, {"note1", 50}, {"DAY", 3}}},
-        Damage{"CutShort", [](std::string t) { return t.substr(0, t.find("level=") + 3); }, {}},
+        Damage{"CutShort",
+               [](std::string t) { return t.substr(0, t.find("level=") + 3); },
+               {{"DAY", 3}, {"coin", 340}}},
         Damage{"TailZeroed",
                [](std::string t) {
                    const auto from = t.find("level=");
                    return t.substr(0, from) + std::string(t.size() - from, '\0');
                },
-               {}}),
+               {{"DAY", 3}, {"coin", 340}}},
+        Damage{"SixteenZeroBytesInALine",
+               [](std::string t) { return t.replace(t.find("level="), 16, std::string(16, '\0')); },
+               {{"DAY", 3}, {"coin", 340}, {"note1", 50}}},
+        Damage{"EndLineBitFlipped",
+               [](std::string t) {
+                   t[t.rfind("end ") + 1] ^= 0x01;
+                   return t;
+               },
+               kProgress},
+        Damage{"EndLineLost", [](std::string t) { return t.substr(0, t.rfind("end ")); }, kProgress}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -403,13 +403,13 @@ TEST_F(SettingsStoreTest, EachDamagedFileIsKeptUnderItsOwnName) {
     EXPECT_EQ(reports_.size(), 2u) << reportsText();
 }
 
-// Each entry line carries its own checksum: a garbled byte costs at most the key of its line, never
-// gives a wrong value, and the damaged original is kept aside.
+// Each entry line carries its own checksum: a garbled byte costs at most the key of its line (none in
+// the end line), never gives a wrong value, and the damaged original is kept aside. The keys are
+// written one by one: a group's members stand or fall together (the test after this one).
 TEST_F(SettingsStoreTest, AnySingleGarbledByteLosesAtMostTheKeyOfItsLine) {
     const std::map<std::string, int> good = {{"coin", 1234}, {"note1", 50}, {"level", 3}};
     {
         SettingsStore store = open();
-        SettingsStore::Group all(store);
         for (const auto& [k, v] : good) store.setInt(k, v);
     }
     const std::string goodBytes = readFile(settingsFile());
@@ -421,10 +421,9 @@ TEST_F(SettingsStoreTest, AnySingleGarbledByteLosesAtMostTheKeyOfItsLine) {
             reports_.clear();
             const auto seen = stateOnOpen({"coin", "note1", "level"});
             for (const auto& [k, v] : seen) EXPECT_EQ(good.at(k), v) << "byte " << at << " xor " << int(flip);
-            const bool inTheEndLine =
-                at >= goodBytes.rfind("\nend ") + 1 && at < goodBytes.rfind("\nend ") + 5;
-            if (!inTheEndLine) {
-                EXPECT_GE(seen.size(), good.size() - 1) << "byte " << at << " xor " << int(flip);
+            EXPECT_GE(seen.size(), good.size() - 1) << "byte " << at << " xor " << int(flip);
+            if (at > goodBytes.rfind("\nend ")) {
+                EXPECT_EQ(seen, good) << "the end line holds no key: byte " << at;
             }
             EXPECT_EQ(reports_.size(), 1u) << "byte " << at;
             EXPECT_EQ(readFile(folder_ / "settings.txt.damaged-1"), bad) << "byte " << at;
@@ -433,8 +432,47 @@ TEST_F(SettingsStoreTest, AnySingleGarbledByteLosesAtMostTheKeyOfItsLine) {
     }
 }
 
+// A purchase (balance and item) written together, beside keys written alone: whatever one damage does
+// to the file (a flipped bit, a cut, a block of zeros, anywhere), the purchase shows whole or not at
+// all, and a key written alone is lost only when its own line is hit.
+TEST_F(SettingsStoreTest, AGroupShowsWholeOrNotAtAllAfterAnySingleDamage) {
+    const std::map<std::string, int> purchase = {{"coin", 940}, {"note1", 60}};
+    const std::map<std::string, int> alone = {{"level", 3}, {"DAY", 2}};
+    {
+        SettingsStore store = open();
+        for (const auto& [k, v] : alone) store.setInt(k, v);
+        SettingsStore::Group g(store);
+        for (const auto& [k, v] : purchase) store.setInt(k, v);
+    }
+    const std::string good = readFile(settingsFile());
+    std::vector<std::pair<std::string, std::string>> damages;
+    for (std::size_t at = 0; at < good.size(); ++at) {
+        std::string flipped = good;
+        flipped[at] = static_cast<char>(flipped[at] ^ 0x04);
+        damages.emplace_back("bit 2 of byte " + std::to_string(at), flipped);
+        damages.emplace_back("cut at " + std::to_string(at), good.substr(0, at));
+        std::string zeroed = good;
+        zeroed.replace(at, std::min<std::size_t>(16, good.size() - at),
+                       std::min<std::size_t>(16, good.size() - at), '\0');
+        damages.emplace_back("16 zeros at " + std::to_string(at), zeroed);
+    }
+    int purchasesKept = 0;
+    for (const auto& [name, bad] : damages) {
+        writeFile(settingsFile(), bad);
+        const auto seen = stateOnOpen({"coin", "note1", "level", "DAY"});
+        const int members = static_cast<int>(seen.count("coin") + seen.count("note1"));
+        EXPECT_TRUE(members == 0 || members == 2) << name;
+        for (const auto& [k, v] : seen)
+            EXPECT_EQ(purchase.contains(k) ? purchase.at(k) : alone.at(k), v) << name;
+        if (members == 2) ++purchasesKept;
+        fs::remove(folder_ / "settings.txt.damaged-1");
+    }
+    EXPECT_GT(purchasesKept, static_cast<int>(damages.size()) / 2) << "most damages miss the purchase";
+}
+
 // A crash while the new file is written leaves a partial temporary file next to the intact old one; a
-// file system that tears the renamed file itself leaves a partial real file. Either way the next run
+// real file cut short (our writes never leave one, other programs or a failing disk may) keeps the lines
+// that check out, and the group they were written in shows whole or not at all. Either way the next run
 // must see one complete state, never half of each.
 TEST_F(SettingsStoreTest, WriteTornAtEveryByteGivesOneCompleteStateNeverAMix) {
     const std::vector<std::string> keys = {"coin", "note1", "COINS"};

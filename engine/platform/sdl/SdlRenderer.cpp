@@ -1,7 +1,5 @@
 #include "engine/platform/sdl/SdlRenderer.h"
 
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -9,6 +7,7 @@
 
 #include "engine/platform/sdl/FastPng.h"
 #include "engine/platform/sdl/PageReader.h"
+#include "engine/platform/sdl/PictureFile.h"
 #include "engine/platform/sdl/SdlGeometry.h"
 #include "engine/platform/sdl/SoftwarePaths.h"
 
@@ -171,7 +170,9 @@ SdlRenderer::~SdlRenderer() {
 std::shared_ptr<Texture> SdlRenderer::loadPicture(const std::filesystem::path& file) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) return nullptr;
-    SurfacePtr picture = toArgb(IMG_Load(file.c_str()));
+    // Decoded by our own reader only: a file that does not decode is missing, never handed to a
+    // decoder that guesses its format.
+    SurfacePtr picture(decodePictureFile(file));
     if (!picture) return nullptr;
     SDL_Rect part = trimming_ ? inkBox(picture.get()) : SDL_Rect{0, 0, picture->w, picture->h};
     std::shared_ptr<Texture> texture = upload(picture.get(), part);
@@ -182,10 +183,8 @@ std::shared_ptr<Texture> SdlRenderer::loadPicture(const std::filesystem::path& f
 std::shared_ptr<Texture> SdlRenderer::loadPage(const std::filesystem::path& file) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) return nullptr;
-    if (auto streamed = streamPage(file)) return streamed;
-    SurfacePtr page = toArgb(IMG_Load(file.c_str()));
-    if (!page) return nullptr;
-    return upload(page.get(), {0, 0, page->w, page->h});
+    // A page that does not stream is damaged: it is not tried again another way.
+    return streamPage(file);
 }
 
 std::shared_ptr<Texture> SdlRenderer::streamPage(const std::filesystem::path& file) {

@@ -1,5 +1,7 @@
 #include "game/scenes/menu/Scene_DailyBonus.h"
 
+#include <climits>
+
 #include "engine/services/SettingsStore.h"
 #include "game/app/Coins.h"
 #include "game/app/SavedKeys.h"
@@ -59,7 +61,9 @@ void Scene_DailyBonus::menuCloseCallback(eng::ImageButton* button) {
         // Counted even when there is nothing left to pay: otherwise a bonus that is due on a full
         // card would bring the player back here from home every time play is pressed.
         saveInt(keys::kDbcount, 0);
-        saveInt(keys::kArrval, savedInt(keys::kArrval, 0) + 1);
+        // Saturates like every other counter: one past the integer limit would wrap round.
+        const int collected = savedInt(keys::kArrval, 0);
+        saveInt(keys::kArrval, collected < INT_MAX ? collected + 1 : collected);
         playSound("m_click.mp3");
         // Once the card is full (or the saved day is not one of the card's) there is nothing to pay.
         if (day >= 0 && day < kDays) payBonus(day);

@@ -157,8 +157,10 @@ void Scene_Home::prank() {
 void Scene_Home::countToday() {
     // A bonus comes due after a number of calendar days the game was started on; each new day counts
     // once, up to the threshold of the next bonus, and not at all after the last one.
+    // Only a day later than the last one counted is new: a clock set back (or two dates in turn) must
+    // not pay the bonuses out again.
     int today = engine().today().yyyymmdd();
-    if (savedInt(keys::kLastDay, 0) == today) return;
+    if (today <= savedInt(keys::kLastDay, 0)) return;
     eng::SettingsStore::Group together(engine().settings());
     saveInt(keys::kLastDay, today);
     int index = savedInt(keys::kArrval, 0);

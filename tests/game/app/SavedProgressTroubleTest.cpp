@@ -36,8 +36,8 @@ TEST(SavedProgressTrouble, AnUnreadableFileIsSaidAndNothingIsTracedAsSaved) {
 TEST(SavedProgressTrouble, ADamagedFileIsSaidAndItsReadableKeysKept) {
     harness::TempFolder dir;
     {
+        // Written one by one: of a group, a damaged member would take the others with it.
         eng::SettingsStore store(dir.path());
-        eng::SettingsStore::Group g(store);
         store.setInt("coin", 340);
         store.setInt("DAY", 2);
     }

@@ -8,12 +8,14 @@
 
 #include "engine/core/Director.h"
 #include "engine/services/Assets.h"
+#include "engine/services/FolderLock.h"
 #include "game/app/ChalkstormApp.h"
 #include "game/app/MusicState.h"
 #include "game/app/SceneFlow.h"
 #include "game/common/GameLayer.h"
 #include "game/scenes/menu/Scene_Loading.h"
 #include "game/scenes/menu/Scene_Splash.h"
+#include "hosts/CommandLine.h"
 #include "tests/game/support/GameHarness.h"
 
 namespace {
@@ -287,6 +289,24 @@ TEST(QaRunner, AnAssetFolderThatIsMissingOrAFileIsAnError) {
         EXPECT_EQ(r.code, 2) << folder;
         EXPECT_NE(r.out.find("asset folder " + folder), std::string::npos) << r.out;
     }
+}
+
+// Two games on one saved progress would each write their own view over the other's: the second ends at
+// once with its own status and says why, and the progress is free again once the first has ended.
+TEST(QaRunner, ASecondGameOnTheSameProgressEndsAndSaysSo) {
+    TempFolder progress;
+    {
+        const eng::FolderLock first(progress.path());
+        ASSERT_TRUE(first.held()) << first.reason();
+        RunResult r = runner("--settings " + progress.path().string(), "tap 320 300\nwait 1\n");
+        EXPECT_EQ(r.code, kProgressInUse) << r.out;
+        EXPECT_NE(r.out.find("another game is playing on the saved progress in " + progress.path().string()),
+                  std::string::npos)
+            << r.out;
+        EXPECT_FALSE(std::filesystem::exists(progress.path() / "settings.txt")) << "nothing was written";
+    }
+    RunResult r = runner("--settings " + progress.path().string(), "wait 0.1\n");
+    EXPECT_EQ(r.code, 0) << r.out;
 }
 
 TEST(QaRunner, WritesShots) {

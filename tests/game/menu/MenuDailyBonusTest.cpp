@@ -82,6 +82,13 @@ TEST_F(DailyBonus, ABalanceNearTheLimitStopsAtItInsteadOfWrapping) {
                                                  "save coin 2147483647"}));
 }
 
+TEST_F(DailyBonus, ACollectionCountAtTheLimitStopsAtIt) {
+    open({{"ARRVAL", 2147483647}, {"DAY", 0}});
+    s().tap(kCollect);
+    EXPECT_EQ(saves(), (std::vector<std::string>{"save DBCOUNT 0", "save DAY 1", "save coin 100"}));
+    EXPECT_EQ(s().engine().settings().getInt("ARRVAL", 0), 2147483647);
+}
+
 struct DayReward {
     int day;  // days collected before
     int reward;

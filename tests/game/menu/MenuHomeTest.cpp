@@ -2,10 +2,10 @@
 // the sound switch and the one music loop.
 #include <gtest/gtest.h>
 
-#include <ostream>
-
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "engine/core/Scene.h"
@@ -125,8 +125,20 @@ TEST_P(HomeCountsDays, EachNewDayRaisesTheCountUpToTheNextThreshold) {
     const DayCase& c = GetParam();
     open(c.sets);
     EXPECT_EQ(s().engine().settings().getInt("DBCOUNT", 0), c.dbcountAfter);
-    EXPECT_EQ(saved("LASTDAY"), kToday);
+    const auto set =
+        std::find_if(c.sets.begin(), c.sets.end(), [](const auto& kv) { return kv.first == "LASTDAY"; });
+    EXPECT_EQ(saved("LASTDAY"), c.counted || set == c.sets.end() ? kToday : set->second);
     EXPECT_EQ(countSince(s(), 0, "save LASTDAY 20240301"), c.counted ? 1 : 0);
+}
+
+// The clock set back, day after day, alternating two dates: not one of those days counts again.
+TEST_F(Home, AnEarlierDateThanTheLastCountedOneIsNoNewDay) {
+    for (int lastDay : {20240302, 20250101, 20240301}) {
+        SCOPED_TRACE(lastDay);
+        open({{"ARRVAL", 1}, {"DBCOUNT", 1}, {"LASTDAY", lastDay}});
+        EXPECT_EQ(s().engine().settings().getInt("DBCOUNT", 0), 1);
+        EXPECT_EQ(saved("LASTDAY"), lastDay);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -135,6 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
         DayCase{"FreshInstallOffersTheFirstBonusAtOnce", {}, 0, true},
         DayCase{"NewDayCounts", {{"ARRVAL", 1}, {"LASTDAY", 20240229}}, 1, true},
         DayCase{"SameDayDoesNotCount", {{"ARRVAL", 1}, {"DBCOUNT", 1}, {"LASTDAY", kToday}}, 1, false},
+        DayCase{
+            "AClockSetBackDoesNotCount", {{"ARRVAL", 1}, {"DBCOUNT", 1}, {"LASTDAY", 20240302}}, 1, false},
         DayCase{"StopsAtTheThreshold", {{"ARRVAL", 1}, {"DBCOUNT", 3}, {"LASTDAY", 20240101}}, 3, true},
         DayCase{"ReachesTheLastThreshold", {{"ARRVAL", 6}, {"DBCOUNT", 7}, {"LASTDAY", 20240101}}, 8, true},
         DayCase{"NothingAfterTheLastBonus", {{"ARRVAL", 7}, {"DBCOUNT", 2}, {"LASTDAY", 20240101}}, 2, true}),
