@@ -165,6 +165,65 @@ TEST_F(AssetBuildTest, RendersLayersItemsAndJpegsSilently) {
     EXPECT_EQ(button.size(), (Size{101, 41})) << "an item is cut around its ink, rounded outward";
 }
 
+// The browser page's icons and loading picture: one region of one group, drawn from the vectors at the
+// size asked for, written alone and whole.
+TEST_F(AssetBuildTest, ScaledDrawsOneRegionOfAGroupAtTheSizeAskedFor) {
+    fs::path source = writeSource(
+        "halves.svg", svgWith("<g id=\"t_halves\" class=\"layer\">"
+                              "<rect x=\"0\" y=\"0\" width=\"320\" height=\"1096\" fill=\"#ff0000\"/>"
+                              "<rect x=\"320\" y=\"0\" width=\"320\" height=\"1096\" fill=\"#0000ff\"/>"
+                              "</g><g id=\"t_other\" class=\"item\"><rect width=\"9\" height=\"9\"/></g>"));
+    fs::create_directories(out);
+    RendererRun run = RendererRun::start(
+        {"--scaled", "t_halves", "240,100,160,160", "192x192", source.string(), (out / "icon.png").string()},
+        scratch.string());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(filesIn(out), (std::set<std::string>{"icon.png"})) << "only the one picture, no temporary file";
+    Png icon(out / "icon.png");
+    ASSERT_TRUE(icon.ok());
+    ASSERT_EQ(icon.size(), (Size{192, 192}));
+    // The region's left half is red and its right half blue, scaled up by 1.2.
+    EXPECT_EQ(icon.argb(10, 96), 0xFFFF0000u);
+    EXPECT_EQ(icon.argb(90, 10), 0xFFFF0000u);
+    EXPECT_EQ(icon.argb(102, 180), 0xFF0000FFu);
+    EXPECT_EQ(icon.argb(191, 191), 0xFF0000FFu);
+
+    RendererRun jpg = RendererRun::start(
+        {"--scaled", "t_halves", "0,0,640,1096", "320x548", source.string(), (out / "loading.jpg").string()},
+        scratch.string());
+    ASSERT_EQ(jpg.exitCode, 0) << jpg.err;
+    EXPECT_EQ(jpegSize(out / "loading.jpg"), (Size{320, 548}));
+}
+
+TEST_F(AssetBuildTest, ScaledRefusesWhatItCannotDrawAndWritesNothing) {
+    fs::path source = writeSource(
+        "one.svg", svgWith("<g id=\"t_one\" class=\"layer\"><rect width=\"640\" height=\"1096\"/></g>"));
+    fs::create_directories(out);
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {{"t_none", "0,0,10,10", "16x16", "a.png"}, "has no picture group 't_none'"},
+        {{"t_one", "600,0,41,10", "16x16", "a.png"}, "is not inside the 640 x 1096 canvas"},
+        {{"t_one", "0,0,0,10", "16x16", "a.png"}, "is not inside the 640 x 1096 canvas"},
+        {{"t_one", "0,0,10,10", "0x16", "a.png"}, "1 to 4096 pixels a side"},
+        {{"t_one", "0,0,10,10", "16x16", "a.gif"}, "must be a .png or a .jpg"},
+        {{"t_one", "0,0,10", "16x16", "a.png"}, "usage:"},
+        {{"t_one", "0,0,10,10,5", "16x16", "a.png"}, "usage:"},
+        {{"t_one", "0,0,10,10", "16x16x2", "a.png"}, "usage:"},
+        {{"t_one", "-1,0,10,10", "16x16", "a.png"}, "usage:"},
+    };
+    for (const Case& c : cases) {
+        RendererRun run = RendererRun::start(
+            {"--scaled", c.args[0], c.args[1], c.args[2], source.string(), (out / c.args[3]).string()},
+            scratch.string());
+        EXPECT_NE(run.exitCode, 0) << c.args[1];
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << c.args[1] << ": " << run.err;
+    }
+    EXPECT_EQ(filesIn(out), (std::set<std::string>{}));
+}
+
 // librsvg's box of rotated content is about twice the real drawing. The game's hit box is the picture's size
 // and its centre is where the game places it, so an item must be exactly what it covers, pixel for pixel
 // the same as the drawing on the full canvas.

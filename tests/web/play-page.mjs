@@ -6,7 +6,9 @@
 // Steps, one a line ('#' comments): wait SECONDS | click X Y | touch X Y | key Escape|Backspace | back | hide | show |
 // shot NAME | eval JS | tabs (prints the address of every open tab) | saved (prints the settings file as
 // IndexedDB holds it) | forget-saved (removes it from IndexedDB, as if its last copy never arrived) |
-// reload. hide and show tell the page it was hidden or shown again (a headless tab never is). X Y are design points (640 x 1096, origin bottom-left), mapped through the
+// reload | navigate URL | wait-for JS (until it is true, at most 120 s) | installable (prints what Chromium
+// says of the manifest and of installing the page) | post PATH (an empty POST to the page's server, which
+// the test's server takes as a command: going offline, publishing a new build). hide and show tell the page it was hidden or shown again (a headless tab never is). X Y are design points (640 x 1096, origin bottom-left), mapped through the
 // letterbox the game draws in the window. The console goes to standard output.
 import { createRequire } from 'node:module';
 import { spawn } from 'node:child_process';
@@ -131,6 +133,27 @@ for (const line of steps) {
     })`);
   } else if (cmd === 'reload') {
     await page('Page.reload', { ignoreCache: false });
+  } else if (cmd === 'navigate') {
+    await page('Page.navigate', { url: new URL(args[0], url).href });
+  } else if (cmd === 'wait-for') {
+    const expression = args.join(' ');
+    const until = Date.now() + 120000;
+    let value = false;
+    while (!value && Date.now() < until) {
+      // A page that is navigating meanwhile answers nothing; ask again.
+      value = await evaluate(`(async () => { try { return !!(${expression}); } catch (e) { return false; } })()`)
+        .catch(() => false);
+      if (!value) await sleep(0.25);
+    }
+    console.log('wait-for: ' + (value ? 'true' : 'timed out') + ': ' + expression);
+  } else if (cmd === 'installable') {
+    const manifest = await page('Page.getAppManifest');
+    console.log('manifest: ' + JSON.stringify({ url: manifest.url, errors: manifest.errors }));
+    const { installabilityErrors } = await page('Page.getInstallabilityErrors');
+    console.log('installability: ' + JSON.stringify(installabilityErrors));
+  } else if (cmd === 'post') {
+    const response = await fetch(new URL(args[0], url), { method: 'POST' });
+    console.log('post: ' + args[0] + ' ' + response.status);
   } else if (cmd === 'tabs') {
     const { targetInfos } = await send('Target.getTargets');
     for (const t of targetInfos.filter((t) => t.type === 'page')) console.log('tab: ' + t.url);

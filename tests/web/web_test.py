@@ -9,10 +9,12 @@ an item in the page, reloads it and checks that the item is still bought and the
     tests/web/web_test.py --web build-web/web --native build/hosts/chalkstorm --assets build/assets
 """
 import argparse
+import gzip
 import http.server
 import json
 import os
 import pathlib
+import re
 import shutil
 import struct
 import subprocess
@@ -127,12 +129,42 @@ class Reports:
             return self.done.get(name)
 
 
-def serve(web, reports):
+class Control:
+    """What a page's steps may ask the test's server (POST /control/NAME): cut the network (every GET is
+    then dropped unanswered, as by a dead connection; the reports still come in), or run an action of the
+    test, such as publishing a new build into the served folder."""
+
+    def __init__(self, actions=None):
+        self.offline = False
+        self.dropped = []
+        self.served = []  # the paths of the GETs answered, in order
+        self.actions = {"offline": self.go_offline, **(actions or {})}
+
+    def go_offline(self):
+        self.offline = True
+
+
+def serve(web, reports, control=None):
+    control = control or Control()
+
     class Handler(http.server.SimpleHTTPRequestHandler):
         def __init__(self, *args, **kwargs):
             super().__init__(*args, directory=str(web), **kwargs)
 
+        def do_GET(self):
+            if control.offline:
+                control.dropped.append(self.path)
+                self.close_connection = True
+                return
+            control.served.append(urllib.parse.urlsplit(self.path).path)
+            super().do_GET()
+
         def do_POST(self):
+            if self.path.startswith("/control/") and self.path[len("/control/"):] in control.actions:
+                control.actions[self.path[len("/control/"):]]()
+                self.send_response(204)
+                self.end_headers()
+                return
             parts = urllib.parse.unquote(self.path).split("/", 3)
             if len(parts) != 4 or parts[1] != "report" or ".." in parts[3] or "/" in parts[2]:
                 self.send_error(404)
@@ -145,7 +177,8 @@ def serve(web, reports):
         def log_message(self, *args):
             pass
 
-    Handler.extensions_map = {**Handler.extensions_map, ".wasm": "application/wasm", ".qa": "text/plain"}
+    Handler.extensions_map = {**Handler.extensions_map, ".wasm": "application/wasm", ".qa": "text/plain",
+                              ".webmanifest": "application/manifest+json"}
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
@@ -203,21 +236,27 @@ def playthrough(args, server, reports, work, failures, scenario, shots_to_compar
     if code is None:
         failures.append(f"{name}: the page did not finish its QA run")
         return
-    page = (work / "reports" / name / "trace").read_text().splitlines()
-    check_trace(name, native, page, failures)
-    shots = sorted(p.name for p in (work / "native" / name).glob("*.png"))
+    compare_with_native(work, name, native, name, shots_to_compare, failures)
+
+
+def compare_with_native(work, native_name, native, report, shots_to_compare, failures):
+    """The page's report against the native run of the same script: the trace line for line, and a few
+    shots (spread over the run) within the pixel bound."""
+    page = (work / "reports" / report / "trace").read_text().splitlines()
+    check_trace(report, native, page, failures)
+    shots = sorted(p.name for p in (work / "native" / native_name).glob("*.png"))
     picked = shots if shots_to_compare >= len(shots) else [
         shots[round(i * (len(shots) - 1) / (shots_to_compare - 1))] for i in range(shots_to_compare)]
     for shot in picked:
-        page_shot = work / "reports" / name / "shots" / shot
+        page_shot = work / "reports" / report / "shots" / shot
         if not page_shot.exists():
-            failures.append(f"{name}: the page took no shot {shot}")
+            failures.append(f"{report}: the page took no shot {shot}")
             continue
-        share = different_share(work / "native" / name / shot, page_shot)
-        print(f"  {name}/{shot}: {share * 100:.3f}% of the pixels differ")
+        share = different_share(work / "native" / native_name / shot, page_shot)
+        print(f"  {report}/{shot}: {share * 100:.3f}% of the pixels differ")
         if share > MAX_DIFFERENT_SHARE:
-            failures.append(f"{name}/{shot}: {share * 100:.2f}% of the pixels differ from the native shot")
-    print(f"{name}: {len(page)} trace lines, {len(picked)} shots compared")
+            failures.append(f"{report}/{shot}: {share * 100:.2f}% of the pixels differ from the native shot")
+    print(f"{report}: {len(page)} trace lines, {len(picked)} shots compared")
 
 
 def reload_keeps_purchase(args, server, reports, work, failures):
@@ -231,21 +270,27 @@ def reload_keeps_purchase(args, server, reports, work, failures):
     if None in codes:
         failures.append(f"reload: the page did not finish both runs (exit codes {codes})")
         return
-    bought = (work / "reports" / "buy" / "trace").read_text().splitlines()
+    saved = check_purchase_kept(work, "buy", "after-reload", "reload", failures)
+    print(f"reload: bought, reloaded, still bought ({len(saved)} saved keys)")
+
+
+def check_purchase_kept(work, buy_report, after_report, name, failures):
+    """The note bought in `buy_report` paid 50 coins and is still bought, and paid, in `after_report`."""
+    bought = (work / "reports" / buy_report / "trace").read_text().splitlines()
     if not any(line.endswith(" save coin 450") for line in bought) or \
             not any(line.endswith(" save note1 50") for line in bought):
-        failures.append("reload: the purchase did not pay 50 coins for the note: " + " | ".join(bought))
-    kept = json.loads((work / "reports" / "after-reload" / "settings-at-start").read_text())
+        failures.append(f"{name}: the purchase did not pay 50 coins for the note: " + " | ".join(bought))
+    kept = json.loads((work / "reports" / after_report / "settings-at-start").read_text())
     # "key=value CHECK" lines: the value is the first word after the "=".
     saved = {key: (rest.split() or [""])[0]
              for key, rest in (line.split("=", 1) for line in kept.get("settings.txt", "").splitlines()
                                if "=" in line)}
     if saved.get("coin") != "450" or saved.get("note1") != "50":
-        failures.append(f"reload: after the reload the saved progress is {kept!r}")
-    after = (work / "reports" / "after-reload" / "trace").read_text().splitlines()
+        failures.append(f"{name}: after the reload the saved progress is {kept!r}")
+    after = (work / "reports" / after_report / "trace").read_text().splitlines()
     if any(" save coin " in line for line in after):
-        failures.append("reload: the note was sold again after the reload: " + " | ".join(after))
-    print(f"reload: bought, reloaded, still bought ({len(saved)} saved keys)")
+        failures.append(f"{name}: the note was sold again after the reload: " + " | ".join(after))
+    return saved
 
 
 def node_websocket_flag():
@@ -298,6 +343,202 @@ def played_by_a_player(args, server, work, failures, device):
           f"paused while hidden (shots in {out})")
 
 
+def play_steps(args, server, work, name, steps, failures, size="540x960"):
+    """Runs play-page.mjs on a steps file written from `steps`; its output, or None when it failed."""
+    out = work / ("page-" + name)
+    out.mkdir(parents=True, exist_ok=True)
+    steps_file = out / "steps"
+    steps_file.write_text("\n".join(steps) + "\n")
+    result = subprocess.run(
+        ["node", *node_websocket_flag(), str(ROOT / "tests" / "web" / "play-page.mjs"),
+         f"http://127.0.0.1:{server.server_port}/index.html", str(out), str(steps_file), size],
+        capture_output=True, text=True, timeout=600)
+    log = result.stdout + result.stderr
+    (out / "log").write_text(log)
+    if result.returncode != 0 or "exception:" in log or "wait-for: timed out" in log:
+        failures.append(f"{name}: the played page failed: " + log[-2000:])
+        return None
+    return log
+
+
+def evals(log):
+    """The values the steps' `eval` lines printed, in order."""
+    return [json.loads(line[len("eval: "):]) for line in log.splitlines() if line.startswith("eval: ")]
+
+
+def qa_path(script, report, sets=(), extra=()):
+    """The page's address (relative to its folder) for a QA run of a script, reporting as `report`."""
+    query = [("script", "qa/" + script.name), ("seed", "1"), ("date", DATE), ("start", start_class(script)),
+             ("report", report)] + [("set", s) for s in sets] + list(extra)
+    return "index.html?" + urllib.parse.urlencode(query)
+
+
+FINISHED = "document.getElementById('status').textContent.startsWith('QA run finished')"
+CONTROLLED = "navigator.serviceWorker.controller !== null && navigator.serviceWorker.controller.state === 'activated'"
+
+
+def offline_play(args, work, failures):
+    """The page loaded once, then the network cut: reloaded from its offline copy, the menus road and
+    level 1 play to their end with the native traces, and a purchase made offline is still there after
+    another reload. Chromium finds the page installable."""
+    site = work / "site-offline"
+    shutil.copytree(args.web, site)
+    reports, control = Reports(work / "reports"), Control()
+    server = serve(site, reports, control)
+    menus, level1 = ROOT / "tests" / "scenarios" / "menus_road.qa", ROOT / "tests" / "scenarios" / "level1_playthrough.qa"
+    buy, again = ROOT / "tests" / "web" / "store_buy.qa", ROOT / "tests" / "web" / "after_reload.qa"
+    # One run after the other (each opens the next once its report and saves are done), the last to a
+    # blank page.
+    chain = qa_path(again, "offline-after-reload", extra=[("settings", "keep"), ("then", "about:blank")])
+    chain = qa_path(buy, "offline-buy", sets=["coin=500"], extra=[("settings", "keep"), ("then", chain)])
+    chain = qa_path(level1, "offline-level1", extra=[("then", chain)])
+    chain = qa_path(menus, "offline-menus", extra=[("then", chain)])
+    steps = [
+        "wait-for " + CONTROLLED,
+        "installable",
+        "eval navigator.serviceWorker.controller.scriptURL",
+        "eval caches.keys()",
+        "post /control/offline",
+        # The network is really gone: what the offline copy does not hold cannot be had.
+        "eval fetch('not-in-the-build.txt').then(() => 'reached', () => 'unreachable')",
+        "navigate " + chain,
+        "wait-for location.href === 'about:blank'",
+    ]
+    try:
+        log = play_steps(args, server, work, "offline", steps, failures)
+    finally:
+        server.shutdown()
+    if log is None:
+        return
+    manifest = json.loads(next(l for l in log.splitlines() if l.startswith("manifest: "))[len("manifest: "):])
+    installability = json.loads(next(l for l in log.splitlines() if l.startswith("installability: "))[len("installability: "):])
+    if manifest.get("errors") or not str(manifest.get("url", "")).endswith("/chalkstorm.webmanifest"):
+        failures.append(f"offline: the manifest has errors: {manifest}")
+    if installability:
+        failures.append(f"offline: Chromium finds the page not installable: {installability}")
+    script_url, cache_names, probe = evals(log)
+    if not script_url.endswith("/sw.js") or len(cache_names) != 1 or not cache_names[0].startswith("chalkstorm-"):
+        failures.append(f"offline: no offline copy in control (worker {script_url}, caches {cache_names})")
+    if probe != "unreachable" or not control.dropped:
+        failures.append(f"offline: the network was not cut ({probe}; {len(control.dropped)} requests dropped)")
+    for name in ["offline-menus", "offline-level1", "offline-buy", "offline-after-reload"]:
+        if reports.done.get(name) is None:
+            failures.append(f"offline: {name} did not finish without the network")
+            return
+    for script, report, shots in [(menus, "offline-menus", 0), (level1, "offline-level1", 4)]:
+        native = native_run(args, script, work / "native" / report)
+        compare_with_native(work, report, native, report, shots, failures)
+    saved = check_purchase_kept(work, "offline-buy", "offline-after-reload", "offline", failures)
+    print(f"offline: installable, then with the network cut ({len(control.dropped)} requests dropped): menus "
+          f"road and level 1 as native, a purchase kept across a reload ({len(saved)} saved keys)")
+
+
+def new_build_taken_at_next_start(args, work, failures):
+    """A new build published while the game is installed: the page says it is ready and keeps the old
+    one until the next start, which takes the new one whole (one cache, the new build's). A build whose
+    files do not all match their list (a publication half done) is refused and the installed one stays."""
+    site = work / "site-update"
+    shutil.copytree(args.web, site)
+
+    def regenerate():
+        subprocess.run(["cmake", f"-DDIR={site}", f"-DTEMPLATE={ROOT / 'hosts' / 'web' / 'page' / 'sw.js'}",
+                        "-P", str(ROOT / "hosts" / "web" / "OfflineCache.cmake")], check=True, capture_output=True)
+
+    def publish():  # a new build: one file changed, and its list made again as the build makes it
+        with open(site / "chalkstorm-page.js", "a") as f:
+            f.write("// published again\n")
+        regenerate()
+
+    half_published = []
+
+    def publish_half():  # a build listed, then one of its files still the old one when the page looks
+        page_js = site / "chalkstorm-page.js"
+        kept = page_js.read_text()
+        page_js.write_text(kept + "// published a third time\n")
+        regenerate()
+        page_js.write_text(kept)
+        half_published.append(len(control.served))
+
+    reports, control = Reports(work / "reports"), Control({"publish": publish, "publish-half": publish_half})
+    server = serve(site, reports, control)
+    page_js_is_new = "eval fetch('chalkstorm-page.js').then((r) => r.text()).then((t) => t.includes('published again'))"
+    steps = [
+        "wait-for " + CONTROLLED,
+        "eval caches.keys()",
+        "post /control/publish",
+        "reload",
+        "wait-for document.getElementById('notice').classList.contains('shown')",
+        "eval document.getElementById('notice').textContent",
+        page_js_is_new,
+        "eval caches.keys()",
+        # The next start takes the new build.
+        "reload",
+        "wait 2",
+        "wait-for " + CONTROLLED + " && Module.chalkFirstFrameMs > 0",
+        page_js_is_new,
+        "eval caches.keys()",
+        "post /control/publish-half",
+        "reload",
+        "wait 5",
+        "eval navigator.serviceWorker.getRegistration().then((r) => [!!r.installing, !!r.waiting])",
+        "reload",
+        "wait-for " + CONTROLLED + " && Module.chalkFirstFrameMs > 0",
+        page_js_is_new,
+        "eval caches.keys()",
+    ]
+    try:
+        log = play_steps(args, server, work, "update", steps, failures)
+    finally:
+        server.shutdown()
+    if log is None:
+        return
+    first, notice, old_page, both, new_page, taken, pending, still_new, still = evals(log)
+    if "new version" not in notice:
+        failures.append(f"update: the page did not say a new version is ready ({notice!r})")
+    if old_page or len(both) != 2 or first[0] not in both:
+        failures.append(f"update: before the next start the old build should serve, beside the new one "
+                        f"(new file served: {old_page}, caches {both})")
+    if not new_page or len(taken) != 1 or taken[0] == first[0] or taken[0] not in both:
+        failures.append(f"update: the next start did not take the new build whole (new file served: "
+                        f"{new_page}, caches {taken})")
+    # The new list was read and the file it disagrees with asked for twice (revalidated, then from the
+    # server), before the build was given up.
+    after_half = control.served[half_published[0]:] if half_published else []
+    if "/sw.js" not in after_half or after_half.count("/chalkstorm-page.js") < 2:
+        failures.append(f"update: the half-published build was never tried: {after_half}")
+    if pending != [False, False] or not still_new or still != taken:
+        failures.append(f"update: a half-published build was not refused (waiting/installing {pending}, "
+                        f"caches {still}, installed build serving: {still_new})")
+    print(f"update: told, taken at the next start ({first[0]} -> {taken[0]}), a half-published build refused")
+
+
+def packed_data(args, failures):
+    """The page's data holds every file the game may open and none of the single pictures an atlas holds;
+    the download and what gzip makes of it."""
+    listing = (args.web / "chalkstorm.js").read_text()
+    packed = {name[len("/assets/"):] for name in re.findall(r'"filename":\s*"(/assets/[^"]+)"', listing)}
+    assets = pathlib.Path(args.assets)
+    in_atlases = set()
+    for description in assets.glob("*.atlas"):
+        in_atlases |= {line.split()[1] for line in description.read_text().splitlines() if line.startswith("picture ")}
+    built = {p.relative_to(assets).as_posix() for p in assets.rglob("*") if p.is_file()}
+    if packed & in_atlases:
+        failures.append(f"data: {len(packed & in_atlases)} single pictures packed that an atlas holds, e.g. "
+                        f"{sorted(packed & in_atlases)[:3]}")
+    if built - in_atlases - packed:
+        failures.append(f"data: files the game reads are not packed: {sorted(built - in_atlases - packed)[:5]}")
+    if not in_atlases:
+        failures.append("data: no atlas descriptions found in " + str(assets))
+    total, compressed = 0, 0
+    for name in ["index.html", "chalkstorm-page.js", "chalkstorm-offline.js", "chalkstorm.js", "chalkstorm.wasm",
+                 "chalkstorm.data", "loading.jpg"]:
+        data = (args.web / name).read_bytes()
+        total += len(data)
+        compressed += len(gzip.compress(data, 9))
+    print(f"data: {len(packed)} files packed, {len(in_atlases)} single pictures left out; the page downloads "
+          f"{total:,} bytes, {compressed:,} with gzip -9")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--web", type=pathlib.Path, default=ROOT / "build-web" / "web")
@@ -318,12 +559,15 @@ def main():
         scenarios += [(p.name, 2) for p in sorted((ROOT / "tests" / "scenarios").glob("*_playthrough.qa"))
                       if p.name != "level1_playthrough.qa"]
     try:
+        packed_data(args, failures)
         for scenario, shots in scenarios:
             playthrough(args, server, reports, work, failures, pathlib.Path(scenario), shots)
         reload_keeps_purchase(args, server, reports, work, failures)
         # A desktop window wider than the game, and a phone (taller, three pixels a point, touch).
         for device in [("desktop", "900x700", 1), ("phone", "390x844", 3)]:
             played_by_a_player(args, server, work, failures, device)
+        offline_play(args, work, failures)
+        new_build_taken_at_next_start(args, work, failures)
     finally:
         server.shutdown()
         if not args.keep:

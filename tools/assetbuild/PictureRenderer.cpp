@@ -68,6 +68,40 @@ CairoSurface PictureRenderer::render(const PictureJob& picture) const {
     return surface;
 }
 
+CairoSurface PictureRenderer::renderScaled(const PictureJob& picture, const PixelBox& region, int width,
+                                           int height) const {
+    if (region.width <= 0 || region.height <= 0 || region.left < 0 || region.top < 0 ||
+        region.left + region.width > kCanvasWidth || region.top + region.height > kCanvasHeight)
+        throw BuildError("the region " + std::to_string(region.left) + "," + std::to_string(region.top) +
+                         "," + std::to_string(region.width) + "," + std::to_string(region.height) +
+                         " is not inside the 640 x 1096 canvas");
+    if (width <= 0 || height <= 0 || width > kMaxItemSide || height > kMaxItemSide)
+        throw BuildError("a scaled picture must be 1 to " + std::to_string(kMaxItemSide) + " pixels a side");
+    CairoSurface surface =
+        newSurface(picture, picture.jpg ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(surface.get());
+    if (picture.jpg) {
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+    }
+    cairo_scale(cr, static_cast<double>(width) / region.width, static_cast<double>(height) / region.height);
+    cairo_translate(cr, -region.left, -region.top);
+    std::string layerId = "#" + picture.id;
+    RsvgRectangle viewport = canvasViewport(0, 0);
+    GError* error = nullptr;
+    gboolean drawn = rsvg_handle_render_layer(handle_, cr, layerId.c_str(), &viewport, &error);
+    cairo_status_t status = cairo_status(cr);
+    cairo_destroy(cr);
+    if (!drawn)
+        throw BuildError("cannot render group '" + picture.id + "': " + takeMessage(error, "unknown error"),
+                         picture.line);
+    if (status != CAIRO_STATUS_SUCCESS)
+        throw BuildError("cairo failed drawing group '" + picture.id + "': " + cairo_status_to_string(status),
+                         picture.line);
+    cairo_surface_flush(surface.get());
+    return surface;
+}
+
 // Drawn with transparency first, whatever the output format, so the covered pixels can be found; the game's
 // hit box is the picture's size and its centre is where the game places it, so both must be the real ink.
 CairoSurface PictureRenderer::renderItem(const PictureJob& picture) const {

@@ -24,6 +24,9 @@ public:
 
     // A layer covers the canvas; an item is cut tight around the pixels it actually covers.
     CairoSurface render(const PictureJob& picture) const;
+    // The canvas region `region` of the group drawn into a `width` x `height` picture, straight from the
+    // vectors at that scale (a web page icon or the page's loading picture); opaque for a JPEG.
+    CairoSurface renderScaled(const PictureJob& picture, const PixelBox& region, int width, int height) const;
     // The smallest box of an ARGB32 surface holding every pixel with any coverage (alpha > 0); width 0
     // when there is none. Items are cut to it, and the atlas records it.
     static PixelBox coveredPixels(cairo_surface_t* drawn);

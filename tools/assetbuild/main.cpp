@@ -2,6 +2,7 @@
 //
 //   chalk_svg_render [--emoji ICONS.json] [--stamp FILE] [--atlas [--borrow LIST]] SOURCE.svg OUTPUT_DIR
 //   chalk_svg_render --list SOURCE.svg
+//   chalk_svg_render [--emoji ICONS.json] --scaled GROUP X,Y,W,H WIDTHxHEIGHT SOURCE.svg OUTPUT.png|.jpg
 //
 // Every top-level group with class "layer" or "item" becomes OUTPUT_DIR/<id>.png (or .jpg with class
 // "jpg"). --atlas also packs all of them into the pages OUTPUT_DIR/<source>.atlas.N.png described by
@@ -9,6 +10,8 @@
 // sources that LIST names (see BorrowList.h), without writing their files (their own source does).
 // On any problem it prints "<source>[:<line>]: <reason>" to stderr, exits 1 and writes nothing.
 // --list prints the output file names, one per line, without rendering.
+// --scaled draws the canvas region X,Y,W,H of one group into a single WIDTH x HEIGHT picture, from the
+// vectors at that scale: the browser page's icons and its loading picture are made from the game's art.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -28,6 +31,7 @@
 #include "OutputStamp.h"
 #include "PictureList.h"
 #include "PictureRenderer.h"
+#include "PixelBox.h"
 #include "SvgDocument.h"
 
 namespace {
@@ -39,12 +43,36 @@ struct Options {
     std::string borrowPath;
     std::string source;
     std::string outputDir;
+    // --scaled: the group, the canvas region and the picture's size; outputDir is then the output file.
+    std::string scaledGroup;
+    PixelBox region;
+    int scaledWidth = 0;
+    int scaledHeight = 0;
 };
 
 constexpr const char* kUsage =
     "usage: chalk_svg_render [--emoji ICONS.json] [--stamp FILE] [--atlas [--borrow LIST]] SOURCE.svg "
     "OUTPUT_DIR\n"
-    "       chalk_svg_render --list SOURCE.svg\n";
+    "       chalk_svg_render --list SOURCE.svg\n"
+    "       chalk_svg_render [--emoji ICONS.json] --scaled GROUP X,Y,W,H WIDTHxHEIGHT SOURCE.svg "
+    "OUTPUT.png|.jpg\n";
+
+// Whole numbers separated by `separator`, all of them, nothing else: "10,20,30,40" or "192x192".
+std::optional<std::vector<int>> parseNumbers(const std::string& text, char separator, size_t count) {
+    std::vector<int> numbers;
+    size_t start = 0;
+    for (;;) {
+        size_t end = std::min(text.find(separator, start), text.size());
+        std::string part = text.substr(start, end - start);
+        if (part.empty() || part.size() > 5 || part.find_first_not_of("0123456789") != std::string::npos)
+            return std::nullopt;
+        numbers.push_back(std::stoi(part));
+        if (end == text.size()) break;
+        start = end + 1;
+    }
+    if (numbers.size() != count) return std::nullopt;
+    return numbers;
+}
 
 std::optional<Options> parseOptions(int argc, char** argv) {
     Options options;
@@ -55,6 +83,14 @@ std::optional<Options> parseOptions(int argc, char** argv) {
             options.list = true;
         } else if (arg == "--atlas") {
             options.atlas = true;
+        } else if (arg == "--scaled" && i + 3 < argc) {
+            options.scaledGroup = argv[++i];
+            auto region = parseNumbers(argv[++i], ',', 4);
+            auto size = parseNumbers(argv[++i], 'x', 2);
+            if (options.scaledGroup.empty() || !region || !size) return std::nullopt;
+            options.region = PixelBox{(*region)[0], (*region)[1], (*region)[2], (*region)[3]};
+            options.scaledWidth = (*size)[0];
+            options.scaledHeight = (*size)[1];
         } else if ((arg == "--emoji" || arg == "--stamp" || arg == "--borrow") && i + 1 < argc) {
             (arg == "--emoji"   ? options.emojiPath
              : arg == "--stamp" ? options.stampPath
@@ -67,6 +103,8 @@ std::optional<Options> parseOptions(int argc, char** argv) {
     }
     if (positional.size() != (options.list ? 1u : 2u)) return std::nullopt;
     if (!options.borrowPath.empty() && !options.atlas) return std::nullopt;
+    if (!options.scaledGroup.empty() && (options.list || options.atlas || !options.stampPath.empty()))
+        return std::nullopt;
     options.source = positional[0];
     if (!options.list) options.outputDir = positional[1];
     return options;
@@ -160,12 +198,35 @@ void renderAll(SvgDocument& source, const std::vector<PictureJob>& pictures, con
     OutputStamp::write(options.stampPath, names);
 }
 
+// One picture of one group, written whole or not at all.
+void renderScaled(SvgDocument& source, const std::vector<PictureJob>& pictures, const Options& options) {
+    auto job = std::find_if(pictures.begin(), pictures.end(),
+                            [&](const PictureJob& j) { return j.id == options.scaledGroup; });
+    if (job == pictures.end()) throw BuildError("has no picture group '" + options.scaledGroup + "'");
+    std::filesystem::path output(options.outputDir);
+    std::string extension = output.extension().string();
+    if (extension != ".png" && extension != ".jpg")
+        throw BuildError("the scaled picture " + output.string() + " must be a .png or a .jpg");
+    PictureJob picture = *job;
+    picture.jpg = extension == ".jpg";
+    expandIcons(source, options.emojiPath);
+    PictureRenderer renderer(source.serialize(), options.source);
+    CairoSurface surface =
+        renderer.renderScaled(picture, options.region, options.scaledWidth, options.scaledHeight);
+    std::string folder = output.has_parent_path() ? output.parent_path().string() : ".";
+    OutputBatch batch(folder, 1);
+    batch.stage(output.filename().string(), surface.get(), picture.jpg);
+    batch.commit();
+}
+
 int run(const Options& options) {
     try {
         SvgDocument source = SvgDocument::load(options.source);
         std::vector<PictureJob> pictures = PictureList::find(source);
         if (options.list)
             printNames(pictures);
+        else if (!options.scaledGroup.empty())
+            renderScaled(source, pictures, options);
         else
             renderAll(source, pictures, options);
         return 0;

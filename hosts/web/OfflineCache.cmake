@@ -1,0 +1,35 @@
+# Writes DIR/sw.js from TEMPLATE with the list of every other file of DIR and its SHA-256, and a build
+# name made from all of them: the service worker keeps one cache per build name, so any changed file
+# makes a new cache that replaces the old one whole. The hashes let it refuse a file of another build.
+#
+#   cmake -DDIR=WEB_FOLDER -DTEMPLATE=sw.js -P OfflineCache.cmake
+cmake_minimum_required(VERSION 3.21)  # IN_LIST, file(COPY_FILE)
+foreach(var DIR TEMPLATE)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "OfflineCache.cmake: ${var} is not set")
+  endif()
+endforeach()
+file(GLOB_RECURSE files RELATIVE "${DIR}" "${DIR}/*")
+list(REMOVE_ITEM files sw.js)
+list(FILTER files EXCLUDE REGEX "(^|/)\\.")
+list(SORT files)
+file(SHA256 "${TEMPLATE}" everything)
+set(entries "")
+foreach(name IN LISTS files)
+  # The names go into a script as they are; the build makes none that would need quoting.
+  if(NOT name MATCHES "^[A-Za-z0-9_./-]+$")
+    message(FATAL_ERROR "OfflineCache.cmake: cannot list '${name}'")
+  endif()
+  file(SHA256 "${DIR}/${name}" sha)
+  string(APPEND entries "  ['${name}', '${sha}'],\n")
+  string(APPEND everything " ${name} ${sha}")
+endforeach()
+string(SHA256 build "${everything}")
+string(SUBSTRING "${build}" 0 16 build)
+file(READ "${TEMPLATE}" text)
+string(REPLACE "@CHALK_BUILD@" "${build}" text "${text}")
+string(REPLACE "  @CHALK_FILES@\n" "${entries}" text "${text}")
+file(WRITE "${DIR}/.sw.js.new" "${text}")
+file(RENAME "${DIR}/.sw.js.new" "${DIR}/sw.js")
+list(LENGTH files count)
+message(STATUS "offline copy: build ${build}, ${count} files")
