@@ -8,11 +8,8 @@
 set -euo pipefail
 
 LIB="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/lib.sh"
-
-# mp3 settings: mono, 44.1 kHz, constant 64 kbit/s. lame writes the encoder
-# delay and padding into the LAME header, which gapless decoders (libmpg123
-# under SDL_mixer) use to give back exactly the recipe's samples.
-LAME_OPTS=(--quiet -m m -b 64 --resample 44.1 -q 2 --noreplaygain)
+# shellcheck source=SCRIPTDIR/loudness.sh
+. "$(dirname "$LIB")/loudness.sh"
 
 if [[ $# -ne 2 ]]; then
 	echo "usage: $0 SRC.sound OUT.mp3" >&2
@@ -28,8 +25,9 @@ fail() {
 
 [[ -f $src && -r $src ]] || fail "cannot read the recipe"
 [[ $out == *.mp3 ]] || fail "output '$out' must end in .mp3"
-for tool in sox soxi espeak-ng text2wave lame; do
-	command -v "$tool" >/dev/null || fail "needs '$tool' (Debian packages: sox libsox-fmt-mp3 espeak-ng lame"
+for tool in sox soxi espeak-ng text2wave lame ffmpeg; do
+	command -v "$tool" >/dev/null ||
+		fail "needs '$tool' (Debian packages: sox libsox-fmt-mp3 espeak-ng festival festvox-us-slt-hts lame ffmpeg)"
 done
 
 src_abs=$(realpath "$src")
@@ -67,6 +65,17 @@ if [[ $rc -ne 0 ]]; then
 fi
 grep '^warning: ' "$work/log" | sed "s|^|$src: |" >&2 || true
 
-lame "${LAME_OPTS[@]}" "$work/_final.wav" "$tmp_out" 2>"$work/lame.log" ||
+lame "${SOUND_LAME_OPTS[@]}" "$work/_final.wav" "$tmp_out" 2>"$work/lame.log" ||
 	fail "lame: $(tail -n 1 "$work/lame.log")"
+
+# The mp3 as the game decodes it (gapless) must still have the level `out` gave the sound: lame
+# changes loudness by a few hundredths and peaks by a few tenths of a dB, never more.
+ffmpeg -hide_banner -nostats -nostdin -y -i "$tmp_out" -c:a pcm_s16le "$work/_decoded.wav" 2>/dev/null ||
+	fail "ffmpeg cannot decode the mp3 lame made"
+read -r lufs peak <<<"$(sound_loudness "$work/_decoded.wav")" || fail "ffmpeg cannot measure the mp3"
+target=$(cat "$work/_target")
+awk -v l="$lufs" -v t="$target" 'BEGIN { exit !(l - t < 0.5 && t - l < 0.5) }' ||
+	fail "the mp3 comes out at $lufs LUFS, not the $target its category asks for"
+awk -v p="$peak" -v m="$SOUND_PEAK_LIMIT" 'BEGIN { exit !(p < m) }' ||
+	fail "the mp3 peaks at $peak dBTP, over $SOUND_PEAK_LIMIT"
 mv -f "$tmp_out" "$out"

@@ -404,34 +404,88 @@ melody() {
 	rm -f _n*.wav _note_*.wav
 }
 
-# Loudness of the loudest tenth of a second of a wav, in dB (RMS, full scale = 0).
-_loudest_db() {
-	sox "$1" -t dat - | awk '
-		NR > 2 { n++; s += $2 * $2; sum[n] = s }
-		END {
-			w = 4410; if (n < w) w = n; best = 1e-12
-			for (i = w; i <= n; i += 441) { e = (sum[i] - sum[i - w]) / w; if (e > best) best = e }
-			printf "%.2f", 10 * log(best) / log(10)
-		}'
+# shellcheck source=SCRIPTDIR/loudness.sh
+. "$(dirname "${BASH_SOURCE[0]}")/loudness.sh"
+
+CATEGORY=""
+TARGET_LUFS=""
+
+# category voice|effect|payoff|music [LUFS]: what kind of sound the recipe makes, which sets how
+# loud `out` makes it (SOUND_TARGET in loudness.sh). LUFS gives this sound a level of its own (the
+# done sparkle's chime stays under the praise word that comes with it).
+category() {
+	[[ -n ${SOUND_TARGET[${1:-}]:-} ]] || die "category must be one of: ${!SOUND_TARGET[*]}"
+	CATEGORY=$1
+	TARGET_LUFS=${2:-${SOUND_TARGET[$1]}}
+	[[ $TARGET_LUFS =~ ^-[0-9]+(\.[0-9]+)?$ ]] || die "category: loudness must be negative LUFS, e.g. -23"
 }
 
-# Sounds are levelled alike: the peak at PEAK_DB, and nothing louder than
-# LOUDEST_DB over its loudest tenth of a second, so that a long buzz or a
-# dense sweep is not much louder than a click or a voice.
-LOUDEST_DB=-12
+# Cuts what comes before a sound's onset but a short lead-in, so it is heard the moment the game
+# plays it: _lead_trimmed IN.wav OUT.wav. The lead-in keeps the breath of a soft first consonant.
+_lead_trimmed() {
+	local lead cut
+	lead=$(sound_lead_ms "$1") || die "cannot find where '$1' starts"
+	cut=$(awk -v l="$lead" 'BEGIN { c = (l - 10) / 1000; printf "%.4f", (c > 0) ? c : 0 }')
+	if [[ $cut == 0.0000 ]]; then
+		cp "$1" "$2"
+	else
+		_sox "$1" "${FMT[@]}" "$2" trim "$cut" fade t 0.004
+	fi
+}
 
-# out PART [PEAK_DB] [LOUDEST_DB]: PART becomes the sound, its loudest point set
-# to PEAK_DB (default -3 dB below full scale, the same for every sound of the
-# game) and then turned down where it would be louder than LOUDEST_DB (default
-# the game's -12 dB). Only a payoff that must stand out (the bomb) raises it.
+# _levelled IN.wav OUT.wav GAIN_DB PEAK_DBTP: IN (whose true peak is PEAK_DBTP) turned up or down by
+# GAIN_DB and, where that would put a peak over SOUND_PEAK_AIM, held under it by a look-ahead
+# limiter that keeps the timing (ffmpeg's alimiter with its delay compensated). ffmpeg works in
+# floating point, so nothing clips on the way to the limiter.
+_levelled() {
+	local in=$1 outwav=$2 gain=$3 peak=$4 filters log
+	filters="volume=${gain}dB"
+	if awk -v p="$peak" -v g="$gain" -v a="$SOUND_PEAK_AIM" 'BEGIN { exit !(p + g > a) }'; then
+		filters+=",alimiter=limit=$(awk -v a="$SOUND_PEAK_AIM" 'BEGIN { printf "%.4f", exp((a - 0.5) / 20 * log(10)) }')"
+		filters+=":attack=2:release=40:level=false:latency=true"
+	fi
+	if ! log=$(ffmpeg -hide_banner -nostats -nostdin -y -i "$in" -af "$filters" -c:a pcm_s24le "$outwav" 2>&1); then
+		die "ffmpeg: $(printf '%s\n' "$log" | tail -n 1)"
+	fi
+}
+
+# out PART: PART becomes the sound, levelled to its category's loudness (see `category`). Every
+# sound but the music first loses the silence before its onset. The level is found by measuring the
+# encoded sound and correcting a few times, because the limiter that holds the peaks down and the
+# encoder's low-pass take a little loudness away.
 out() {
-	local part=$1 peak=${2:--3} cap=${3:-$LOUDEST_DB} loud over
+	local part=$1 gain lufs i
 	_part "$part"
-	[[ $peak =~ ^-[0-9]+(\.[0-9]+)?$ ]] || die "out: peak must be negative dB, e.g. -3"
-	[[ $cap =~ ^-[0-9]+(\.[0-9]+)?$ ]] || die "out: loudest must be negative dB, e.g. -12"
-	_sox "$part.wav" "${FMT[@]}" _peak.wav gain -n "$peak"
-	loud=$(_loudest_db _peak.wav)
-	over=$(awk -v l="$loud" -v m="$cap" 'BEGIN { printf "%.2f", (l > m) ? l - m : 0 }')
-	_sox _peak.wav -r "$RATE" -c 1 -b 16 _final.wav gain -"$over"
-	rm -f _peak.wav
+	[[ $# -eq 1 ]] || die "out takes only the part; the recipe's category sets the level"
+	[[ -n $CATEGORY ]] || die "the recipe never says what kind of sound it is (add 'category voice|effect|payoff|music')"
+	if [[ $CATEGORY == music ]]; then
+		cp "$part.wav" _start.wav
+	else
+		_lead_trimmed "$part.wav" _start.wav
+	fi
+	local measured peak
+	measured=$(sound_loudness _start.wav) || die "ffmpeg cannot measure '$part'"
+	read -r lufs peak <<<"$measured"
+	gain=$(awk -v t="$TARGET_LUFS" -v l="$lufs" 'BEGIN { printf "%.2f", t - l }')
+	# Each pass aims by how much the last one moved the loudness: where the limiter works, a dB of
+	# gain brings less than a dB of loudness.
+	local last_gain="" last_lufs=""
+	for i in 1 2 3 4 5 6 7 8; do
+		_levelled _start.wav _level.wav "$gain" "$peak"
+		_sox _level.wav -r "$RATE" -c 1 -b 16 _final.wav
+		lufs=$(sound_encoded_loudness _final.wav _encoded | awk '{ print $1 }') || die "cannot encode and measure '$part'"
+		awk -v t="$TARGET_LUFS" -v l="$lufs" 'BEGIN { d = t - l; exit !(d < 0.15 && d > -0.15) }' && break
+		read -r gain last_gain last_lufs <<<"$(awk -v g="$gain" -v t="$TARGET_LUFS" -v l="$lufs" \
+			-v pg="$last_gain" -v pl="$last_lufs" 'BEGIN {
+				slope = 1
+				if (pg != "" && g != pg) slope = (l - pl) / (g - pg)
+				if (slope < 0.1) slope = 0.1
+				if (slope > 1) slope = 1
+				printf "%.2f %s %s\n", g + (t - l) / slope, g, l
+			}')"
+	done
+	[[ $i -lt 8 ]] || awk -v t="$TARGET_LUFS" -v l="$lufs" 'BEGIN { d = t - l; exit !(d < 0.15 && d > -0.15) }' ||
+		die "cannot bring '$part' to $TARGET_LUFS LUFS under a $SOUND_PEAK_AIM dB peak (it stays at $lufs)"
+	printf '%s\n' "$TARGET_LUFS" >_target
+	rm -f _start.wav _level.wav _encoded.mp3 _encoded.wav
 }

@@ -47,6 +47,12 @@ constexpr eng::Vec2 kDropZoneSpot{460, 248};
 // The basket waits beside the screen, as in the other clean-ups; it never comes in here.
 constexpr eng::Vec2 kBasketSpot{735, 708};
 
+// The yard as the child sees it: a thing whose box lies wholly outside it has left the screen.
+constexpr eng::Rect kScreen{{0, 0}, {640, 1096}};
+bool inTheYard(const eng::Node& node) {
+    return node.boundingBox().intersects(kScreen);
+}
+
 constexpr int kOutlineShown = 60;  // a note's or a piece's faint outline while it is carried
 constexpr float kSignButtonScale = 0.7f;
 constexpr int kIcons = 5;
@@ -289,9 +295,12 @@ void Scene_OutSideClass::showNails() {
     sparkleAt(kNail[0], 6);
 }
 
-// Six knocks of 1.2 s; the second nail's swing starts before the first one's has ended.
+// Six knocks of 1.2 s; the second nail's swing starts before the first one's has ended, and its last
+// swings come as the hammer flies off: a hammer that has left the screen knocks no more.
 eng::ActionPtr Scene_OutSideClass::swing() {
-    return eng::repeat(seq(eng::rotateTo(0.2_s, 14.f), eng::call([this] { playSound("m_hammer.mp3"); }),
+    return eng::repeat(seq(eng::rotateTo(0.2_s, 14.f), eng::call([this] {
+                               if (inTheYard(*hammer_)) playSound("m_hammer.mp3");
+                           }),
                            eng::rotateTo(0.2_s, -14.f), eng::wait(0.8_s)),
                        6);
 }
@@ -353,12 +362,19 @@ void Scene_OutSideClass::closeSignPopup() {
 
 // ---- 5. the broom sweeps the leaves away --------------------------------------------------------------
 
+// One stroke to and fro, its "shhk" at the turn, and then the next while the broom is still in the
+// yard: once it has left the screen the sweeping ends, and with it its sound, so nothing sweeps on
+// over the completion panel.
+void Scene_OutSideClass::sweepStroke() {
+    broom_->run(seq(eng::rotateTo(0.3_s, -16.f), eng::call([this] {
+                        if (!inTheYard(*broom_)) return;
+                        playSound("m_brush.mp3");
+                        broom_->run(seq(eng::rotateTo(0.3_s, 16.f), eng::call([this] { sweepStroke(); })));
+                    })));
+}
+
 void Scene_OutSideClass::sweepLeaves() {
-    auto sweeping = eng::call([this] {
-        broom_->run(
-            eng::forever(seq(eng::rotateTo(0.3_s, -16.f), eng::call([this] { playSound("m_brush.mp3"); }),
-                             eng::rotateTo(0.3_s, 16.f))));
-    });
+    auto sweeping = eng::call([this] { sweepStroke(); });
     broom_->run(seq(eng::wait(0.1_s), eng::moveTo(0.3_s, kBroomStart), std::move(sweeping),
                     eng::moveTo(6_s, kBroomEnd), eng::wait(0.7_s), eng::call([this] {
                         sparkle(6);

@@ -45,6 +45,7 @@ private:
     void placePiece(int k);
     void closeSignPopup();
     void sweepLeaves();
+    void sweepStroke();
 
     eng::Sprite* board_ = nullptr;
     eng::Sprite* sign_ = nullptr;

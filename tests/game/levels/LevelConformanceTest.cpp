@@ -280,13 +280,15 @@ const std::vector<LevelRow>& table() {
                 .script = kScript,
                 .scenes = {"Scene_OutSideClass"},
                 // "cacheSlot1" at creation, "showSlot1" when the card leaves and from the completion.
-                .counts = {{"host cacheSlot1", 1},
-                           {"host showSlot1", 2},
-                           {"sound m_soc_story_1.mp3", 1},
-                           {"sound m_soc_story_2.mp3", 1},
-                           {"sound m_hammer.mp3", 12},  // two swings of six knocks
-                           // 92 counted shower moves: the towel sound on the 1st, 16th, 31st ... of them.
-                           {"sound m_towel.mp3", 7}},
+                .counts =
+                    {{"host cacheSlot1", 1},
+                     {"host showSlot1", 2},
+                     {"sound m_soc_story_1.mp3", 1},
+                     {"sound m_soc_story_2.mp3", 1},
+                     // Two swings of six knocks; the last one would come after the hammer has flown off.
+                     {"sound m_hammer.mp3", 11},
+                     // 92 counted shower moves: the towel sound on the 1st, 16th, 31st ... of them.
+                     {"sound m_towel.mp3", 7}},
                 .leftBehind =
                     [](qa::Session& s, const TempFolder&) {
                         // A filled board, two nails knocked in, the sign on its frame.
@@ -674,6 +676,12 @@ TEST_P(Playthrough, EndsWhereTheLevelEnds) {
     EXPECT_EQ(saves, l.saves);
     // The completion runs once, for a level that ends with its panel; one that leads on has none.
     EXPECT_EQ(s.count("sound m_scene_done.mp3"), endsWithItsPanel(l) ? 1 : 0);
+    // Nothing the level had under way plays on over its panel: the completion's is the last sound.
+    if (endsWithItsPanel(l)) {
+        auto sounds = eventsStartingWith(s, "sound ");
+        ASSERT_FALSE(sounds.empty());
+        EXPECT_EQ(sounds.back().text, "sound m_scene_done.mp3") << "at " << sounds.back().time;
+    }
     if (endsWithItsPanel(l)) {
         auto* level = harness::topLayer<LevelBase>(s);
         ASSERT_NE(level, nullptr);

@@ -1,7 +1,10 @@
 // Level 3, the schoolyard: the shower's 46 moves per stain, the notes and the sign pieces onto their
-// own outlines. Its playthrough, panel, targets, tool order, back key and fingers anywhere are in
-// LevelConformanceTest.cpp.
+// own outlines, the hammer and the broom heard only while they are on screen. Its playthrough, panel,
+// targets, tool order, back key and fingers anywhere are in LevelConformanceTest.cpp.
 #include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
 
 #include "engine/nodes/Sprite.h"
 #include "game/scenes/levels/Scene_OutSideClass.h"
@@ -136,5 +139,58 @@ TEST(OutSideClassSign, APieceLetGoHalfwayStaysInHandAndBlocksEverythingUntilItRe
     // The sign shows only when all three pieces are on it.
     EXPECT_FALSE(sprite(s, "soc_sign.png")->visible());
 }
+
+// ---- what the hammer and the broom are heard doing -------------------------------------------------------
+
+// A tool that flies off the screen while it still swings: used at a moment of the playthrough script
+// when it is next, and listened to until long after it has gone.
+struct LeavingTool {
+    const char* name;
+    const char* picture;
+    const char* sound;
+    double from, until;
+    void (*use)(qa::Session&);
+    int heard;  // sounds in all
+};
+
+void PrintTo(const LeavingTool& tool, std::ostream* os) {
+    *os << tool.name;
+}
+
+class OutSideClassLeaving : public ::testing::TestWithParam<LeavingTool> {};
+
+// Each sound comes while some of its tool is on screen; once the tool has gone it is silent, and the
+// broom stops sweeping.
+TEST_P(OutSideClassLeaving, IsHeardOnlyWhileOnScreen) {
+    const LeavingTool& tool = GetParam();
+    constexpr eng::Rect kScreen{{0, 0}, {640, 1096}};
+    harness::TempFolder folder;
+    qa::Session s(options(folder));
+    harness::playScriptUntil(s, kScript, tool.from);
+    tool.use(s);
+    const std::string sound = std::string("sound ") + tool.sound;
+    int heard = s.count(sound);
+    eng::Sprite* sprite = levels::sprite(s, tool.picture);
+    while (s.time() < tool.until) {
+        s.wait(1.0 / 60);
+        if (s.count(sound) == heard) continue;
+        heard = s.count(sound);
+        EXPECT_TRUE(sprite->boundingBox().intersects(kScreen)) << tool.sound << " at " << s.time();
+    }
+    EXPECT_EQ(heard, tool.heard);
+    EXPECT_FALSE(sprite->boundingBox().intersects(kScreen));
+    EXPECT_EQ(sprite->runningActions(), 0u);
+}
+
+// The script shows the hammer at 21.0 s and takes it at 21.5 s; the hammer is gone 11.1 s after its
+// tap, and its last swing would knock after that. The broom is next from 39.7 s (the script takes it
+// at 40.2 s); it has left the yard about 4.2 s into its 6 s ride.
+const LeavingTool kLeavingTools[] = {
+    {"Hammer", kHammer, "m_hammer.mp3", 21.3, 40.0, [](qa::Session& s) { s.tap(home(3)); }, 11},
+    {"Broom", kBroom, "m_brush.mp3", 40.0, 60.0, [](qa::Session& s) { s.drag(home(5), kDropZone, 20, 0.5); },
+     7}};
+
+INSTANTIATE_TEST_SUITE_P(Level3, OutSideClassLeaving, ::testing::ValuesIn(kLeavingTools),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
