@@ -251,7 +251,7 @@ const std::vector<LevelRow>& table() {
                           kHome[5],      kFloor[0],     kFloor[1],     kFloor[2], kFloor[3],
                           kItemStart[0], kItemStart[1], kItemStart[2], kSlot[0],  kSlot[1],
                           kSlot[2],      kCheekLeft,    kCheekRight,   kDropZone, {320, 678}},
-                .avoid = {{0, 40}, {200, 160}},
+                .avoid = {{0, 0}, {200, 200}},
                 .tasks = {tapAt(home(1)),
                           [](qa::Session& s) {  // the brush over her face until the bar is full
                               s.down(home(2));
