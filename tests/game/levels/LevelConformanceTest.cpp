@@ -352,6 +352,9 @@ const std::vector<LevelRow>& table() {
                            {"host cacheSlot1", 1},
                            {"host showSlot1", 1}},
                 .firstAt = {{"host showSlot1", 8.0, 0.02}},
+                .targets = {"sdoc_tool_1.png", "sdoc_tool_2.png", "sdoc_tool_3.png", "sdoc_tool_4.png",
+                            "sdoc_tool_5.png", "sdoc_bandage_1.png", "sdoc_bandage_2.png", "sdoc_cut_1.png",
+                            "sdoc_cut_2.png", "sdoc_glass_1.png", "sdoc_glass_2.png", "c_btn_next.png"},
                 .tooEarly = {{"GlassesWhileTheBarArrives", kBarArriving, home(1), home(1)},
                              {"IceBagBeforeTheGlasses", kToolsReady, home(2), kInjury},
                              {"TweezersBeforeTheIceBag", kGlassesOn, home(3), kCut[0]},
@@ -517,6 +520,7 @@ const std::vector<LevelRow>& table() {
                         EXPECT_EQ(d->tablePiece(D::kVase)->position(), D::kVaseTarget);
                     },
                 .playAgain = "Scene_Dinner",
+                .targets = {"sdinner_tool_1.png", "sdinner_tool_2.png", "c_btn_next.png"},
                 // The tray coming, the tools rising, a tool flying back, a tool in hand, the salads
                 // coming, a salad chosen, the salads leaving, the vase left beside the table, the moment
                 // the vase lands and the bouquet is asked for, the bouquet's fade, its story and its
