@@ -22,6 +22,9 @@ constexpr eng::Vec2 kSaladSparkle{280, 548};  // on the salad bowl
 constexpr eng::Vec2 kDinnerBurstSpot{450, 548};
 constexpr eng::Vec2 kSideBurstSpots[2] = {{190, 898}, {190, 198}};
 
+// The finish buttons up in the corner are the shared finish picture drawn smaller, but still 90 points
+// high: at 0.7 they were 74, too small a target for a child's finger.
+constexpr float kFinishScale = 0.85f;
 constexpr float kInHandScale = 1.4f;  // a picked tool grows and keeps that size
 constexpr std::uint8_t kOutlineOpacity = 60;
 constexpr std::uint8_t kVaseOutlineOpacity = 50;
@@ -50,7 +53,7 @@ std::string saladPicture(int j) {
 // while it fades home, as in the decoration levels.
 Scene_Dinner::Scene_Dinner(eng::Engine& engine)
     : TaskLevel(engine, {.finish = {.spot = kFinishSpot,
-                                    .scale = 0.7f,
+                                    .scale = kFinishScale,
                                     .buttons = 2,
                                     .z = kFinishMenuZ,
                                     .ending = Ending::LevelsOwn},

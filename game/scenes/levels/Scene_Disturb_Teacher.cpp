@@ -13,6 +13,9 @@ constexpr eng::Vec2 home(int n) {
     return kToolHome[n - 1];
 }
 
+// The finish button sits low in the corner, below the bar's last button: centred a little higher, its
+// top would lie over that button's lower part and a tap meant for the last choice would end the level.
+constexpr eng::Vec2 kFinishSpot{100, 70};
 constexpr eng::Vec2 kBombSpot{290, 273};
 constexpr eng::Vec2 kWorkingSpot{400, 243};
 constexpr eng::Vec2 kCupSpot{270, 358};
@@ -46,7 +49,7 @@ constexpr int kCushions = 6;
 Scene_Disturb_Teacher::Scene_Disturb_Teacher(eng::Engine& engine)
     : TaskLevel(engine,
                 {.story = {.card = "sdt_story.jpg", .narration = "m_sdt_story_1.mp3", .beats = usualBeats()},
-                 .finish = {.spot = {100, 118}, .scale = 1.25f},
+                 .finish = {.spot = kFinishSpot, .scale = 1.25f},
                  .sparkleSpot = kSparkleStart,
                  .bannerOnFirstTouch = true}) {}
 

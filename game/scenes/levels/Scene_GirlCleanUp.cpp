@@ -6,6 +6,9 @@
 namespace {
 
 // The six slots of the bar; the dress buttons use the same spots.
+// The finish button sits low in the corner, below the bar's last button: centred a little higher, its
+// top would lie over that button's lower part and a tap meant for the last choice would end the level.
+constexpr eng::Vec2 kFinishSpot{100, 70};
 constexpr eng::Vec2 kHome[] = {{85, 838}, {85, 708}, {80, 586}, {80, 468}, {80, 338}, {80, 208}};
 constexpr eng::Vec2 home(int n) {
     return kHome[n - 1];
@@ -56,7 +59,7 @@ Scene_GirlCleanUp::Scene_GirlCleanUp(eng::Engine& engine)
     : TaskLevel(engine, {.story = {.card = "sgc_story.jpg",
                                    .narration = "m_sgc_story_1.mp3",
                                    .beats = usualBeats({}, [this] { trashComesIn(); })},
-                         .finish = {.spot = {100, 118}, .scale = 1.25f},
+                         .finish = {.spot = kFinishSpot, .scale = 1.25f},
                          .sparkleSpot = kSparkleStart,
                          .bar = {.landingSound = "m_btn.mp3", .hintFirstTool = false},
                          .bannerOnFirstTouch = true}) {}

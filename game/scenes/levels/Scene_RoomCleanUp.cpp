@@ -106,8 +106,14 @@ void Scene_RoomCleanUp::buildTools() {
     basket_ = addToolIcon("src_bakset.png", home(1), kToolsAway, 9);
     duster_ = addToolIcon("src_duster.png", home(2), kToolsAway, 11);
     duster_->setScale(kDusterInBar);
+    // The school things wait in the bar as round tiles, like every other level's tools: the things
+    // themselves are taller than a slot and drew over each other. The thing comes out of its tile
+    // when it is taken, and goes back into it when it is dropped beside its place.
     for (int k = 0; k < kObjects; ++k) {
-        objects_.push_back(addToolIcon(numbered("src_item_", k + 1), home(k + 3), kToolsAway, 11));
+        objectIcons_.push_back(addToolIcon(numbered("src_item_icon_", k + 1), home(k + 3), kToolsAway, 11));
+        auto* object = addSprite(numbered("src_item_", k + 1), home(k + 3), 11);
+        object->setVisible(false);
+        objects_.push_back(object);
         auto* outline = addSprite(numbered("src_item_", k + 1), kObjectPlace[k], 11);
         outline->setOpacity(0);
         outlines_.push_back(outline);
@@ -134,10 +140,16 @@ void Scene_RoomCleanUp::buildTools() {
     for (int k = 0; k < kObjects; ++k)
         objectTools_.push_back(addTool(
             {.icon = k + 3,
+             .drag = objects_[static_cast<std::size_t>(k)],
              .home = home(k + 3),
              .target = [this, k] { return outlines_[static_cast<std::size_t>(k)]->boundingBox(); },
              .effect = [this, k] { putBack(k); },
-             .picked = [this, k] { outlines_[static_cast<std::size_t>(k)]->setOpacity(kFaintOutline); }}));
+             .picked =
+                 [this, k] {
+                     outlines_[static_cast<std::size_t>(k)]->setOpacity(kFaintOutline);
+                     objectIcons_[static_cast<std::size_t>(k)]->setVisible(false);
+                 },
+             .returned = [this, k] { objectIcons_[static_cast<std::size_t>(k)]->setVisible(true); }}));
 }
 
 // ---- during the story: dust lands on the mirror and the window, rubbish comes in ---------------------

@@ -40,7 +40,8 @@ private:
     std::vector<eng::Sprite*> dirt_;
     std::vector<eng::Sprite*> hands_;
     std::vector<eng::Sprite*> rubbish_;
-    std::vector<eng::Sprite*> objects_;
+    std::vector<eng::Sprite*> objects_;      // the things the child carries to the shelf
+    std::vector<eng::Sprite*> objectIcons_;  // their tiles in the bar
     std::vector<eng::Sprite*> outlines_;
     ToolId basketTool_;
     std::vector<ToolId> rubbishTools_;

@@ -13,8 +13,10 @@ public:
     bool init() override;
 
     static constexpr int kLevels = 7;
+    // Spot 6 stands off to the right of spot 5, a button's width away: stacked straight above it the
+    // two buttons drew over each other and a finger between them could not tell which it meant.
     static constexpr eng::Vec2 kLevelSpots[kLevels] = {{270, 248}, {190, 378}, {320, 428}, {170, 568},
-                                                       {290, 648}, {300, 718}, {170, 788}};
+                                                       {290, 648}, {360, 735}, {170, 788}};
     // The pointer hovers this far above a spot.
     static constexpr eng::Vec2 kPointerLift{0, 50};
 

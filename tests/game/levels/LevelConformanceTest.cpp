@@ -251,7 +251,7 @@ const std::vector<LevelRow>& table() {
                           kHome[5],      kFloor[0],     kFloor[1],     kFloor[2], kFloor[3],
                           kItemStart[0], kItemStart[1], kItemStart[2], kSlot[0],  kSlot[1],
                           kSlot[2],      kCheekLeft,    kCheekRight,   kDropZone, {320, 678}},
-                .avoid = {{0, 40}, {200, 160}},
+                .avoid = {{0, 0}, {200, 200}},
                 .tasks = {tapAt(home(1)),
                           [](qa::Session& s) {  // the brush over her face until the bar is full
                               s.down(home(2));
@@ -354,6 +354,9 @@ const std::vector<LevelRow>& table() {
                            {"host cacheSlot1", 1},
                            {"host showSlot1", 1}},
                 .firstAt = {{"host showSlot1", 8.0, 0.02}},
+                .targets = {"sdoc_tool_1.png", "sdoc_tool_2.png", "sdoc_tool_3.png", "sdoc_tool_4.png",
+                            "sdoc_tool_5.png", "sdoc_bandage_1.png", "sdoc_bandage_2.png", "sdoc_cut_1.png",
+                            "sdoc_cut_2.png", "sdoc_glass_1.png", "sdoc_glass_2.png", "c_btn_next.png"},
                 .tooEarly = {{"GlassesWhileTheBarArrives", kBarArriving, home(1), home(1)},
                              {"IceBagBeforeTheGlasses", kToolsReady, home(2), kInjury},
                              {"TweezersBeforeTheIceBag", kGlassesOn, home(3), kCut[0]},
@@ -519,6 +522,7 @@ const std::vector<LevelRow>& table() {
                         EXPECT_EQ(d->tablePiece(D::kVase)->position(), D::kVaseTarget);
                     },
                 .playAgain = "Scene_Dinner",
+                .targets = {"sdinner_tool_1.png", "sdinner_tool_2.png", "c_btn_next.png"},
                 // The tray coming, the tools rising, a tool flying back, a tool in hand, the salads
                 // coming, a salad chosen, the salads leaving, the vase left beside the table, the moment
                 // the vase lands and the bouquet is asked for, the bouquet's fade, its story and its

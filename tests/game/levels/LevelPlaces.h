@@ -20,7 +20,8 @@ constexpr eng::Vec2 kCheekLeft{410, 850};
 constexpr eng::Vec2 kCheekRight{470, 895};
 constexpr eng::Vec2 kBesideHead{560, 960};
 constexpr eng::Vec2 kDropZone{460, 248};
-constexpr eng::Vec2 kFinish{100, 118};
+constexpr eng::Vec2 kFinish{100, 118};     // where the script taps the finish button
+constexpr eng::Vec2 kFinishSpot{100, 70};  // where the button sits, clear of the last dress button
 // The six icons have landed and bounced 16.5 s after creation.
 constexpr double kToolsReady = 16.6;
 constexpr int kMovesToFill = 334;

@@ -20,6 +20,7 @@
 #include "game/scenes/levels/TaskLevel.h"
 #include "game/scenes/levels/pieces/ProgressMeter.h"
 #include "tests/game/levels/Level1TestSupport.h"
+#include "tests/game/levels/LevelPlaces.h"
 
 namespace {
 
@@ -375,7 +376,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "sgc_dress_btn_1.png",
                      {85, 838}},
         NextMoveCase{"TheFinishButtonOnceADressIsOn", kLevel2, kLevel2Start, 46.0, "c_btn_next.png", Use::Tap,
-                     kFinish, "c_btn_next.png", kFinish}),
+                     girl::kFinishSpot, "c_btn_next.png", girl::kFinishSpot}),
     harness::ByName());
 
 // A task level's playthrough script and the screen it starts on.

@@ -160,8 +160,8 @@ TEST_F(Map, BackKeyAfterAChoiceIsIgnored) {
     EXPECT_EQ(s().runningSceneName(), "Scene_Loading");
 }
 
-// Neighbouring buttons overlap where the path turns (levels 5 and 6 by about 28 points): the button
-// the child sees at the point is chosen, the one drawn on top where both draw.
+// Where the path turns (levels 5 and 6) the buttons lie close, their boxes reaching into each other:
+// the button the child sees at the point is chosen, and where neither draws, the one drawn on top.
 struct OverlapTap {
     eng::Vec2 at;
     int level;  // saved index
@@ -180,10 +180,10 @@ TEST_P(MapOverlap, TheButtonSeenAtThePointIsChosen) {
     EXPECT_EQ(s().engine().settings().getInt("level", -1), GetParam().level);
 }
 
-INSTANTIATE_TEST_SUITE_P(LevelsFiveAndSix, MapOverlap,
-                         ::testing::Values(OverlapTap{{300, 685}, 5, "where 6 lies over 5"},
-                                           OverlapTap{{285, 640}, 4, "on 5 away from 6"},
-                                           OverlapTap{{255, 675}, 4, "on 5 under an empty corner of 6's box"},
-                                           OverlapTap{{300, 740}, 5, "on 6 away from 5"}));
+INSTANTIATE_TEST_SUITE_P(
+    LevelsFiveAndSix, MapOverlap,
+    ::testing::Values(OverlapTap{{360, 735}, 5, "on 6"}, OverlapTap{{285, 640}, 4, "on 5 away from 6"},
+                      OverlapTap{{250, 688}, 4, "on 5 under an empty corner of its box"},
+                      OverlapTap{{333, 692}, 5, "where both boxes reach and neither draws"}));
 
 }  // namespace
