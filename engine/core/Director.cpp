@@ -7,6 +7,7 @@
 #include "engine/core/RenderContext.h"
 #include "engine/render/Renderer.h"
 #include "engine/services/Assets.h"
+#include "engine/services/Audio.h"
 #include "engine/services/Trace.h"
 
 namespace eng {
@@ -18,6 +19,20 @@ namespace {
 bool belongsTo(const Node* node, const Scene* scene) {
     while (node->parent()) node = node->parent();
     return node == scene;
+}
+
+// How long the picture of a scene being left still shows: a fade has it black at its middle, a
+// cross-fade blends it away over its whole length.
+Duration pictureLasts(Transition t) {
+    switch (t.kind) {
+        case Transition::Kind::Fade:
+            return Duration::ticks(t.duration.count() / 2);
+        case Transition::Kind::CrossFade:
+            return t.duration;
+        case Transition::Kind::None:
+            break;
+    }
+    return Duration::zero();
 }
 
 }  // namespace
@@ -39,6 +54,11 @@ void Director::topChanged() {
     // tool in the air.
     cancelTouch();
     if (Scene* current = top()) engine_.trace().event("scene", current->name());
+}
+
+void Director::letGo(Scene& scene, Transition t) {
+    scene.markBeingLeft();
+    engine_.audio().fadeOutSoundsOf(&scene, pictureLasts(t));
 }
 
 void Director::bury(std::unique_ptr<Scene> scene) {
@@ -90,6 +110,7 @@ void Director::replace(std::unique_ptr<Scene> scene, Transition t) {
     if (!stack_.empty()) {
         leaving = std::move(stack_.back());
         stack_.pop_back();
+        letGo(*leaving, t);
     }
     Scene* arriving = scene.get();
     stack_.push_back(std::move(scene));
@@ -101,6 +122,7 @@ void Director::replaceAll(std::unique_ptr<Scene> scene, Transition t) {
     if (!scene) return;
     finishTransition();
     while (stack_.size() > 1) {
+        letGo(*stack_.front(), Transition::none());
         bury(std::move(stack_.front()));
         stack_.erase(stack_.begin());
     }
@@ -140,6 +162,7 @@ void Director::pop(Transition t) {
     }
     std::unique_ptr<Scene> leaving = std::move(stack_.back());
     stack_.pop_back();
+    letGo(*leaving, t);
     topChanged();
     beginTransition(top(), std::move(leaving), nullptr, t);
     // A pop with its own transition brings its own picture; the veil is for a bare pop.

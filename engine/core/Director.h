@@ -134,6 +134,8 @@ private:
     Rect outputInDesign() const;
     void finishTransition();
     void topChanged();
+    // A scene taken off the stack is marked as being left; its sounds fade out with its picture.
+    void letGo(Scene& scene, Transition t);
     void bury(std::unique_ptr<Scene> scene);
     bool inputBlocked() const;
     void drawBars(RenderContext& rc) const;

@@ -6,6 +6,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Graveyard.h"
 #include "engine/core/RenderContext.h"
+#include "engine/core/Scene.h"
 
 namespace eng {
 
@@ -78,6 +79,12 @@ void Node::detach() {
 
 void Node::removeAllChildren() {
     while (!children_.empty()) children_.back()->detach();
+}
+
+const Scene* Node::scene() const {
+    const Node* root = this;
+    while (root->parent_) root = root->parent_;
+    return dynamic_cast<const Scene*>(root);
 }
 
 Node* Node::childWithTag(int tag) const {

@@ -13,6 +13,7 @@
 namespace eng {
 
 class Engine;
+class Scene;
 class RenderContext;
 
 // A node of the scene graph. The parent owns its children; game code keeps plain pointers to the nodes
@@ -39,6 +40,8 @@ public:
     void detach();
     void removeAllChildren();
     Node* parent() const { return parent_; }
+    // The scene this node hangs in, if its topmost ancestor is one.
+    const Scene* scene() const;
     const std::vector<std::unique_ptr<Node>>& children() const { return children_; }
     Node* childWithTag(int tag) const;
     void setZOrder(int z);

@@ -18,8 +18,14 @@ public:
     void watchTouchDowns(std::function<void()> watcher) { touchWatchers_.push_back(std::move(watcher)); }
     void touchDownSeen() const;
 
+    // Set by the director once the scene is taken off the stack (replaced, popped, or swept away on
+    // the way home): it may still be drawn and animate through its transition, but it is leaving.
+    bool beingLeft() const { return beingLeft_; }
+    void markBeingLeft() { beingLeft_ = true; }
+
 private:
     std::string name_;
+    bool beingLeft_ = false;
     std::vector<std::function<void()>> touchWatchers_;
 };
 

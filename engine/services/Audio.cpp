@@ -9,13 +9,18 @@ namespace eng {
 Audio::Audio(AudioBackend& backend, Assets& assets, Trace& trace)
     : backend_(backend), assets_(assets), trace_(trace) {}
 
-int Audio::start(const std::string& name, bool loop) {
+int Audio::start(const std::string& name, bool loop, const Scene* from) {
     if (muted_) return 0;
     if (!assets_.exists(name)) assets_.recordMissing(name);
     int backendId = backend_.play(assets_.resolve(name), loop);
     int id = nextId_++;
     // Only loops need remembering: effects end by themselves.
     if (loop) playing_[id] = {backendId, loop};
+    if (from && !loop && backendId > 0) {
+        std::deque<int>& sounds = soundsOf_[from];
+        sounds.push_back(backendId);
+        if (sounds.size() > kRememberedPerScene) sounds.pop_front();
+    }
     if (loop)
         trace_.event("loop", name + " " + std::to_string(id));
     else
@@ -26,6 +31,17 @@ int Audio::start(const std::string& name, bool loop) {
 int Audio::play(const std::string& name) {
     return start(name, false);
 }
+int Audio::play(const std::string& name, const Scene* from) {
+    return start(name, false, from);
+}
+
+void Audio::fadeOutSoundsOf(const Scene* scene, Duration d) {
+    auto it = soundsOf_.find(scene);
+    if (it == soundsOf_.end()) return;
+    for (int backendId : it->second) backend_.fadeOut(backendId, d);
+    soundsOf_.erase(it);
+}
+
 int Audio::playLoop(const std::string& name) {
     return start(name, true);
 }

@@ -1,11 +1,15 @@
 #pragma once
+#include <deque>
 #include <map>
 #include <string>
+
+#include "engine/core/Time.h"
 
 namespace eng {
 
 class AudioBackend;
 class Assets;
+class Scene;
 class Trace;
 
 // The game's sounds by file name. Ids are the game's own (1, 2, 3, ...), independent of the device,
@@ -14,7 +18,11 @@ class Audio {
 public:
     Audio(AudioBackend& backend, Assets& assets, Trace& trace);
 
-    int play(const std::string& name);      // once
+    int play(const std::string& name);  // once
+    // Once, for a scene: when that scene is left, what is left of the sound fades out with it.
+    int play(const std::string& name, const Scene* from);
+    // The scene is being left: its sounds still playing fade out over `d` and are forgotten.
+    void fadeOutSoundsOf(const Scene* scene, Duration d);
     int playLoop(const std::string& name);  // until stopped
     void stop(int id);
     void stopAll();
@@ -30,7 +38,7 @@ public:
     std::size_t playingLoops() const;
 
 private:
-    int start(const std::string& name, bool loop);
+    int start(const std::string& name, bool loop, const Scene* from = nullptr);
 
     AudioBackend& backend_;
     Assets& assets_;
@@ -43,6 +51,10 @@ private:
         bool loop;
     };
     std::map<int, Playing> playing_;
+    // Device ids of the latest sounds each scene started. The device can play no more than this at
+    // once, so a sound older than that many of its scene's has ended.
+    static constexpr std::size_t kRememberedPerScene = 128;
+    std::map<const Scene*, std::deque<int>> soundsOf_;
 };
 
 }  // namespace eng

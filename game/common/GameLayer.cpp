@@ -32,14 +32,32 @@ eng::Label* GameLayer::addLabel(const std::string& text, const std::string& font
     return (parent ? parent : this)->addChild(std::move(l), z);
 }
 
+namespace {
+
+bool beingLeft(const eng::Node& node) {
+    const eng::Scene* scene = node.scene();
+    return scene && scene->beingLeft();
+}
+
+}  // namespace
+
+int GameLayer::playSoundFrom(const eng::Node& node, const std::string& name) {
+    if (beingLeft(node)) return 0;
+    return node.engine().audio().play(name, node.scene());
+}
+void GameLayer::messageFrom(const eng::Node& node, const std::string& text) {
+    if (!beingLeft(node)) privateMessage(node.engine(), text);
+}
+
 int GameLayer::playSound(const std::string& name) {
-    return engine().audio().play(name);
+    return playSoundFrom(*this, name);
 }
 int GameLayer::playLoop(const std::string& name) {
+    if (beingLeft(*this)) return 0;
     return engine().audio().playLoop(name);
 }
 void GameLayer::message(const std::string& text) {
-    privateMessage(engine(), text);
+    messageFrom(*this, text);
 }
 int GameLayer::savedInt(const char* key, int defaultValue) {
     return engine().settings().getInt(key, defaultValue);

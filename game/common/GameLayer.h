@@ -38,6 +38,12 @@ public:
     int playSound(const std::string& name);
     int playLoop(const std::string& name);
     void message(const std::string& text);
+    // Everything a screen says goes through these two, from whichever of its nodes: a screen that is
+    // being left (the back key, a button that changes screen, the way home) starts no sound and sends
+    // nothing to the host, so its last beats do not play over the next screen; what it had started
+    // fades out with its picture.
+    static int playSoundFrom(const eng::Node& node, const std::string& name);
+    static void messageFrom(const eng::Node& node, const std::string& text);
     int savedInt(const char* key, int defaultValue = 0);
     void saveInt(const char* key, int value);
 

@@ -8,6 +8,7 @@
 #include "engine/services/Audio.h"
 #include "engine/services/Random.h"
 #include "game/common/Animations.h"
+#include "game/common/GameLayer.h"
 #include "game/common/PrivateMessage.h"
 
 using namespace eng::literals;
@@ -30,7 +31,7 @@ void popIn(eng::Node* popup, eng::Duration in, float bounce, eng::Duration up, e
 void flyCoin(eng::Node* icon, eng::Vec2 to, std::function<void()> arrived) {
     icon->setVisible(true);
     icon->setScale(2.f);
-    icon->engine().audio().play("m_coin.mp3");
+    GameLayer::playSoundFrom(*icon, "m_coin.mp3");
     icon->run(
         eng::together(seq(eng::moveTo(0.5_s, to), eng::call(std::move(arrived))), eng::scaleTo(0.5_s, 0.f)));
 }
@@ -39,12 +40,12 @@ void flyCoin(eng::Node* icon, eng::Vec2 to, std::function<void()> arrived) {
 
 void MyClass::levelComplete(eng::Node* panel, eng::ParticleSystem* burst) {
     burst->run(seq(eng::call([burst] {
-                       burst->engine().audio().play("m_scene_done.mp3");
+                       GameLayer::playSoundFrom(*burst, "m_scene_done.mp3");
                        burst->start();
                    }),
                    eng::wait(0.5_s), eng::call([burst] {
                        burst->stop();
-                       privateMessage(burst->engine(), "showSlot1");
+                       GameLayer::messageFrom(*burst, "showSlot1");
                    }),
                    eng::wait(2_s), eng::call([burst, panel] {
                        burst->stop();
@@ -76,7 +77,7 @@ void MyClass::buyCoins(eng::Node* popup) {
     popup->setPosition({320, -452});
     popup->setScale(0.f);
     popup->setVisible(true);
-    popup->engine().audio().play("m_coin.mp3");
+    GameLayer::playSoundFrom(*popup, "m_coin.mp3");
     popIn(popup, 0.6_s, 10.f, 0.2_s, 0.2_s);
 }
 
@@ -91,12 +92,13 @@ void MyClass::miniGameBtn(eng::Node* incoming, eng::Node* outgoing) {
 void MyClass::Sparking(eng::ParticleSystem* particles, int n) {
     particles->run(seq(eng::call([particles, n] {
                            particles->start();
-                           eng::Engine& engine = particles->engine();
-                           engine.audio().play("m_sparking.mp3");
+                           GameLayer::playSoundFrom(*particles, "m_sparking.mp3");
                            // A non-positive n would divide by zero: then no voice at all.
                            if (n <= 0) return;
-                           int r = engine.random().next() % n;
-                           if (r <= 9) engine.audio().play("m_random_" + std::to_string(r + 1) + ".mp3");
+                           int r = particles->engine().random().next() % n;
+                           if (r <= 9)
+                               GameLayer::playSoundFrom(*particles,
+                                                        "m_random_" + std::to_string(r + 1) + ".mp3");
                        }),
                        eng::wait(1_s), eng::call([particles] { particles->stop(); })));
 }

@@ -23,7 +23,7 @@ const std::map<std::string, Shape>& shapes() {
         {"down", {2, 2, false}},       {"move", {2, 2, false}},  {"up", {2, 2, false}},
         {"drag", {4, 6, false}},       {"key", {0, 0, true}},    {"background", {0, 0, false}},
         {"foreground", {0, 0, false}}, {"shot", {0, 0, true}},   {"stats", {0, 0, false}},
-        {"quit", {0, 0, false}},
+        {"quit", {0, 0, false}},       {"dump", {0, 0, false}},
     };
     return s;
 }
@@ -157,6 +157,8 @@ int runScript(Session& s, const Script& script, const std::string& fileName, std
             s.foreground();
         else if (n == "stats")
             s.stats();
+        else if (n == "dump")
+            s.dump();
         else if (n == "shot") {
             std::string why;
             if (!s.shot(c.text, why)) {

@@ -14,6 +14,7 @@
 #include "engine/services/SettingsStore.h"
 #include "engine/services/Trace.h"
 #include "game/app/ChalkstormApp.h"
+#include "hosts/qa/SceneDump.h"
 
 namespace qa {
 
@@ -159,6 +160,12 @@ std::string Session::stats() {
     std::string line = engine_->statsLine();
     engine_->trace().event("stats", line);
     return line;
+}
+
+void Session::dump() {
+    const eng::Scene* top = engine_->director().top();
+    if (!top) return;
+    for (const std::string& line : visibleNodeLines(*top)) engine_->trace().event("node", line);
 }
 
 int Session::count(std::string_view event) const {

@@ -71,6 +71,8 @@ public:
     bool shot(const std::string& name, std::string& error);
     // Renders the current frame and traces its statistics line.
     std::string stats();
+    // Traces the top scene's visible nodes, a "node ..." line each (SceneDump.h); changes nothing.
+    void dump();
 
     const std::vector<std::string>& trace() const { return trace_; }
     // Trace lines without their time stamp that equal `event` ("scene Scene_Home").

@@ -1,8 +1,11 @@
 // The scene stack, transitions, and what runs (and hears touches) when.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Engine.h"
@@ -10,6 +13,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/services/Audio.h"
 #include "support/TestEngine.h"
 
 namespace {
@@ -545,5 +549,69 @@ TEST_F(DirectorTest, RequestExitTracesOnceAndEndsTheLoop) {
     EXPECT_EQ(t.engine().exitCode(), 3);
     EXPECT_EQ(s->framesRun, 0);
 }
+
+// ---- a scene being left --------------------------------------------------------------------------------
+
+struct Leaving {
+    const char* name;
+    // With "bottom" started and "top" pushed over it: the change under test.
+    std::function<void(DirectorTest&)> change;
+    bool topLeft, bottomLeft;
+    // How long the sound each scene started is given to fade out; none: it is not touched.
+    std::optional<Duration> topFade, bottomFade;
+};
+void PrintTo(const Leaving& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SceneLeaving : public DirectorTest, public ::testing::WithParamInterface<Leaving> {};
+
+// The scene taken off the stack is told it is being left, and what it started to play fades out with
+// its picture: at the black middle of a fade, over a whole cross-fade, at once without a transition.
+TEST_P(SceneLeaving, IsMarkedAndItsSoundsFadeWithItsPicture) {
+    const Leaving& c = GetParam();
+    for (const char* sound : {"m_bottom.mp3", "m_top.mp3", "m_nobody.mp3"}) t.writeAsset(sound, "sound");
+    ProbeScene* bottom = start(scene("bottom"));
+    t.director().push(scene("top"), Transition::none());
+    auto* top = static_cast<ProbeScene*>(t.director().top());
+    t.engine().audio().play("m_bottom.mp3", bottom);
+    t.engine().audio().play("m_top.mp3", top);
+    t.engine().audio().play("m_nobody.mp3");
+    const int bottomSound = t.audio().plays()[0].id, topSound = t.audio().plays()[1].id;
+    c.change(*this);
+    EXPECT_EQ(top->beingLeft(), c.topLeft);
+    EXPECT_EQ(bottom->beingLeft(), c.bottomLeft);
+    std::vector<std::pair<int, Duration>> expected, asked;
+    if (c.bottomFade) expected.emplace_back(bottomSound, *c.bottomFade);
+    if (c.topFade) expected.emplace_back(topSound, *c.topFade);
+    for (const auto& f : t.audio().fades()) asked.emplace_back(f.id, f.over);
+    std::sort(expected.begin(), expected.end());
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(asked, expected);
+    t.frames(90);
+    EXPECT_EQ(t.audio().fades().size(), expected.size()) << "each sound is faded once";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, SceneLeaving,
+    ::testing::Values(
+        Leaving{"ReplaceThroughAFade",
+                [](DirectorTest& d) { d.t.director().replace(d.scene("next"), Transition::fade(1_s)); }, true,
+                false, 0.5_s, std::nullopt},
+        Leaving{"ReplaceByCrossFade",
+                [](DirectorTest& d) { d.t.director().replace(d.scene("next"), Transition::crossFade(1_s)); },
+                true, false, 1_s, std::nullopt},
+        Leaving{"ReplaceAtOnce",
+                [](DirectorTest& d) { d.t.director().replace(d.scene("next"), Transition::none()); }, true,
+                false, Duration::zero(), std::nullopt},
+        Leaving{"PopThroughAFade", [](DirectorTest& d) { d.t.director().pop(Transition::fade(1_s)); }, true,
+                false, 0.5_s, std::nullopt},
+        Leaving{"PushOverIt",
+                [](DirectorTest& d) { d.t.director().push(d.scene("over"), Transition::fade(1_s)); }, false,
+                false, std::nullopt, std::nullopt},
+        Leaving{"EverythingSweptAway",
+                [](DirectorTest& d) { d.t.director().replaceAll(d.scene("home"), Transition::fade(1_s)); },
+                true, true, 0.5_s, Duration::zero()}),
+    [](const ::testing::TestParamInfo<Leaving>& info) { return std::string(info.param.name); });
 
 }  // namespace

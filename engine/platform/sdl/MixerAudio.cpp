@@ -92,6 +92,16 @@ void MixerAudio::stop(int id) {
     channelIds_[static_cast<std::size_t>(channel)] = 0;
 }
 
+void MixerAudio::fadeOut(int id, Duration d) {
+    int channel = channelOf(id);
+    if (channel < 0 || !Mix_Playing(channel)) return;
+    const int ms = static_cast<int>(d.count() * 1000 / Duration::kTicksPerSecond);
+    if (ms <= 0)
+        Mix_HaltChannel(channel);
+    else
+        Mix_FadeOutChannel(channel, ms);
+}
+
 bool MixerAudio::isPlaying(int id) const {
     int channel = channelOf(id);
     return channel >= 0 && Mix_Playing(channel);

@@ -24,6 +24,7 @@ public:
 
     int play(const std::filesystem::path& file, bool loop) override;
     void stop(int id) override;
+    void fadeOut(int id, Duration d) override;
     void pauseAll() override;
     void resumeAll() override;
 

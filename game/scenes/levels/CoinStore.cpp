@@ -18,6 +18,7 @@
 #include "game/app/Coins.h"
 #include "game/app/SavedKeys.h"
 #include "game/app/SceneFlow.h"
+#include "game/common/GameLayer.h"
 #include "game/common/MyClass.h"
 
 using namespace eng::literals;
@@ -149,7 +150,7 @@ int CoinStore::savedBalance() const {
 }
 
 int CoinStore::playSound(const char* name) {
-    return engine_.audio().play(name);
+    return GameLayer::playSoundFrom(level_, name);
 }
 
 void CoinStore::offer(int category, int item) {

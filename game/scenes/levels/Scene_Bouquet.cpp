@@ -231,7 +231,9 @@ bool Scene_Bouquet::overTheDinner() const {
 }
 
 void Scene_Bouquet::MenuCloseCallback(eng::ImageButton* sender) {
-    if (sender != finishButton_ || !finishButton_->visible() || leaving()) return;
+    // Like every other button here it waits while a choice flies or a popup is open: the landing would
+    // open the item rows again under the panel, and the panel would come in behind the popup.
+    if (sender != finishButton_ || !finishButton_->visible() || leaving() || store_->popupOpen()) return;
     playSound("m_click.mp3");
     finishButton_->setVisible(false);
     store_->setPopupOpen(true);

@@ -217,7 +217,7 @@ void Scene_Dinner::saladsArrive() {
 }
 
 void Scene_Dinner::onSceneTouchBegan(eng::Vec2 p) {
-    if (saladPhase_ != SaladPhase::Choosing || busy() || leaving()) return;
+    if (!saladsCanBeTapped() || busy() || leaving()) return;
     for (int j = 1; j <= kSalads; ++j) {
         if (salad(j)->boundingBox().contains(p)) {
             chooseSalad(j);
@@ -226,20 +226,19 @@ void Scene_Dinner::onSceneTouchBegan(eng::Vec2 p) {
     }
 }
 
-// The bowl on the table shows the salad; the first finish button follows.
+// The bowl on the table shows the salad; the first finish button follows, even while the salads are
+// leaving: a salad still in the tray may be chosen until the vase starts to come in.
 void Scene_Dinner::chooseSalad(int j) {
     placeSparkle(kSaladSparkle);
     playSound("m_click.mp3");
     Animations::changetexture(icon(2), saladPicture(j));
     sparkle(5);
-    run(seq(eng::wait(0.4_s), eng::call([this] {
-                if (saladPhase_ != SaladPhase::Sent) finishButton(0)->setVisible(true);
-            })));
+    run(seq(eng::wait(0.4_s), eng::call([this] { finishButton(0)->setVisible(true); })));
 }
 
 // Finish button 1: the salads go, one after another, and the vase comes.
 void Scene_Dinner::saladsLeave() {
-    saladPhase_ = SaladPhase::Sent;
+    saladPhase_ = SaladPhase::Going;
     closeChoice();
     std::vector<eng::ActionPtr> steps;
     steps.push_back(eng::wait(0.8_s));
@@ -257,6 +256,7 @@ void Scene_Dinner::saladLeaves(int j) {
 }
 
 void Scene_Dinner::vaseArrives() {
+    saladPhase_ = SaladPhase::Gone;
     setBusy(false);
     unlock(vaseTool_);
     icon(kVase)->run(moves::landAt(kVaseBarSpot, {}));
@@ -286,10 +286,10 @@ void Scene_Dinner::finishPressed(int k) {
     eng::ImageButton* pressed = finishButton(k);
     if (leaving() || !pressed->visible() || !pressed->enabled()) return;
     if (k == 0) {
-        if (saladPhase_ == SaladPhase::Sent) return;
         playSound("m_click.mp3");
         pressed->setVisible(false);
-        saladsLeave();
+        // Brought back by a salad chosen on the way out: the salads are already leaving, each once.
+        if (saladPhase_ == SaladPhase::Choosing) saladsLeave();
     } else {
         pressed->setVisible(false);
         dinnerEnds();

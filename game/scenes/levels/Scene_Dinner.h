@@ -30,7 +30,9 @@ public:
     eng::Sprite* salad(int j) const { return salads_[j - 1]; }
     eng::Label* coinLabel() const { return coinLabel_; }
     eng::ParticleSystem* touchTrail() const { return trail_; }
-    bool saladsCanBeTapped() const { return saladPhase_ == SaladPhase::Choosing; }
+    bool saladsCanBeTapped() const {
+        return saladPhase_ == SaladPhase::Choosing || saladPhase_ == SaladPhase::Going;
+    }
 
 protected:
     bool buildLevel() override;
@@ -77,7 +79,8 @@ private:
     enum class SaladPhase {
         LayingTheTable,  // the salads have not come yet
         Choosing,        // they can be tapped
-        Sent,            // finish button 1 was pressed: they go, the vase comes
+        Going,           // finish button 1 was pressed: they leave one by one, still tappable
+        Gone,            // the vase has started to come in: they can no longer be tapped
     };
     SaladPhase saladPhase_ = SaladPhase::LayingTheTable;
     bool trailOn_ = false;

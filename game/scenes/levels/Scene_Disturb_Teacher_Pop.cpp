@@ -156,7 +156,9 @@ void Scene_Disturb_Teacher_Pop::choiceApplied() {
 // ---- back to level 1 --------------------------------------------------------------------------------------
 
 void Scene_Disturb_Teacher_Pop::MenuCloseCallback(eng::ImageButton* sender) {
-    if (sender != returnButton_ || !returnButton_->visible() || leaving()) return;
+    // It waits, like the menus, while a choice flies or a popup is open: level 1 would come back with
+    // the coin popup or the mini store still waiting on the board.
+    if (sender != returnButton_ || !returnButton_->visible() || leaving() || store_->popupOpen()) return;
     playSound("m_click.mp3");
     returnButton_->setVisible(false);
     store_->setPopupOpen(true);

@@ -150,7 +150,8 @@ bool Scene_Experiment_5_MiniGame::claimTouch(eng::Vec2 p) {
 }
 
 void Scene_Experiment_5_MiniGame::claimedTouchMoved(eng::Vec2 p) {
-    if (!touchActive_ || busy_) return;
+    // A finger that came down before the time ran out swipes no more after it.
+    if (timeUp_ || !touchActive_ || busy_) return;
     eng::Sprite* tool = currentTool();
     tool->setScale(kCurrentToolScale);
     bool left = leftBox(tool->tag());

@@ -28,6 +28,12 @@ public:
 
     int play(const std::filesystem::path& file, bool loop) override;
     void stop(int id) override { stops_.push_back(id); }
+    void fadeOut(int id, eng::Duration d) override { fades_.push_back({id, d}); }
+    struct Fade {
+        int id = 0;
+        eng::Duration over;
+    };
+    const std::vector<Fade>& fades() const { return fades_; }
     void pauseAll() override;
     void resumeAll() override;
 
@@ -35,6 +41,7 @@ private:
     std::set<std::string> undecodable_;
     std::vector<Play> plays_;
     std::vector<int> stops_;
+    std::vector<Fade> fades_;
     int nextId_ = 100;
     int pauses_ = 0, resumes_ = 0;
     bool paused_ = false;

@@ -18,6 +18,8 @@ constexpr eng::Vec2 kFinish = Level::kFinishSpot;
 constexpr double kIntroOver = 12.8;
 // A choice flies for 1 s.
 constexpr double kFlight = 1.0;
+// The completion panel has come in 2.5 s after the finish, and grown in another 0.8 s.
+constexpr double kPanelIn = 3.4;
 
 enum Category { kPaper, kFlowers, kRibbon, kPattern };
 

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,47 @@ inline std::vector<std::string> saves(const qa::Session& s) {
     std::vector<std::string> out;
     for (auto& e : harness::eventsStartingWith(s, "save ")) out.push_back(e.text);
     return out;
+}
+
+// The moments a decoration level's buttons wait through, each with the way it ends: a choice flying
+// to the decoration, the coin popup of a locked item, the mini store offered for too few coins. Item 2
+// is locked on a fresh start and the player has no coins.
+struct WaitingMoment {
+    const char* name;
+    void (*begin)(qa::Session&);
+    void (*end)(qa::Session&);
+};
+inline void PrintTo(const WaitingMoment& m, std::ostream* os) {
+    *os << m.name;
+}
+
+template <class Screen = Board>
+std::vector<WaitingMoment> waitingMoments() {
+    return {
+        {"choiceFlying", [](qa::Session& s) { chooseItem<Screen>(s, 1, 0, 0.3); },
+         [](qa::Session& s) { s.wait(1.0); }},
+        {"coinPopupOpen", [](qa::Session& s) { chooseItem<Screen>(s, 1, 2); },
+         [](qa::Session& s) {
+             s.tap(kCancel);
+             s.frames(1);
+         }},
+        {"coinPopupComingIn", [](qa::Session& s) { chooseItem<Screen>(s, 1, 2, 0.2); },
+         [](qa::Session& s) {
+             s.wait(kPopupIn);
+             s.tap(kCancel);
+             s.frames(1);
+         }},
+        {"miniStoreOpen",
+         [](qa::Session& s) {
+             chooseItem<Screen>(s, 1, 2);
+             s.tap(kBuy);
+             s.wait(kPopupIn + 0.05);
+         },
+         [](qa::Session& s) {
+             s.tap(kStoreClose);
+             s.frames(1);
+         }},
+    };
 }
 
 }  // namespace storetest

@@ -315,8 +315,9 @@ const std::vector<LevelRow>& table() {
                 // the hammer, the sign popup and its closing, the broom, the ending and the panel.
                 .backMoments = {3.0, 9.5, 13.5, 16.0, 19.5, 25.0, 34.5, 38.5, 43.0, 49.5, kPanelAtRest},
                 .secondBack = 0.3,
-                // "showSlot1" on the key, and again when its guard lifts a second later.
-                .sinceBack = {{"host showSlot1", 2}},
+                // "showSlot1" on the key; the one its guard would send a second later is not sent, as
+                // the level is being left by then.
+                .sinceBack = {{"host showSlot1", 1}},
                 .seeds = {3},
                 .spots = {kHome[0],
                           kHome[1],
@@ -866,6 +867,14 @@ TEST_P(BackAtAnyMoment, LeadsHomeOnce) {
     double pressed = harness::pressBack(s, l.secondBack);
     harness::expectLedHomeOnceSince(s, pressed);
     for (const Count& c : l.sinceBack) EXPECT_EQ(countSince(s, pressed, c.event), c.times) << c.event;
+    // The key's own click and "showSlot1", then nothing from the level while it fades out: no sound,
+    // no host message, no link (home says nothing before it has come in).
+    for (const auto& e : harness::events(s)) {
+        // Trace times have three decimals: within half a frame is the press's own moment.
+        if (e.time <= pressed + 0.008 || e.time >= pressed + 1.0 - 0.008) continue;
+        for (const char* said : {"sound ", "loop ", "host ", "link "})
+            EXPECT_NE(e.text.rfind(said, 0), 0u) << e.time << " " << e.text;
+    }
     if (l.quietAfterBack == 0) return;
     s.wait(l.quietAfterBack);
     EXPECT_EQ(s.runningSceneName(), "Scene_Home");

@@ -257,6 +257,32 @@ TEST(NoteBoard, TheReturnButtonGoesBackToLevelOne) {
     EXPECT_EQ(countSince(*s, pressed, "scene Scene_Disturb_Teacher"), 1);
 }
 
+// The return button, like the menus, waits while a choice flies or a popup is open, and works after.
+class NoteBoardReturnWaits : public ::testing::TestWithParam<storetest::WaitingMoment> {};
+
+TEST_P(NoteBoardReturnWaits, WhileAChoiceFliesOrAPopupIsOpenAndWorksAfter) {
+    TempFolder dir;
+    auto s = boardOverLevelOne(dir);
+    s->wait(kIntroOver);
+    for (int c = 0; c < Board::kCategories; ++c) applyFreeItem(*s, c);
+    ASSERT_TRUE(board(*s)->returnButton()->visible());
+    GetParam().begin(*s);
+    double pressed = s->time();
+    s->tap(storetest::kReturn);
+    s->wait(1.5);
+    EXPECT_EQ(countSince(*s, pressed, "sound m_click.mp3"), 0);
+    ASSERT_EQ(s->runningSceneName(), "Scene_Disturb_Teacher_Pop");
+    EXPECT_TRUE(board(*s)->returnButton()->visible());
+    GetParam().end(*s);
+    pressed = s->time();
+    s->tap(storetest::kReturn);
+    EXPECT_EQ(countSince(*s, pressed, "sound m_click.mp3"), 1);
+    EXPECT_EQ(s->runningSceneName(), "Scene_Disturb_Teacher");
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, NoteBoardReturnWaits, ::testing::ValuesIn(storetest::waitingMoments()),
+                         harness::ByName());
+
 TEST(NoteBoard, BackKeyGoesHomeOnceWithTheBoardStandingStill) {
     TempFolder dir;
     auto s = boardOverLevelOne(dir);

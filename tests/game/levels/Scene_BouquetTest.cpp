@@ -187,6 +187,39 @@ TEST(BouquetCardTaken, LandsOnceAndTheCategoriesCanStillChange) {
     EXPECT_EQ(l->cardButton()->runningActions(), 0u) << "it wobbles no more";
 }
 
+// The finish, like every other button, waits while a choice flies or a popup is open, and works after.
+class BouquetFinishWaits : public ::testing::TestWithParam<storetest::WaitingMoment> {};
+
+TEST_P(BouquetFinishWaits, WhileAChoiceFliesOrAPopupIsOpenAndWorksAfter) {
+    TempFolder folder;
+    qa::Session s(options(folder));
+    s.until(kIntroOver);
+    Level* l = level(s);
+    decorateAndTakeTheCard(s);
+    ASSERT_TRUE(l->finishButton()->visible());
+    GetParam().begin(s);
+    double pressed = s.time();
+    s.tap(kFinish);
+    s.wait(kPanelIn);
+    EXPECT_EQ(countSince(s, pressed, "sound m_click.mp3"), 0);
+    EXPECT_EQ(countSince(s, pressed, "sound m_scene_done.mp3"), 0);
+    EXPECT_EQ(countSince(s, pressed, "host showSlot1"), 0);
+    EXPECT_TRUE(l->finishButton()->visible());
+    EXPECT_FALSE(l->completionPanel()->visible());
+    GetParam().end(s);
+    ASSERT_FALSE(l->store().popupOpen());
+    pressed = s.time();
+    s.tap(kFinish);
+    s.wait(kPanelIn);
+    EXPECT_EQ(countSince(s, pressed, "sound m_click.mp3"), 1);
+    EXPECT_EQ(countSince(s, pressed, "sound m_scene_done.mp3"), 1);
+    EXPECT_FALSE(l->finishButton()->visible());
+    EXPECT_TRUE(l->completionPanel()->visible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, BouquetFinishWaits, ::testing::ValuesIn(storetest::waitingMoments<Level>()),
+                         harness::ByName());
+
 // ---- touches anywhere, at any moment ------------------------------------------------------------------
 
 struct FuzzCase {

@@ -182,12 +182,14 @@ TEST(DinnerSalads, TheFirstFinishButtonSendsTheSaladsAwayOnceAndTheVaseComes) {
     double pressed = s.time();
     s.tap(Dinner::kFinishSpot);
     s.wait(0.2);
-    // Neither the salads nor the button react any more.
+    // A salad still in the tray is chosen and brings the button back; pressed again, it only clicks.
     s.tap(slot(4));
+    s.wait(0.45);
+    EXPECT_TRUE(d->finishButton(0)->visible());
     s.tap(Dinner::kFinishSpot);
     s.wait(kVaseIn);
-    EXPECT_EQ(d->tablePiece(2)->pictureName(), "sdinner_salad_1.png");
-    EXPECT_EQ(countSince(s, pressed, "sound m_click.mp3"), 1);
+    EXPECT_EQ(d->tablePiece(2)->pictureName(), "sdinner_salad_4.png");
+    EXPECT_EQ(countSince(s, pressed, "sound m_click.mp3"), 3);
     EXPECT_EQ(countSince(s, pressed, "sound m_btn.mp3"), Dinner::kSalads);
     for (int j = 1; j <= Dinner::kSalads; ++j)
         EXPECT_EQ(d->salad(j)->position(), (slot(j) + eng::Vec2{0, -700})) << j;
@@ -196,6 +198,53 @@ TEST(DinnerSalads, TheFirstFinishButtonSendsTheSaladsAwayOnceAndTheVaseComes) {
     EXPECT_EQ(d->tablePiece(Dinner::kVase)->position(), Dinner::kVaseBarSpot);
     EXPECT_FALSE(d->busy());
 }
+
+struct SaladOnTheWayOut {
+    const char* name;
+    double after;  // seconds after finish button 1
+    int salad;
+    bool chosen;
+};
+void PrintTo(const SaladOnTheWayOut& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DinnerSaladsLeaving : public ::testing::TestWithParam<SaladOnTheWayOut> {};
+
+// The salads leave one by one from 0.8 s after finish button 1, every 0.3 s; the vase starts to come
+// in with the last one, 2.3 s after it. Until then a salad tapped where it is goes into the bowl.
+TEST_P(DinnerSaladsLeaving, CanBeChosenUntilTheVaseStartsToComeIn) {
+    const SaladOnTheWayOut& c = GetParam();
+    TempFolder folder;
+    qa::Session s(options(folder));
+    layTheTable(s);
+    Dinner* d = dinner(s);
+    s.tap(slot(1));
+    s.wait(0.5);
+    double pressed = s.time();
+    s.tap(Dinner::kFinishSpot);
+    s.wait(c.after);
+    ASSERT_FALSE(d->finishButton(0)->visible());
+    double tapped = s.time();
+    s.tap(d->salad(c.salad)->position());
+    s.wait(0.45);
+    EXPECT_EQ(countSince(s, tapped, "sound m_click.mp3"), c.chosen ? 1 : 0);
+    EXPECT_EQ(d->tablePiece(2)->pictureName(), c.chosen ? "sdinner_salad_" + std::to_string(c.salad) + ".png"
+                                                        : std::string("sdinner_salad_1.png"));
+    EXPECT_EQ(d->finishButton(0)->visible(), c.chosen);
+    s.wait(kVaseIn);
+    // Each salad has left once, whatever was chosen on the way.
+    EXPECT_EQ(countSince(s, pressed, "sound m_btn.mp3"), Dinner::kSalads);
+    EXPECT_EQ(d->tablePiece(Dinner::kVase)->position(), Dinner::kVaseBarSpot);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, DinnerSaladsLeaving,
+                         ::testing::Values(SaladOnTheWayOut{"AllStillInTheTray", 0.2, 4, true},
+                                           SaladOnTheWayOut{"SomeGoneTheFifthResting", 1.0, 5, true},
+                                           SaladOnTheWayOut{"TheLastJustBeforeTheVase", 2.2, 6, true},
+                                           SaladOnTheWayOut{"TheLastOnItsWayOnceTheVaseComes", 2.4, 6,
+                                                            false}),
+                         harness::ByName());
 
 // ---- the vase and the bouquet ---------------------------------------------------------------------------
 

@@ -299,6 +299,53 @@ TEST(MiniGameEnd, TheTwentyEighthSecondEndsItWhateverThePlayerDoes) {
     EXPECT_FLOAT_EQ(g->completionPanel()->scaleX(), 1.f);
 }
 
+struct HeldOverTheEnd {
+    const char* name;
+    double downAt;  // the finger went down on the stage then, and stayed down past the 28th second
+    bool toItsSide;
+};
+void PrintTo(const HeldOverTheEnd& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class MiniGameHeldOverTheEnd : public ::testing::TestWithParam<HeldOverTheEnd> {};
+
+// A finger already on the stage when the time runs out swipes no more: the column stays, the score
+// stays, the tool neither flies nor blinks.
+TEST_P(MiniGameHeldOverTheEnd, SwipesNoMore) {
+    const HeldOverTheEnd& c = GetParam();
+    harness::TempFolder folder;
+    qa::Session s(options(folder));
+    s.until(c.downAt);
+    Game* g = game(s);
+    eng::Sprite* tool = g->currentTool();
+    const eng::Vec2 to = leftSide(tool) == c.toItsSide ? kLeft : kRight;
+    s.down(kStage);
+    s.until(28.1);
+    ASSERT_GE(g->elapsed(), 100.f);
+    const std::vector<eng::Vec2> column = columnPositions(s);
+    s.move((kStage + to) * 0.5f);
+    s.frames(1);
+    s.move(to);
+    s.frames(1);
+    EXPECT_FALSE(g->busy());
+    EXPECT_EQ(tool->runningActions(), 0u);
+    EXPECT_FLOAT_EQ(tool->scaleX(), 1.f);
+    s.wait(0.5);
+    EXPECT_EQ(g->score(), 0);
+    EXPECT_EQ(g->currentTool(), tool);
+    EXPECT_EQ(tool->position(), kStage);
+    EXPECT_TRUE(tool->visible());
+    EXPECT_EQ(columnPositions(s), column);
+    s.up(to);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, MiniGameHeldOverTheEnd,
+                         ::testing::Values(HeldOverTheEnd{"JustBeforeToItsSide", 27.95, true},
+                                           HeldOverTheEnd{"JustBeforeToTheOtherSide", 27.95, false},
+                                           HeldOverTheEnd{"LongBeforeToItsSide", 20.0, true}),
+                         harness::ByName());
+
 TEST(MiniGameEnd, ThePanelIsOutOfReachWhileItWaitsAtScaleZero) {
     harness::TempFolder folder;
     qa::Session s(options(folder));
