@@ -21,8 +21,8 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/../../tools/sound/loudness.sh"
 
 # kind | loudness band (LUFS) around its target; a recipe's own level gets +-1 LU around it.
-declare -A LOWEST=([voice]=-17 [effect]=-22 [payoff]=-17 [music]=-31)
-declare -A HIGHEST=([voice]=-15 [effect]=-18 [payoff]=-15 [music]=-29)
+declare -A LOWEST=([voice]=-17 [effect]=-22 [payoff]=-17 [music]=-35)
+declare -A HIGHEST=([voice]=-15 [effect]=-18 [payoff]=-15 [music]=-33)
 PEAK_LIMIT=-1     # dBTP
 LATEST_LEAD=20    # ms
 MUSIC_UNDER=12    # LU under the quietest spoken line

@@ -11,7 +11,7 @@ SOUND_LAME_OPTS=(--quiet -m m -b 64 --resample 44.1 -q 2 --noreplaygain)
 # Integrated loudness (LUFS) each category is levelled to. Voices carry the game: the music sits
 # far enough under the quietest line that the words stay clear, effects under the voices, and the
 # payoffs of a level as loud as a voice.
-declare -A SOUND_TARGET=([voice]=-16 [effect]=-20 [payoff]=-16 [music]=-30)
+declare -A SOUND_TARGET=([voice]=-16 [effect]=-20 [payoff]=-16 [music]=-34)
 
 # The loudest true peak a built sound may reach (dBTP), and the one the builder aims under, which
 # leaves room for the mp3 encoder's overshoot.
