@@ -28,6 +28,8 @@ constexpr int kRubbish = 4;
 constexpr int kObjects = 3;
 constexpr float kDustScale = 7.f;
 constexpr float kDusterInBar = 0.7f;
+constexpr const char* kDusterResting = "src_duster.png";  // on its tile, in the bar
+constexpr const char* kDusterHeld = "src_duster_held.png";
 constexpr int kFaintOutline = 60;
 
 // Tool numbers in the order of the tasks.
@@ -104,7 +106,7 @@ void Scene_RoomCleanUp::buildRubbish() {
 void Scene_RoomCleanUp::buildTools() {
     addToolBar("src_bar.png", kBarAway);
     basket_ = addToolIcon("src_bakset.png", home(1), kToolsAway, 9);
-    duster_ = addToolIcon("src_duster.png", home(2), kToolsAway, 11);
+    duster_ = addToolIcon(kDusterResting, home(2), kToolsAway, 11);
     duster_->setScale(kDusterInBar);
     // The school things wait in the bar as round tiles, like every other level's tools: the things
     // themselves are taller than a slot and drew over each other. The thing comes out of its tile
@@ -128,14 +130,20 @@ void Scene_RoomCleanUp::buildTools() {
                                          .target = [this] { return bin_->dropZone(); },
                                          .effect = [this, k] { throwAway(k); },
                                          .ready = [this] { return !dusterUnlocked_; }}));
-    // Full size in the hand; a miss leaves it small at home, wobbling as any tool does.
+    // Full size in the hand, without the tile it waits on in the bar; a miss leaves it small on its
+    // tile at home, wobbling as any tool does.
     dusterTool_ = addTool({.icon = 2,
                            .home = home(2),
                            .offset = {0, 20},
                            .rub = [this](eng::Vec2 p) { return stains_->rub(p); },
                            .area = [this] { return stains_->nextArea(); },
                            .effect = [this] { dustingDone(); },
-                           .picked = [this] { stopWobble(duster_); },
+                           .picked =
+                               [this] {
+                                   stopWobble(duster_);
+                                   duster_->setPicture(kDusterHeld);
+                               },
+                           .returned = [this] { duster_->setPicture(kDusterResting); },
                            .miss = Miss::RestSmall});
     for (int k = 0; k < kObjects; ++k)
         objectTools_.push_back(addTool(

@@ -113,6 +113,22 @@ TEST(RoomCleanUpDuster, ASpotGoesOnItsFortySixthStepAndCannotBeRubbedAgain) {
     s.up(kBareWall);
 }
 
+// In the bar the duster sits on a round tile like every other tool; the child holds the duster alone.
+TEST(RoomCleanUpDuster, WaitsOnItsTileAndIsHeldWithoutIt) {
+    harness::TempFolder folder;
+    qa::Session s(options(folder));
+    upToTheDuster(s);
+    auto* duster = dynamic_cast<eng::Sprite*>(s.find("src_duster.png"));
+    ASSERT_NE(duster, nullptr);
+    s.down(home(2));
+    EXPECT_EQ(duster->pictureName(), "src_duster_held.png");
+    s.move(kBareWall);
+    s.up(kBareWall);
+    s.wait(0.35);
+    EXPECT_EQ(duster->pictureName(), "src_duster.png") << "back on its tile";
+    EXPECT_FLOAT_EQ(duster->scaleX(), 0.7f);
+}
+
 TEST(RoomCleanUpDuster, LetGoEarlyItRestsSmallAtHomeAndTheDustStaysRubbed) {
     harness::TempFolder folder;
     qa::Session s(options(folder));

@@ -1,0 +1,188 @@
+// The tool bar is the child's tray of tools: what lies in the room (dirt on the car, the leaves, the
+// rubbish, the dustbin) never lies on it, and a bar holding five tools shows no sixth, empty slot a
+// child would try to fill. Each case plays a scenario script up to one of its shots and looks at what
+// the bar and the room's pictures really draw.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "engine/core/Director.h"
+#include "engine/nodes/Sprite.h"
+#include "hosts/qa/QaScript.h"
+#include "hosts/qa/QaSession.h"
+#include "tests/game/support/GameHarness.h"
+
+namespace {
+
+struct Moment {
+    const char* name;
+    const char* script;                  // of tests/scenarios
+    const char* shot;                    // played up to this shot
+    const char* bar;                     // the bar's picture
+    std::vector<const char*> lying;      // pictures lying in the room at that moment
+    std::optional<eng::Vec2> emptySlot;  // where a sixth slot would be, on a five-tool bar
+};
+
+void PrintTo(const Moment& m, std::ostream* os) {
+    *os << m.name;
+}
+
+const std::vector<Moment>& moments() {
+    static const std::vector<Moment> table = {
+        {"Level1", "level1_playthrough.qa", "level1_wobble", "src_bar.png", {}, eng::Vec2{80, 208}},
+        {"Level2Rubbish",
+         "level2_playthrough.qa",
+         "level2_tools",
+         "sgc_bar.png",
+         {"src_trash_1.png", "src_trash_2.png", "src_trash_3.png", "src_trash_4.png"},
+         std::nullopt},
+        {"Level3Leaves",
+         "level3_playthrough.qa",
+         "level3_bar",
+         "src_bar.png",
+         {"soc_leaves.png"},
+         eng::Vec2{80, 208}},
+        {"Level3LeavesSweptAway",
+         "level3_playthrough.qa",
+         "level3_sweeping",
+         "src_bar.png",
+         {"soc_leaves.png"},
+         std::nullopt},
+        {"DoctorBar", "doctor_playthrough.qa", "doctor_bar", "src_bar.png", {}, eng::Vec2{80, 208}},
+        {"Level5Dirt",
+         "level5_playthrough.qa",
+         "level5_bar",
+         "src_bar.png",
+         {"scc_dirt_1.png", "scc_dirt_2.png", "scc_dirt_3.png", "scc_dirt_4.png", "scc_dirt.png"},
+         eng::Vec2{80, 208}},
+        {"Level7Rubbish",
+         "level7_playthrough.qa",
+         "level7_tools",
+         "src_bar.png",
+         {"src_trash_1.png", "src_trash_2.png", "src_trash_3.png", "src_trash_4.png"},
+         eng::Vec2{550, 208}},
+        {"Level7Dustbin",
+         "level7_playthrough.qa",
+         "level7_rubbish_half",
+         "src_bar.png",
+         {"src_dustbin_1.png", "src_dustbin_2.png"},
+         std::nullopt},
+    };
+    return table;
+}
+
+qa::Options optionsFor(const harness::TempFolder& folder, const Moment& m) {
+    qa::Options options = harness::options(folder.path(), "Scene_Splash");
+    std::ifstream head(harness::scenario(m.script));
+    for (std::string line; std::getline(head, line) && line.rfind("#", 0) == 0;) {
+        if (line.rfind("# start: ", 0) == 0) options.start = line.substr(9);
+        if (auto eq = line.find('='); line.rfind("# set: ", 0) == 0 && eq != std::string::npos)
+            options.sets.emplace_back(line.substr(7, eq - 7), std::stoi(line.substr(eq + 1)));
+    }
+    return options;
+}
+
+void playUpToShot(qa::Session& s, const Moment& m) {
+    std::ifstream in(harness::scenario(m.script));
+    ASSERT_TRUE(in) << m.script;
+    std::string error;
+    auto script = qa::parseScript(in, m.script, error);
+    ASSERT_TRUE(script) << error;
+    for (const qa::Command& c : script->commands) {
+        if (c.name == "shot" && c.text == m.shot) return;
+        if (c.name == "shot" || c.name == "stats") continue;
+        ASSERT_EQ(qa::runScript(s, qa::Script{{c}}, m.script, error), 0) << error;
+    }
+    FAIL() << m.script << " has no shot " << m.shot;
+}
+
+eng::Rect worldBox(const eng::Node* n) {
+    eng::Size size = n->contentSize();
+    eng::Affine toWorld = n->nodeToWorld();
+    const eng::Vec2 corners[] = {{0, 0}, {size.width, 0}, {0, size.height}, {size.width, size.height}};
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (eng::Vec2 c : corners) {
+        eng::Vec2 p = toWorld.apply(c);
+        x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+    }
+    return {{x0, y0}, {x1 - x0, y1 - y0}};
+}
+
+std::optional<eng::Vec2> sharedInk(const eng::Node* a, const eng::Node* b) {
+    eng::Rect ra = worldBox(a), rb = worldBox(b);
+    if (!ra.intersects(rb)) return std::nullopt;
+    float x0 = std::max(ra.minX(), rb.minX()), x1 = std::min(ra.maxX(), rb.maxX());
+    float y0 = std::max(ra.minY(), rb.minY()), y1 = std::min(ra.maxY(), rb.maxY());
+    for (float y = std::floor(y0); y <= y1; y += 1)
+        for (float x = std::floor(x0); x <= x1; x += 1)
+            if (a->hitAt({x, y}) && b->hitAt({x, y})) return eng::Vec2{x, y};
+    return std::nullopt;
+}
+
+const eng::Node* shownBar(qa::Session& s, const char* picture) {
+    for (const eng::Node* n : s.findAll(picture))
+        if (n->visibleOnScreen() && worldBox(n).intersects({{0, 0}, {640, 1096}})) return n;
+    return nullptr;
+}
+
+class ToolBar : public ::testing::TestWithParam<Moment> {};
+
+TEST_P(ToolBar, HasNothingLyingOnIt) {
+    const Moment& m = GetParam();
+    harness::TempFolder folder;
+    qa::Session s(optionsFor(folder, m));
+    playUpToShot(s, m);
+    if (HasFatalFailure()) return;
+    const eng::Node* bar = shownBar(s, m.bar);
+    ASSERT_NE(bar, nullptr) << m.bar << " is not on screen at " << m.shot;
+    for (const char* picture : m.lying) {
+        auto nodes = s.findAll(picture);
+        EXPECT_FALSE(nodes.empty()) << picture;
+        for (const eng::Node* n : nodes) {
+            if (!n->visibleOnScreen() || n->opacity() == 0) continue;
+            if (auto at = sharedInk(bar, n))
+                ADD_FAILURE() << m.shot << ": " << picture << " lies on " << m.bar << " at (" << at->x << ", "
+                              << at->y << ")";
+        }
+    }
+}
+
+class FiveToolBar : public ::testing::TestWithParam<Moment> {};
+
+TEST_P(FiveToolBar, ShowsNoSlotWithoutATool) {
+    const Moment& m = GetParam();
+    harness::TempFolder folder;
+    qa::Session s(optionsFor(folder, m));
+    playUpToShot(s, m);
+    if (HasFatalFailure()) return;
+    const eng::Node* bar = shownBar(s, m.bar);
+    ASSERT_NE(bar, nullptr) << m.bar << " is not on screen at " << m.shot;
+    // The slot's middle and a ring around it, as far as a slot reaches.
+    for (float dy : {-40.f, 0.f, 40.f})
+        for (float dx : {-30.f, 0.f, 30.f}) {
+            eng::Vec2 p{m.emptySlot->x + dx, m.emptySlot->y + dy};
+            EXPECT_FALSE(bar->hitAt(p)) << m.bar << " draws at (" << p.x << ", " << p.y << ")";
+        }
+}
+
+std::string nameOf(const ::testing::TestParamInfo<Moment>& info) {
+    return info.param.name;
+}
+
+std::vector<Moment> withFiveTools() {
+    std::vector<Moment> out;
+    for (const Moment& m : moments())
+        if (m.emptySlot) out.push_back(m);
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, ToolBar, ::testing::ValuesIn(moments()), nameOf);
+INSTANTIATE_TEST_SUITE_P(Levels, FiveToolBar, ::testing::ValuesIn(withFiveTools()), nameOf);
+
+}  // namespace
