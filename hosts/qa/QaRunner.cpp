@@ -86,14 +86,12 @@ int runHeadless(const CommandLine& cl) {
 
     // As in the desktop game: a second runner (or game) on the same progress ends at once.
     const eng::FolderLock progress(cl.settings.empty() ? scratch : cl.settings);
-    if (!progress.held()) {
-        std::fprintf(stderr, "chalkstorm: %s; close it first\n", progress.reason().c_str());
-        return kProgressInUse;
-    }
+    if (!progress.letsAGamePlay()) return kProgressInUse;
 
     qa::Options o;
     o.assets = cl.assets;
     o.settings = cl.settings.empty() ? scratch : cl.settings;
+    o.settingsReadOnly = !progress.held();
     o.sets = cl.sets;
     o.seed = cl.seed;
     o.date = cl.date;

@@ -309,6 +309,19 @@ TEST(QaRunner, ASecondGameOnTheSameProgressEndsAndSaysSo) {
     EXPECT_EQ(r.code, 0) << r.out;
 }
 
+// A progress folder that cannot be written (here: it cannot even be made, a file stands where it would
+// go) does not stop the game: it plays from what it reads, writes nothing and says so, in the trace too.
+TEST(QaRunner, AProgressFolderThatCannotBeWrittenPlaysAndSaysWhatItCannotSave) {
+    TempFolder place;
+    std::ofstream(place.path() / "file") << "not a folder";
+    const std::string folder = (place.path() / "file" / "progress").string();
+    RunResult r = runner("--settings " + folder + " --trace - --set coin=300", "wait 0.1\n");
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("saves nothing"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("settings from-memory"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("settings: not saved"), std::string::npos) << r.out;
+}
+
 TEST(QaRunner, WritesShots) {
     TempFolder shots;
     RunResult r = runner("--shots " + shots.path().string(), "wait 1.5\nshot splash\n");
