@@ -32,7 +32,9 @@ Engine::Engine(EngineConfig config, Renderer& renderer, AudioBackend& audio, Hos
         trace_->event("missing", name);
     });
     audio_ = std::make_unique<Audio>(audio, *assets_, *trace_);
-    settings_ = std::make_unique<SettingsStore>(config_.settingsFolder);
+    settings_ = std::make_unique<SettingsStore>(
+        config_.settingsFolder, SettingsStore::ReportFn{}, FileCalls::system(),
+        config_.settingsReadOnly ? SettingsStore::Access::ReadOnly : SettingsStore::Access::ReadWrite);
     // "save" only once the value is on disk; a write that did not get there is a line of its own.
     settings_->setSaveObserver([this](const std::string& key, int value, bool saved) {
         trace_->event(saved ? "save" : "save-failed", key + " " + std::to_string(value));

@@ -30,6 +30,8 @@ struct Date {
 struct EngineConfig {
     std::filesystem::path assetFolder = "assets";
     std::filesystem::path settingsFolder = "settings";
+    // The progress is read but nothing is written to its folder (a game that could not lock it).
+    bool settingsReadOnly = false;
     std::uint64_t seed = 1;
     std::function<Date()> today;  // empty: the local calendar date
     // A desktop window keeps the design's aspect with bars at any size; a phone screen is filled exactly.

@@ -29,22 +29,14 @@ public:
         return 0;
     }
     long read(int fd, char* buffer, std::size_t size) override {
-        for (;;) {
-            const ssize_t n = ::read(fd, buffer, size);
-            if (n >= 0) return static_cast<long>(n);
-            if (errno != EINTR) return failed();
-        }
+        return retryInterrupted([&] { return static_cast<long>(::read(fd, buffer, size)); });
     }
     int createNew(const std::filesystem::path& path) override {
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         return fd < 0 ? failed() : fd;
     }
     long write(int fd, const char* bytes, std::size_t size) override {
-        for (;;) {
-            const ssize_t n = ::write(fd, bytes, size);
-            if (n >= 0) return static_cast<long>(n);
-            if (errno != EINTR) return failed();
-        }
+        return retryInterrupted([&] { return static_cast<long>(::write(fd, bytes, size)); });
     }
     int sync(int fd) override { return ::fsync(fd) == 0 ? 0 : failed(); }
     int close(int fd) override { return ::close(fd) == 0 ? 0 : failed(); }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -39,5 +40,21 @@ public:
     // The operating system's own calls.
     static FileCalls& system();
 };
+
+// A call cut short by a signal is tried again, but not for ever: after this many interruptions in a row
+// the call fails with EINTR like any other error (the store reports it and goes on).
+constexpr int kInterruptedTries = 100;
+
+// Runs `call` (a system call returning -1 with errno on failure) until it is not interrupted, at most
+// kInterruptedTries times; its result, or minus the errno.
+template <class Call>
+long retryInterrupted(Call call) {
+    for (int tries = 1;; ++tries) {
+        const long n = call();
+        if (n >= 0) return n;
+        const int err = errno > 0 ? errno : EIO;
+        if (err != EINTR || tries >= kInterruptedTries) return -err;
+    }
+}
 
 }  // namespace eng

@@ -20,6 +20,9 @@ public:
     const std::string& reason() const { return reason_; }
     // Whether another game holds it (rather than the lock file being impossible to open).
     bool takenByAnother() const { return takenByAnother_; }
+    // What a game does about it: plays (true, on what it reads if the lock is not held, writing nothing)
+    // or ends because another game holds the progress. Says on stderr what it cannot do.
+    bool letsAGamePlay() const;
 
 private:
     int fd_ = -1;

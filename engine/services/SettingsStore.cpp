@@ -31,7 +31,8 @@ constexpr std::string_view kTrailer = "end ";
 constexpr std::string_view kFileName = "settings.txt";
 constexpr std::string_view kTempSuffix = ".tmp";
 constexpr std::string_view kDamagedSuffix = ".damaged-";
-constexpr int kMaxDamagedCopies = 1000;
+// Names looked at for damaged copies: older versions numbered up to this many of them.
+constexpr int kDamagedNames = 1000;
 // A folder (or anything else that cannot simply be removed) at the temporary name is stepped around.
 constexpr int kTempNames = 10;
 // An open, status or read error may pass (too many open files, a busy device): try this often.
@@ -327,14 +328,18 @@ void writeToStderr(const std::string& message) {
 
 }  // namespace
 
-SettingsStore::SettingsStore(std::filesystem::path folder, ReportFn reportFn, FileCalls& calls)
+SettingsStore::SettingsStore(std::filesystem::path folder, ReportFn reportFn, FileCalls& calls, Access access)
     : folder_(std::move(folder)),
       file_(folder_ / kFileName),
       report_(reportFn ? std::move(reportFn) : ReportFn(writeToStderr)),
       calls_(calls) {
-    if (const int err = calls_.makeFolders(folder_); err < 0)
-        report(systemError("settings: could not create the folder", folder_, -err));
-    removeLeftoverTempFiles();
+    if (access == Access::ReadOnly) {
+        memoryOnly_ = true;
+    } else {
+        if (const int err = calls_.makeFolders(folder_); err < 0)
+            report(systemError("settings: could not create the folder", folder_, -err));
+        removeLeftoverTempFiles();
+    }
     loadSavedValues();
 }
 
@@ -455,18 +460,29 @@ void SettingsStore::loadSavedValues() {
 }
 
 // The damaged original is put aside for inspection before anything is written in its place; the keys
-// that could be read are saved at once so they outlive this session.
+// that could be read are saved at once so they outlive this session. They are written first and the
+// original moved only once they are on disk beside it: on a full disk it stays where it is, so the next
+// start still finds them in it.
 void SettingsStore::damageFound(const std::string& reason, Values kept) {
     opening_ = kept.empty() ? Opening::Damaged : Opening::Repaired;
-    const std::string outcome = kept.empty() ? "started from defaults"
-                                             : "kept the " + std::to_string(kept.size()) +
-                                                   " keys that still check out, the rest start from defaults";
+    damageText_ = "settings: " + file_.string() + " is damaged (" + reason + "); ";
+    damageOutcome_ = kept.empty() ? "started from defaults"
+                                  : "kept the " + std::to_string(kept.size()) +
+                                        " keys that still check out, the rest start from defaults";
     values_ = std::move(kept);
-    if (!moveDamagedFileAside(reason, outcome)) return;
-    if (!values_.empty()) {
-        unsaved_ = true;
-        saveUnsavedValues();
+    if (memoryOnly_) {
+        report(damageText_ + damageOutcome_ + "; it is left as it is and this session saves nothing");
+        return;
     }
+    damagedInPlace_ = true;
+    if (values_.empty()) {
+        moveDamagedFileAside();
+        return;
+    }
+    unsaved_ = true;
+    saveUnsavedValues();
+    if (damagedInPlace_ && !memoryOnly_)
+        report(damageText_ + damageOutcome_ + " in memory; the file stays as it is until they are saved");
 }
 
 // A crash between creating a temporary file and renaming it leaves it behind; the real file is intact
@@ -484,21 +500,43 @@ std::filesystem::path SettingsStore::tempName(int n) const {
     return folder_ / name;
 }
 
-// Kept under the first free numbered name; when every name is taken the file is never overwritten: the
-// session runs from memory instead.
-bool SettingsStore::moveDamagedFileAside(const std::string& reason, const std::string& outcome) {
-    const std::string damagedText = "settings: " + file_.string() + " is damaged (" + reason + "); ";
-    for (int n = 1; n <= kMaxDamagedCopies; ++n) {
-        const std::filesystem::path aside = file_.string() + std::string(kDamagedSuffix) + std::to_string(n);
-        if (calls_.kindOf(aside) != FileCalls::Kind::Missing) continue;
-        if (calls_.rename(file_, aside) < 0) break;
+std::filesystem::path SettingsStore::damagedName(int n) const {
+    return file_.string() + std::string(kDamagedSuffix) + std::to_string(n);
+}
+
+// Copies are numbered oldest first. Only the newest few stay (a file damaged again and again must never
+// fill the folder or run out of names): the oldest go, the rest move down to the first numbers, and the
+// number after the last one left is returned for the new copy (0 when none is free).
+int SettingsStore::keepNewestDamagedCopies() {
+    std::vector<int> copies;
+    for (int n = 1; n <= kDamagedNames; ++n)
+        if (calls_.kindOf(damagedName(n)) == FileCalls::Kind::File) copies.push_back(n);
+    const std::size_t keep = kKeptDamagedCopies - 1;
+    std::size_t first = 0;
+    for (; copies.size() - first > keep; ++first) calls_.remove(damagedName(copies[first]));
+    int last = 0;
+    for (std::size_t i = first; i < copies.size(); ++i) {
+        int to = last + 1;
+        while (to < copies[i] && calls_.kindOf(damagedName(to)) != FileCalls::Kind::Missing) ++to;
+        last = to < copies[i] && calls_.rename(damagedName(copies[i]), damagedName(to)) == 0 ? to : copies[i];
+    }
+    for (int n = last + 1; n <= kDamagedNames; ++n)
+        if (calls_.kindOf(damagedName(n)) == FileCalls::Kind::Missing) return n;
+    return 0;
+}
+
+// When no name is free (or the move fails) the file is never overwritten: the session runs from memory
+// instead.
+bool SettingsStore::moveDamagedFileAside() {
+    damagedInPlace_ = false;
+    if (const int n = keepNewestDamagedCopies(); n > 0 && calls_.rename(file_, damagedName(n)) == 0) {
         calls_.syncFolder(folder_);
-        report(damagedText + "moved it to " + aside.string() + " and " + outcome);
+        report(damageText_ + "moved it to " + damagedName(n).string() + " and " + damageOutcome_);
         return true;
     }
     memoryOnly_ = true;
     memoryOnlyReported_ = true;
-    report(damagedText +
+    report(damageText_ +
            "could not move it aside, so this session runs from memory and saves nothing over it");
     return false;
 }
@@ -564,6 +602,10 @@ std::string SettingsStore::replaceFileDurably(std::string_view contents) {
         error = writeTempFile(temp, contents);
         if (error == kTakenMeanwhile) continue;
         if (!error.empty()) return error;
+        if (damagedInPlace_ && !moveDamagedFileAside()) {
+            calls_.remove(temp);
+            return "the damaged file could not be moved aside";
+        }
         if (const int err = calls_.rename(temp, file_); err < 0) {
             calls_.remove(temp);
             return systemError("could not replace", file_, -err);

@@ -24,9 +24,11 @@ namespace eng {
 // cannot be read (an open, status or read error, or something that is not a regular file) says nothing about
 // the progress in it: after a retry the session runs from memory and nothing is written over it. A failed
 // write is reported, the value stays in memory, the previous file stays as it was, and the next write
-// tries again. A file that was missing at the start is looked for again before the first write: one
-// that is there by then was never read, and is never replaced (the session runs from memory). Main
-// thread only.
+// tries again. A damaged file stays where it is until the keys kept from it are written beside it (a
+// full disk must not leave the next start without them); then it is moved aside, and only the newest
+// kKeptDamagedCopies such copies are kept, so old ones never stop saving. A file that was missing at the
+// start is looked for again before the first write: one that is there by then was never read, and is never
+// replaced (the session runs from memory). Main thread only.
 class SettingsStore {
 public:
     // Told once a write is on disk (saved) or once it could not be made durable (not saved).
@@ -36,9 +38,12 @@ public:
 
     // How the file was found when the store opened it.
     enum class Opening { Fresh, Sound, Repaired, Damaged, Unreadable };
+    // ReadOnly: the file is read but nothing in the folder is created, moved, removed or written (a game
+    // that could not lock the folder plays from what it read).
+    enum class Access { ReadWrite, ReadOnly };
 
     explicit SettingsStore(std::filesystem::path folder, ReportFn report = {},
-                           FileCalls& calls = FileCalls::system());
+                           FileCalls& calls = FileCalls::system(), Access access = Access::ReadWrite);
     // Makes one last attempt to save values whose write failed earlier.
     ~SettingsStore();
     SettingsStore(const SettingsStore&) = delete;
@@ -70,6 +75,8 @@ public:
     // sound or fresh file.
     std::string openingNote() const;
     const std::filesystem::path& file() const;
+    static constexpr int kKeptDamagedCopies = 5;
+
     // Whether the file at this path is absent or one a store would read without finding damage (the
     // random player checks this after every write).
     static bool fileIsSound(const std::filesystem::path& file);
@@ -85,7 +92,9 @@ private:
     void loadSavedValues();
     void removeLeftoverTempFiles();
     void damageFound(const std::string& reason, Values kept);
-    bool moveDamagedFileAside(const std::string& reason, const std::string& outcome);
+    bool moveDamagedFileAside();
+    std::filesystem::path damagedName(int n) const;
+    int keepNewestDamagedCopies();
     std::filesystem::path tempName(int n) const;
     void lookAgainBeforeFirstWrite();
     void saveUnsavedValues();
@@ -106,6 +115,9 @@ private:
     bool memoryOnly_ = false;
     bool memoryOnlyReported_ = false;
     bool lookedAgain_ = false;
+    bool damagedInPlace_ = false;  // the damaged file is still at the real name
+    std::string damageText_;       // "settings: FILE is damaged (REASON); "
+    std::string damageOutcome_;    // what was kept of it
     SavedGroups groups_;
     std::vector<std::string> groupKeys_;  // written inside the Group now open
     Opening opening_ = Opening::Fresh;

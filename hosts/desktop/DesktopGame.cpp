@@ -44,10 +44,8 @@ int runDesktop(const CommandLine& cl) {
     config.settingsFolder = cl.settings.empty() ? defaultSettingsFolder() : cl.settings;
     // One game writes the progress at a time; a second one says so and ends before it reads anything.
     const eng::FolderLock progress(config.settingsFolder);
-    if (!progress.held()) {
-        std::fprintf(stderr, "chalkstorm: %s; close it first\n", progress.reason().c_str());
-        return kProgressInUse;
-    }
+    if (!progress.letsAGamePlay()) return kProgressInUse;
+    config.settingsReadOnly = !progress.held();
     config.seed = cl.seed;
     config.letterbox = true;
     if (cl.date) {

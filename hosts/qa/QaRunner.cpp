@@ -1,7 +1,9 @@
 #include "hosts/qa/QaRunner.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -86,21 +88,32 @@ int runHeadless(const CommandLine& cl) {
 
     // As in the desktop game: a second runner (or game) on the same progress ends at once.
     const eng::FolderLock progress(cl.settings.empty() ? scratch : cl.settings);
-    if (!progress.held()) {
-        std::fprintf(stderr, "chalkstorm: %s; close it first\n", progress.reason().c_str());
-        return kProgressInUse;
-    }
+    if (!progress.letsAGamePlay()) return kProgressInUse;
 
     qa::Options o;
     o.assets = cl.assets;
     o.settings = cl.settings.empty() ? scratch : cl.settings;
+    o.settingsReadOnly = !progress.held();
     o.sets = cl.sets;
     o.seed = cl.seed;
     o.date = cl.date;
     o.start = cl.start;
     o.shots = cl.shots;
+    // A trace that did not reach its file (a full disk) is a failed run, however the script ended.
+    int traceError = 0;
     if (traceOut)
-        o.traceSink = [traceOut](const std::string& line) { *traceOut << line << '\n' << std::flush; };
+        o.traceSink = [traceOut, &traceError](const std::string& line) {
+            if (traceError) return;
+            errno = 0;
+            *traceOut << line << '\n' << std::flush;
+            if (!*traceOut) traceError = errno ? errno : EIO;
+        };
+    const auto traceLost = [&] {
+        if (!traceError) return false;
+        std::fprintf(stderr, "%s: cannot write the trace: %s\n",
+                     cl.trace == "-" ? "<stdout>" : cl.trace.c_str(), std::strerror(traceError));
+        return true;
+    };
 
     int code;
     {
@@ -109,6 +122,6 @@ int runHeadless(const CommandLine& cl) {
         if (code == 2 && !error.empty()) std::fprintf(stderr, "%s\n", error.c_str());
         if (!session.exitCode()) session.engine().trace().event("exit", std::to_string(code));
     }
-    if (code != 0 || !cl.monkey) return code;
-    return runMonkey(o, *cl.monkey);
+    if (code == 0 && cl.monkey) code = runMonkey(o, *cl.monkey);
+    return traceLost() ? 2 : code;
 }

@@ -1,7 +1,6 @@
 #include "hosts/qa/QaScript.h"
 
 #include <cmath>
-#include <limits>
 #include <map>
 #include <sstream>
 
@@ -28,25 +27,28 @@ const std::map<std::string, Shape>& shapes() {
     return s;
 }
 
-// The longest time one command may span: its frames must fit the frame counter (about 414 days).
-constexpr double kLongestSeconds = static_cast<double>(std::numeric_limits<int>::max() / 60);
-constexpr double kMostDragSteps = static_cast<double>(std::numeric_limits<int>::max());
+// The longest time one command may span and the most steps of a drag. Far beyond any real script (the
+// longest waits half a minute, drags take 20 steps), near enough that a typo such as "wait 1e7" is
+// refused at once rather than running for days.
+constexpr double kLongestSeconds = 24 * 60 * 60;
+constexpr double kMostDragSteps = 10000;
 
 // The reason a command's time or steps are out of range, or "" when they are fine.
 std::string checkTimeAndSteps(const Command& c) {
     auto tooLong = [](double seconds) { return seconds > kLongestSeconds; };
+    const std::string longest = "time too large (at most 86400 s)";
     if (c.name == "wait" || c.name == "until") {
         if (c.numbers[0] < 0) return "negative time";
-        if (tooLong(c.numbers[0])) return "time too large";
+        if (tooLong(c.numbers[0])) return longest;
     }
     if (c.name == "drag" && c.numbers.size() >= 5) {
         double steps = c.numbers[4];
         if (steps < 1 || steps > kMostDragSteps || steps != std::floor(steps))
-            return "drag steps must be a whole number of at least 1";
+            return "drag steps must be a whole number from 1 to 10000";
     }
     if (c.name == "drag" && c.numbers.size() == 6) {
         if (c.numbers[5] < 0) return "negative time";
-        if (tooLong(c.numbers[5])) return "time too large";
+        if (tooLong(c.numbers[5])) return longest;
     }
     return {};
 }

@@ -40,6 +40,7 @@ Session::Session(Options options) : options_(std::move(options)) {
     ChalkstormApp::configureEngine(config);
     config.assetFolder = options_.assets;
     config.settingsFolder = options_.settings;
+    config.settingsReadOnly = options_.settingsReadOnly;
     config.seed = options_.seed;
     config.atlases = options_.atlases;
     if (options_.date) {

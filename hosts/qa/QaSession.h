@@ -26,6 +26,7 @@ namespace qa {
 struct Options {
     std::filesystem::path assets = "assets";
     std::filesystem::path settings;                 // required: the folder of the saved progress
+    bool settingsReadOnly = false;                  // read it, write nothing there
     std::vector<std::pair<std::string, int>> sets;  // saved before start-up
     std::uint64_t seed = 1;
     std::optional<eng::Date> date;

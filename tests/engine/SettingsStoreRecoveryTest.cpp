@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <fstream>
@@ -192,19 +193,6 @@ TEST_F(SettingsRecoveryTest, AFolderAtTheTemporaryNameIsSteppedAround) {
     EXPECT_TRUE(reports_.empty()) << reportsText();
 }
 
-TEST_F(SettingsRecoveryTest, WhenEveryNameForTheDamagedCopyIsTakenTheFileIsNeverOverwritten) {
-    for (int n = 1; n <= 1000; ++n) writeFile(folder_ / ("settings.txt.damaged-" + std::to_string(n)), "old");
-    writeFile(file(), "chalkstorm-settings 2\ncoin=340 garbage\n");
-    const std::string damaged = readFile(file());
-    {
-        SettingsStore store(folder_, collect());
-        EXPECT_TRUE(store.fromMemoryOnly());
-        store.setInt("coin", 20);
-    }
-    EXPECT_EQ(readFile(file()), damaged);
-    EXPECT_EQ(readFile(folder_ / "settings.txt.damaged-1000"), "old");
-}
-
 // The file as the store writes it, changed the way files get damaged; what must be kept of it.
 struct Damage {
     const char* name;
@@ -303,5 +291,200 @@ INSTANTIATE_TEST_SUITE_P(
                kProgress},
         Damage{"EndLineLost", [](std::string t) { return t.substr(0, t.rfind("end ")); }, kProgress}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Every file in the folder with its bytes, to see that nothing there changed.
+std::map<std::string, std::string> folderContents(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder))
+        files[entry.path().filename().string()] =
+            entry.is_regular_file() ? readFile(entry.path()) : "(other)";
+    return files;
+}
+
+std::string damagedCopy(const fs::path& folder, int n) {
+    return (folder / ("settings.txt.damaged-" + std::to_string(n))).string();
+}
+
+// A folder whose every name for a damaged copy is taken by something that cannot be moved: the file is
+// never overwritten, the session runs from memory.
+TEST_F(SettingsRecoveryTest, WhenNoDamagedCopyCanBeMadeTheFileIsNeverOverwritten) {
+    writeFile(file(), "chalkstorm-settings 2\ncoin=340 garbage\n");
+    const auto before = folderContents(folder_);
+    FailingFileCalls disk;
+    disk.fail = [](const std::string& call, const fs::path& path) {
+        return call == "rename" && path.string().find(".damaged-") != std::string::npos ? EACCES : 0;
+    };
+    {
+        SettingsStore store(folder_, collect(), disk);
+        EXPECT_TRUE(store.fromMemoryOnly());
+        store.setInt("coin", 20);
+        EXPECT_EQ(store.getInt("coin", 0), 20);
+    }
+    EXPECT_EQ(folderContents(folder_), before);
+}
+
+// Leftover damaged copies (older versions kept up to 1,000 and then stopped saving): a new damage keeps
+// the newest few, renumbered oldest first, and the repaired file is saved.
+struct Leftovers {
+    const char* name;
+    std::vector<int> numbers;        // of copies already there, each holding "old N"
+    std::vector<std::string> after;  // damaged-1, -2, ... afterwards ("new": this damage)
+};
+
+void PrintTo(const Leftovers& l, std::ostream* os) {
+    *os << l.name;
+}
+
+class DamagedCopiesTest : public SettingsRecoveryTest, public ::testing::WithParamInterface<Leftovers> {};
+
+TEST_P(DamagedCopiesTest, OnlyTheNewestFewAreKeptAndSavingGoesOn) {
+    for (int n : GetParam().numbers) writeFile(damagedCopy(folder_, n), "old " + std::to_string(n));
+    const std::string bad = replaceFirst(readFile(file()), "coin=340", "coin=941");
+    writeFile(file(), bad);
+    {
+        SettingsStore store(folder_, collect());
+        EXPECT_FALSE(store.fromMemoryOnly()) << reportsText();
+        store.setInt("coin", 20);
+        EXPECT_TRUE(store.lastWriteOk()) << reportsText();
+    }
+    std::vector<std::string> copies;
+    for (const auto& [name, bytes] : folderContents(folder_))
+        if (name.find(".damaged-") != std::string::npos) copies.push_back(name + ": " + bytes);
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < GetParam().after.size(); ++i)
+        expected.push_back("settings.txt.damaged-" + std::to_string(i + 1) + ": " +
+                           (GetParam().after[i] == "new" ? bad : GetParam().after[i]));
+    std::sort(copies.begin(), copies.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(copies, expected);
+    EXPECT_LE(copies.size(), static_cast<std::size_t>(SettingsStore::kKeptDamagedCopies));
+    SettingsStore later(folder_, [](const std::string&) {});
+    EXPECT_EQ(later.getInt("coin", 0), 20) << "the write after the damage is on disk";
+}
+
+std::vector<int> oneTo(int last) {
+    std::vector<int> numbers;
+    for (int n = 1; n <= last; ++n) numbers.push_back(n);
+    return numbers;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Leftovers, DamagedCopiesTest,
+    ::testing::Values(Leftovers{"None", {}, {"new"}},
+                      Leftovers{"Three", {1, 2, 3}, {"old 1", "old 2", "old 3", "new"}},
+                      Leftovers{"Four", oneTo(4), {"old 1", "old 2", "old 3", "old 4", "new"}},
+                      Leftovers{"Five", oneTo(5), {"old 2", "old 3", "old 4", "old 5", "new"}},
+                      Leftovers{
+                          "AThousand", oneTo(1000), {"old 997", "old 998", "old 999", "old 1000", "new"}},
+                      Leftovers{"WithGaps", {2, 7, 900}, {"old 2", "old 7", "old 900", "new"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A disk that cannot take a write (full, read-only): the session plays from what it read, says what it
+// could not save, and every file already there stays as it was.
+struct WriteFault {
+    const char* name;
+    const char* call;
+    int error;
+};
+
+void PrintTo(const WriteFault& f, std::ostream* os) {
+    *os << f.name;
+}
+
+class CannotWriteTest : public SettingsRecoveryTest, public ::testing::WithParamInterface<WriteFault> {
+protected:
+    FailingFileCalls disk_;
+    void SetUp() override {
+        SettingsRecoveryTest::SetUp();
+        disk_.fail = [](const std::string& call, const fs::path&) {
+            return call == GetParam().call ? GetParam().error : 0;
+        };
+    }
+};
+
+TEST_P(CannotWriteTest, PlaysFromWhatItReadAndLeavesTheDiskAsItWas) {
+    const auto before = folderContents(folder_);
+    {
+        SettingsStore store(folder_, collect(), disk_);
+        EXPECT_EQ(stateOf(store), kProgress) << "plays from the saved progress";
+        std::vector<std::string> heard;
+        store.setSaveObserver([&](const std::string& key, int value, bool saved) {
+            heard.push_back((saved ? "save " : "save-failed ") + key + " " + std::to_string(value));
+        });
+        store.setInt("coin", 290);
+        EXPECT_FALSE(store.lastWriteOk());
+        EXPECT_EQ(store.getInt("coin", 0), 290);
+        EXPECT_EQ(heard, (std::vector<std::string>{"save-failed coin 290"}));
+        ASSERT_FALSE(reports_.empty());
+        EXPECT_NE(reports_[0].find("not saved"), std::string::npos) << reportsText();
+    }
+    EXPECT_EQ(folderContents(folder_), before);
+    SettingsStore later(folder_, [](const std::string&) {});
+    EXPECT_EQ(stateOf(later), kProgress);
+}
+
+// A damaged file on such a disk is not moved aside before the keys kept from it are saved: otherwise
+// the next start would find no file at all and begin a fresh game.
+TEST_P(CannotWriteTest, ADamagedFileStaysWhereItIsUntilWhatItKeptIsSaved) {
+    const std::string bad = replaceFirst(readFile(file()), "coin=340", "coin=941");
+    writeFile(file(), bad);
+    const auto before = folderContents(folder_);
+    std::map<std::string, int> kept = kProgress;
+    kept.erase("coin");
+    {
+        SettingsStore store(folder_, collect(), disk_);
+        EXPECT_EQ(stateOf(store), kept);
+        EXPECT_EQ(store.opening(), SettingsStore::Opening::Repaired);
+        EXPECT_NE(reportsText().find("is damaged"), std::string::npos) << reportsText();
+        const std::string said = reportsText();
+        EXPECT_TRUE(said.find("not saved") != std::string::npos ||
+                    said.find("saves nothing") != std::string::npos)
+            << said;
+    }
+    EXPECT_EQ(folderContents(folder_), before) << "nothing moved, nothing written";
+    reports_.clear();
+    {
+        SettingsStore later(folder_, collect());
+        EXPECT_EQ(stateOf(later), kept) << "the next start on a sound disk keeps the same keys";
+    }
+    EXPECT_EQ(readFile(damagedCopy(folder_, 1)), bad) << "and only then moves the original aside";
+    SettingsStore third(folder_, [](const std::string&) {});
+    EXPECT_EQ(stateOf(third), kept);
+    EXPECT_EQ(third.opening(), SettingsStore::Opening::Sound);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, CannotWriteTest,
+                         ::testing::Values(WriteFault{"FullDiskOnCreate", "create", ENOSPC},
+                                           WriteFault{"ReadOnlyFolder", "create", EROFS},
+                                           WriteFault{"FullDiskOnWrite", "write", ENOSPC},
+                                           WriteFault{"QuotaOnSync", "sync", EDQUOT},
+                                           WriteFault{"NoPermissionToRename", "rename", EACCES}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Opened for reading only (a game that could not lock the folder): nothing in it is created, moved,
+// removed or written, a damaged file and a leftover temporary file included.
+TEST_F(SettingsRecoveryTest, ReadOnlyAccessTouchesNothingAndSaysWhatItCannotSave) {
+    for (const bool damagedFile : {false, true}) {
+        SCOPED_TRACE(damagedFile ? "damaged" : "sound");
+        if (damagedFile) writeFile(file(), replaceFirst(readFile(file()), "coin=340", "coin=941"));
+        writeFile(folder_ / "settings.txt.tmp", "left by a crash");
+        const auto before = folderContents(folder_);
+        reports_.clear();
+        {
+            SettingsStore store(folder_, collect(), eng::FileCalls::system(),
+                                SettingsStore::Access::ReadOnly);
+            EXPECT_TRUE(store.fromMemoryOnly());
+            EXPECT_EQ(store.getInt("level", 0), 4) << "plays from what it read";
+            EXPECT_EQ(store.getInt("coin", 100), damagedFile ? 100 : 340);
+            store.setInt("coin", 10);
+            store.setInt("coin", 20);
+            EXPECT_EQ(store.getInt("coin", 0), 20);
+        }
+        EXPECT_EQ(folderContents(folder_), before);
+        std::size_t notSaved = 0;
+        for (const auto& r : reports_) notSaved += r.find("not saved") != std::string::npos;
+        EXPECT_EQ(notSaved, 1u) << "said once: " << reportsText();
+    }
+}
 
 }  // namespace

@@ -244,7 +244,14 @@ TEST(QaRunner, ABadScriptLineStopsWithFileLineAndReason) {
                    {"wait 1\nwait 1e10\n", ":2: time too large"},
                    {"until 4e7\n", ":1: time too large"},
                    {"drag 1 2 3 4 1e18\n", ":1: drag steps"},
-                   {"drag 1 2 3 4 5 1e9\n", ":1: time too large"}}) {
+                   {"drag 1 2 3 4 5 1e9\n", ":1: time too large"},
+                   // Far past any real script: refused at once rather than run for days.
+                   {"wait 86401\n", ":1: time too large (at most 86400 s)"},
+                   {"wait 3.5e7\n", ":1: time too large (at most 86400 s)"},
+                   {"until 86400.5\n", ":1: time too large"},
+                   {"drag 1 2 3 4 10001\n", ":1: drag steps must be a whole number from 1 to 10000"},
+                   {"drag 1 2 3 4 2147483648\n", ":1: drag steps"},
+                   {"drag 1 2 3 4 20 90000\n", ":1: time too large"}}) {
         RunResult r = runner("", c.script);
         EXPECT_EQ(r.code, 2) << c.script;
         EXPECT_NE(r.out.find(std::string("s.qa") + c.reason), std::string::npos) << r.out;
@@ -307,6 +314,30 @@ TEST(QaRunner, ASecondGameOnTheSameProgressEndsAndSaysSo) {
     }
     RunResult r = runner("--settings " + progress.path().string(), "wait 0.1\n");
     EXPECT_EQ(r.code, 0) << r.out;
+}
+
+// A progress folder that cannot be written (here: it cannot even be made, a file stands where it would
+// go) does not stop the game: it plays from what it reads, writes nothing and says so, in the trace too.
+TEST(QaRunner, AProgressFolderThatCannotBeWrittenPlaysAndSaysWhatItCannotSave) {
+    TempFolder place;
+    std::ofstream(place.path() / "file") << "not a folder";
+    const std::string folder = (place.path() / "file" / "progress").string();
+    RunResult r = runner("--settings " + folder + " --trace - --set coin=300", "wait 0.1\n");
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("saves nothing"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("settings from-memory"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("settings: not saved"), std::string::npos) << r.out;
+}
+
+// A trace that cannot be written (a full disk) is a failed run that says why, not exit 0.
+TEST(QaRunner, ATraceThatCannotBeWrittenFailsTheRunAndSaysWhy) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    for (const char* script : {"wait 0.1\n", "wait 1\nquit\n"}) {
+        RunResult r = runner("--trace /dev/full", script);
+        EXPECT_EQ(r.code, 2) << script << r.out;
+        EXPECT_NE(r.out.find("/dev/full: cannot write the trace: No space left on device"), std::string::npos)
+            << r.out;
+    }
 }
 
 TEST(QaRunner, WritesShots) {

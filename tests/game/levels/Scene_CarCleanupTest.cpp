@@ -40,6 +40,18 @@ Level* level(qa::Session& s) {
     return harness::topLayer<Level>(s);
 }
 
+// The names this file gives the tools are the level's own: each is done after the whole playthrough,
+// and there are no others (a misspelt picture would read as a tool never unlocked).
+TEST(CarCleanupToolNames, AreEveryToolOfTheLevelAndEachIsDoneAfterThePlaythrough) {
+    harness::TempFolder folder;
+    qa::Session s(options(folder));
+    harness::playScriptWithoutDrawing(s, kScript);
+    Level* l = level(s);
+    ASSERT_NE(l, nullptr);
+    ASSERT_EQ(l->toolStates().size(), std::size(kTools));
+    for (const char* tool : kTools) EXPECT_TRUE(l->toolDone(tool)) << tool;
+}
+
 // ---- the story ------------------------------------------------------------------------------------------
 
 TEST(CarCleanupStory, TheSpraysIconWobblesBeforeTheBarHasComeButCannotBeTakenYet) {
