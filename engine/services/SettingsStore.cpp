@@ -495,8 +495,13 @@ void SettingsStore::removeLeftoverTempFiles() {
 }
 
 std::filesystem::path SettingsStore::tempName(int n) const {
-    std::string name = std::string(kFileName) + std::string(kTempSuffix);
-    if (n > 0) name += "-" + std::to_string(n);
+    // Appended piece by piece: GCC 12 at -O3 takes a prepended "-" for an overlapping copy.
+    std::string name(kFileName);
+    name += kTempSuffix;
+    if (n > 0) {
+        name += '-';
+        name += std::to_string(n);
+    }
     return folder_ / name;
 }
 

@@ -295,6 +295,35 @@ TEST_F(AssetBuildTest, DrawsIconsIntoTheirBoxWithAliasFlipsAndOwnGradients) {
     EXPECT_NEAR(Png(out / "faded.png").alpha(160, 160), 128, 2) << "the <use>'s opacity is carried over";
 }
 
+// A quarter turn is a quarter turn however many whole turns come with it; a count too large for an int
+// turns the icon all the same.
+TEST_F(AssetBuildTest, IconTurnsCountModuloFourHoweverLarge) {
+    fs::path icons = writeSource("turning.json", R"({
+  "icons": {"pointing-left": {"body": "<path fill=\"#ffcc99\" d=\"M2 16L16 4v8h14v8H16v8z\"/>"}},
+  "aliases": {
+    "once": {"parent": "pointing-left", "rotate": 1},
+    "many-times": {"parent": "pointing-left", "rotate": 4000000000001},
+    "back-many-times": {"parent": "pointing-left", "rotate": -4000000000003}
+  }
+})");
+    fs::path source = writeSource("turns.svg", svgWith(R"(
+  <g id="plain" class="layer"><use href="emoji:pointing-left" width="320" height="320"/></g>
+  <g id="once" class="layer"><use href="emoji:once" width="320" height="320"/></g>
+  <g id="many" class="layer"><use href="emoji:many-times" width="320" height="320"/></g>
+  <g id="back" class="layer"><use href="emoji:back-many-times" width="320" height="320"/></g>)"));
+    RendererRun run =
+        RendererRun::start({"--emoji", icons.string(), source.string(), out.string()}, scratch.string());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    Png plain(out / "plain.png"), once(out / "once.png");
+    ASSERT_TRUE(plain.ok() && once.ok());
+    EXPECT_GT(pixelsDifferingFrom(once, plain, 0, 0), 1000) << "a quarter turn changes the picture";
+    for (const char* turned : {"many.png", "back.png"}) {
+        Png picture(out / turned);
+        ASSERT_TRUE(picture.ok()) << turned;
+        EXPECT_EQ(pixelsDifferingFrom(picture, once, 0, 0), 0) << turned << " is turned once";
+    }
+}
+
 struct BrokenSource {
     const char* name;
     std::string svg;
@@ -381,6 +410,43 @@ INSTANTIATE_TEST_SUITE_P(
                     "\n  <g id=\"clear\" class=\"item\"><rect width=\"9\" height=\"9\" opacity=\"0\"/></g>"),
             "item 'clear' draws nothing", 4}),
     [](const ::testing::TestParamInfo<BrokenSource>& info) { return std::string(info.param.name); });
+
+// An icon set that is not one stops the build: the set's file is named with what is wrong, and where in
+// it when the JSON does not parse; nothing is written.
+TEST_F(AssetBuildTest, BrokenIconSetIsNamedWithWhereItWentWrong) {
+    struct Case {
+        const char* name;
+        const char* json;
+        std::vector<std::string> reasons;  // each must appear in the message
+    };
+    const Case cases[] = {
+        {"a missing colon",
+         "{\"icons\": {\n  \"box\": {\"body\": \"<g/>\"},\n  \"tall\" {}\n}}\n",
+         {"is not valid JSON", "line 3", "expected ':'"}},
+        {"text after the set", "{\"icons\": {}}\n{}\n", {"is not valid JSON", "line 2"}},
+        {"an unfinished string", "{\"icons\": {\"box\": {\"body\": \"<g/>", {"is not valid JSON", "line 1"}},
+        {"a number too large",
+         "{\"icons\": {\"box\": {\"body\": \"<g/>\", \"rotate\": 1e400}}}",
+         {"is not valid JSON", "1e400"}},
+        {"nothing", "", {"is not valid JSON"}},
+        {"no icons", "{\"aliases\": {}}", {"has no \"icons\" object"}},
+        {"icons not an object", "{\"icons\": [\"box\"]}", {"has no \"icons\" object"}},
+    };
+    fs::path source = writeSource("uses.svg", svgWith(kGoodGroup + "\n<use href=\"emoji:box\"/>"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path icons = writeSource("broken-icons.json", c.json);
+        RendererRun run =
+            RendererRun::start({"--emoji", icons.string(), source.string(), out.string()}, scratch.string());
+        EXPECT_NE(run.exitCode, 0);
+        EXPECT_EQ(run.err.rfind(source.string() + ": the emoji set " + icons.string() + " ", 0), 0u)
+            << run.err;
+        for (const std::string& reason : c.reasons)
+            EXPECT_NE(run.err.find(reason), std::string::npos) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << "one line: " << run.err;
+        EXPECT_TRUE(filesIn(out).empty()) << "nothing written";
+    }
+}
 
 TEST_F(AssetBuildTest, MissingSourceIsNamed) {
     fs::path source = scratch / "absent.svg";
