@@ -39,6 +39,9 @@ bool Scene_DailyBonus::init() {
 void Scene_DailyBonus::buildCard() {
     addSprite("sh_bg.jpg", {320, 548}, 0);
     addSprite("sdb_bg.png", {320, 548}, 0);
+    // Under the cards: the glow that marks the day to collect now (placed by showCollectedDays).
+    dueGlow_ = addSprite("sdb_glow.png", kDaySpots[0], 0);
+    dueGlow_->setVisible(false);
     for (int k = 0; k < kDays; ++k) {
         dayPictures_[k] = addSprite("sdb_day_" + std::to_string(k + 1) + ".png", kDaySpots[k], k);
         ticks_[k] = addSprite("sdb_tick.png", kDaySpots[k], k);
@@ -49,11 +52,19 @@ void Scene_DailyBonus::buildCard() {
 void Scene_DailyBonus::showCollectedDays() {
     daysCollected_ = savedInt(keys::kDay, 0);
     for (int k = 0; k < kDays && k < daysCollected_; ++k) ticks_[k]->setVisible(true);
+    // The day that collect pays glows and breathes, so a child sees where the coins come from.
+    if (daysCollected_ >= 0 && daysCollected_ < kDays) {
+        dueGlow_->setPosition(kDaySpots[daysCollected_]);
+        dueGlow_->setVisible(true);
+        dueGlow_->run(eng::forever(seq(eng::scaleTo(0.6_s, 1.04f), eng::scaleTo(0.6_s, 0.97f))));
+    }
 }
 
 void Scene_DailyBonus::menuCloseCallback(eng::ImageButton* button) {
     if (button != collectButton_ || collected_ || leaving_) return;
     collected_ = true;
+    dueGlow_->stopAllActions();
+    dueGlow_->setVisible(false);
     int day = daysCollected_;  // 0-based index of the day being collected
     // The counters and the balance change together or not at all.
     {

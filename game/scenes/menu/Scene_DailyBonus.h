@@ -11,6 +11,7 @@ public:
     using GameLayer::GameLayer;
     static std::unique_ptr<eng::Scene> createScene(eng::Engine& engine);
     bool init() override;
+    eng::Sprite* dueGlow() const { return dueGlow_; }
 
     static constexpr int kDays = 7;
     static constexpr eng::Vec2 kDaySpots[kDays] = {{180, 798}, {460, 798}, {180, 598}, {460, 598},
@@ -34,6 +35,7 @@ private:
     eng::ImageButton* collectButton_ = nullptr;
     eng::Sprite* dayPictures_[kDays] = {};
     eng::Sprite* ticks_[kDays] = {};
+    eng::Sprite* dueGlow_ = nullptr;  // under the day collect pays now; hidden once it is collected
     bool collected_ = false;
     bool leaving_ = false;  // on the way home by the back key
     bool backKeyGuard_ = false;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/DrawOrder.h"
+#include "engine/core/Node.h"
 #include "game/scenes/menu/Scene_DailyBonus.h"
 #include "tests/game/support/GameHarness.h"
 
@@ -114,6 +116,51 @@ INSTANTIATE_TEST_SUITE_P(Days, DailyBonusRewards,
                          ::testing::Values(DayReward{0, 100}, DayReward{1, 150}, DayReward{2, 200},
                                            DayReward{3, 250}, DayReward{4, 300}, DayReward{5, 350},
                                            DayReward{6, 400}));
+
+// The day collect pays now glows under its own card: in front of the card behind it, behind its card
+// and the collect button, and clear of every other day; it goes once the day is collected.
+class DailyBonusDueDay : public DailyBonus, public ::testing::WithParamInterface<int> {};
+
+TEST_P(DailyBonusDueDay, GlowsUnderItsCardUntilCollected) {
+    const int day = GetParam();
+    open({{"DAY", day}, {"ARRVAL", day}});
+    eng::Node* glow = s().find("sdb_glow.png");
+    ASSERT_NE(glow, nullptr);
+    ASSERT_TRUE(glow->visibleOnScreen());
+    EXPECT_EQ(glow->position(), Scene_DailyBonus::kDaySpots[day]);
+    eng::Node* card = s().find("sdb_day_" + std::to_string(day + 1) + ".png");
+    eng::Node* button = s().find("c_btn_collect.png");
+    ASSERT_NE(card, nullptr);
+    ASSERT_NE(button, nullptr);
+    std::vector<eng::Node*> nodes{glow, card, button};
+    const std::vector<std::size_t> order = eng::frontToBack(nodes);
+    EXPECT_EQ(order.back(), 0u) << "the glow is drawn in front of its card or the collect button";
+    for (int k = 0; k < Scene_DailyBonus::kDays; ++k) {
+        if (k == day) continue;
+        eng::Node* other = s().find("sdb_day_" + std::to_string(k + 1) + ".png");
+        eng::Rect box = other->boundingBox();
+        for (float y = box.minY() + 0.5f; y < box.maxY(); y += 2)
+            for (float x = box.minX() + 0.5f; x < box.maxX(); x += 2)
+                if (other->hitAt({x, y}) && glow->hitAt({x, y})) {
+                    ADD_FAILURE() << "the glow of day " << day + 1 << " lies on day " << k + 1 << " at (" << x
+                                  << ", " << y << ")";
+                    y = box.maxY();
+                    break;
+                }
+    }
+    s().tap(kCollect);
+    s().frames(1);
+    EXPECT_FALSE(glow->visibleOnScreen());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryDay, DailyBonusDueDay, ::testing::Range(0, Scene_DailyBonus::kDays));
+
+TEST_F(DailyBonus, AFullCardHasNoDayToGlow) {
+    open({{"DAY", 7}, {"ARRVAL", 7}});
+    eng::Node* glow = s().find("sdb_glow.png");
+    ASSERT_NE(glow, nullptr);
+    EXPECT_FALSE(glow->visibleOnScreen());
+}
 
 TEST_F(DailyBonus, AFullCardPaysNothingButStillCountsTheCollectionAndGoesHome) {
     open({{"DAY", 7}, {"ARRVAL", 7}, {"DBCOUNT", 8}, {"coin", 500}});
