@@ -56,14 +56,7 @@ TEST(AssetCoverage, EveryScenarioPlaysWithoutAMissingAsset) {
         std::string error;
         auto script = qa::parseScript(in, entry.path().filename().string(), error);
         ASSERT_TRUE(script) << error;
-        // A script names its first screen and saved values in leading comments:
-        // "# start: CLASS" and "# set: KEY=VALUE".
-        std::ifstream head(entry.path());
-        for (std::string line; std::getline(head, line) && line.rfind("#", 0) == 0;) {
-            if (line.rfind("# start: ", 0) == 0) options.start = line.substr(9);
-            if (auto eq = line.find('='); line.rfind("# set: ", 0) == 0 && eq != std::string::npos)
-                options.sets.emplace_back(line.substr(7, eq - 7), std::stoi(line.substr(eq + 1)));
-        }
+        harness::applyScriptHeader(options, entry.path());
         qa::Session session(options);
         qa::runScript(session, *script, entry.path().filename().string(), error);
         std::string missing;

@@ -31,12 +31,7 @@ struct Scenario {
 // saved values its leading comments name.
 Scenario load(const fs::path& path, const fs::path& settings) {
     Scenario s{path.filename().string(), harness::options(settings, "Scene_Splash"), {}};
-    std::ifstream head(path);
-    for (std::string line; std::getline(head, line) && line.rfind("#", 0) == 0;) {
-        if (line.rfind("# start: ", 0) == 0) s.options.start = line.substr(9);
-        if (auto eq = line.find('='); line.rfind("# set: ", 0) == 0 && eq != std::string::npos)
-            s.options.sets.emplace_back(line.substr(7, eq - 7), std::stoi(line.substr(eq + 1)));
-    }
+    harness::applyScriptHeader(s.options, path);
     std::ifstream in(path);
     std::string error;
     auto script = qa::parseScript(in, s.file, error);

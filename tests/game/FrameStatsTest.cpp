@@ -68,12 +68,7 @@ TEST_P(FrameStats, EveryMeasuredFrameIsWithinItsGoals) {
     const fs::path file = fs::path(CHALK_TEST_SCENARIOS) / GetParam();
     harness::TempFolder dir;
     auto options = harness::options(dir.path(), "Scene_Splash");
-    std::ifstream head(file);
-    for (std::string line; std::getline(head, line) && line.rfind("#", 0) == 0;) {
-        if (line.rfind("# start: ", 0) == 0) options.start = line.substr(9);
-        if (auto eq = line.find('='); line.rfind("# set: ", 0) == 0 && eq != std::string::npos)
-            options.sets.emplace_back(line.substr(7, eq - 7), std::stoi(line.substr(eq + 1)));
-    }
+    harness::applyScriptHeader(options, file);
     std::vector<Measured> measured;
     qa::Session* session = nullptr;
     // The statistics line is traced while its frame is current: the moment is read off the game then.

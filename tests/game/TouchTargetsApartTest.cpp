@@ -63,32 +63,12 @@ const std::vector<Moment>& moments() {
     return table;
 }
 
-// The session a script is written for: its first screen and saved values are in its leading comments
-// ("# start: CLASS", "# set: KEY=VALUE").
 qa::Options optionsFor(const harness::TempFolder& folder, const Moment& m) {
-    qa::Options options = harness::options(folder.path(), "Scene_Splash");
-    std::ifstream head(harness::scenario(m.script));
-    for (std::string line; std::getline(head, line) && line.rfind("#", 0) == 0;) {
-        if (line.rfind("# start: ", 0) == 0) options.start = line.substr(9);
-        if (auto eq = line.find('='); line.rfind("# set: ", 0) == 0 && eq != std::string::npos)
-            options.sets.emplace_back(line.substr(7, eq - 7), std::stoi(line.substr(eq + 1)));
-    }
-    return options;
+    return harness::optionsForScript(folder.path(), m.script);
 }
 
-// Plays the script's lines up to the named shot (its other shots and statistics only draw).
 void playUpToShot(qa::Session& s, const Moment& m) {
-    std::ifstream in(harness::scenario(m.script));
-    ASSERT_TRUE(in) << m.script;
-    std::string error;
-    auto script = qa::parseScript(in, m.script, error);
-    ASSERT_TRUE(script) << error;
-    for (const qa::Command& c : script->commands) {
-        if (c.name == "shot" && c.text == m.shot) return;
-        if (c.name == "shot" || c.name == "stats") continue;
-        ASSERT_EQ(qa::runScript(s, qa::Script{{c}}, m.script, error), 0) << error;
-    }
-    FAIL() << m.script << " has no shot " << m.shot;
+    harness::playScriptUpToShot(s, m.script, m.shot);
 }
 
 struct Target {

@@ -184,6 +184,39 @@ inline void playScenario(qa::Session& s, const std::string& name) {
     ASSERT_TRUE(runScenario(s, name, error)) << error;
 }
 
+// A script names its first screen and saved values in its leading comments ("# start: CLASS",
+// "# set: KEY=VALUE"); they go into the options a session for it starts with.
+inline void applyScriptHeader(qa::Options& options, const fs::path& script) {
+    std::ifstream head(script);
+    for (std::string line; std::getline(head, line) && line.rfind("#", 0) == 0;) {
+        if (line.rfind("# start: ", 0) == 0) options.start = line.substr(9);
+        if (auto eq = line.find('='); line.rfind("# set: ", 0) == 0 && eq != std::string::npos)
+            options.sets.emplace_back(line.substr(7, eq - 7), std::stoi(line.substr(eq + 1)));
+    }
+}
+
+// Options for a session that plays the script `name` of tests/scenarios as it expects to be played.
+inline qa::Options optionsForScript(const fs::path& settings, const std::string& name) {
+    qa::Options o = options(settings, "Scene_Splash");
+    applyScriptHeader(o, scenario(name));
+    return o;
+}
+
+// Plays a script of tests/scenarios up to its shot `shot` (its other shots and statistics only draw).
+inline void playScriptUpToShot(qa::Session& s, const std::string& name, const std::string& shot) {
+    std::ifstream in(scenario(name));
+    ASSERT_TRUE(in) << name;
+    std::string error;
+    auto script = qa::parseScript(in, name, error);
+    ASSERT_TRUE(script) << error;
+    for (const qa::Command& c : script->commands) {
+        if (c.name == "shot" && c.text == shot) return;
+        if (c.name == "shot" || c.name == "stats") continue;
+        ASSERT_EQ(qa::runScript(s, qa::Script{{c}}, name, error), 0) << error;
+    }
+    FAIL() << name << " has no shot " << shot;
+}
+
 // Plays a script of tests/scenarios up to `at` seconds (a wait or until that would pass it stops
 // there; shots and frame statistics, which only draw, are left out).
 inline void playScriptUntil(qa::Session& s, const std::string& name, double at) {
