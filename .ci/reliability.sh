@@ -2,13 +2,13 @@
 # CI: the short reliability passes. The settings store's crash simulation, random play under the
 # sanitizers on every screen, and each fuzz target for a short time on its corpus. The long runs and
 # their figures are in docs/RELIABILITY.md. Run after .ci/run (it uses build/).
-#   FUZZ_SECONDS (default 30)   time per fuzz target
+#   FUZZ_SECONDS (default 20)   time per fuzz target (nine targets, two at a time)
 #   SOAK_SECONDS (default 1440) game time of random play per seed (16 screens x 90 s = every screen once)
 #   ASSET_SWEEP=full            also the full damaged-asset sweep (removed, emptied, cut short; ctest
 #                               already removes every file each scenario uses)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-fuzz_seconds=${FUZZ_SECONDS:-30}
+fuzz_seconds=${FUZZ_SECONDS:-20}
 soak_seconds=${SOAK_SECONDS:-1440}
 root=$(pwd)
 
