@@ -109,6 +109,8 @@ void ParticleSystem::draw(RenderContext& rc, const Affine& world, float opacity)
     float texSize = static_cast<float>(std::max(info.width, info.height));
     if (texSize <= 0) return;
     Blend blend = def_->additive ? Blend::Additive : Blend::Alpha;
+    // All of them go to the renderer as one batch.
+    copies_.clear();
     for (const auto& p : particles_) {
         float t = 1.f - p.life / p.total;
         float size = p.size0 + (p.size1 - p.size0) * t;
@@ -121,8 +123,9 @@ void ParticleSystem::draw(RenderContext& rc, const Affine& world, float opacity)
             parentWorld * Affine::translate(p.pos.x, p.pos.y) * Affine::rotate(mix(p.spin0, p.spin1)) *
             Affine::scale(k, k) *
             Affine::translate(-static_cast<float>(info.width) / 2, -static_cast<float>(info.height) / 2);
-        rc.drawPicture(texture_.get(), m, c, false, blend);
+        copies_.push_back({m, c});
     }
+    rc.drawPictures(texture_.get(), copies_, blend);
 }
 
 }  // namespace eng

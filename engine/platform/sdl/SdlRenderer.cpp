@@ -293,6 +293,12 @@ void SdlRenderer::clearNow() {
 void SdlRenderer::drawTriangles(const Texture* texture, Blend blend, const Vertex* vertices, int count) {
     if (!vertices || count < 3) return;
     count -= count % 3;
+    // A batch of quads (a particle system's) joins the waiting draws quad by quad, each exactly as it
+    // would alone.
+    if (count > 6 && count % 6 == 0) {
+        for (int i = 0; i < count; i += 6) drawTriangles(texture, blend, vertices + i, 6);
+        return;
+    }
     SDL_Texture* sdl = nullptr;
     if (texture) {
         auto* own = dynamic_cast<const SdlTexture*>(texture);
@@ -430,6 +436,10 @@ void SdlRenderer::forgetTexture(SDL_Texture* texture) {
                                [texture](const PendingDraw& p) { return p.texture == texture; }))
         flush();
     if (software_) software_->forgetTexture(texture);
+}
+
+void SdlRenderer::setOutputSurface(SDL_Surface* surface) {
+    if (software_) software_->setOutputSurface(surface);
 }
 
 void SdlRenderer::setBatching(bool on) {

@@ -53,6 +53,9 @@ public:
     void setBatching(bool on);
     void setTrimming(bool on) { trimming_ = on; }
 
+    // The surface a software renderer draws on (the headless canvas), which it may then fill itself.
+    void setOutputSurface(SDL_Surface* surface);
+
     // Called by a texture about to free its SDL texture: a pending batch using it is drawn first.
     void forgetTexture(SDL_Texture* texture);
 

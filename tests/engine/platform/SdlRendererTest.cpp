@@ -384,6 +384,38 @@ TEST_F(SdlRendererTest, ATurnedPictureLandsTurnedWhereItsQuadIs) {
     }
 }
 
+TEST_F(SdlRendererTest, ABatchOfTurnedQuadsIsOneDrawAndPaintsEachOfThem) {
+    // Particles: many small turned copies of one picture in one submission, blended and added.
+    writePicture(folder_ / "dot.png", 8, 8, {{{0, 0, 8, 8}, kRed}});
+    auto dot = renderer().loadPicture(folder_ / "dot.png");
+    ASSERT_NE(dot, nullptr);
+    for (Blend blend : {Blend::Alpha, Blend::Additive}) {
+        std::vector<Vertex> batch;
+        std::vector<Vec2> centres;
+        for (int i = 0; i < 12; ++i) {
+            const double t = (15 + 25 * i) * 3.14159265358979323846 / 180;
+            const Vec2 centre{10.f + static_cast<float>(i % 6) * 20, 20.f + static_cast<float>(i / 6) * 40};
+            auto at = [&](float du, float dv) {
+                return Vec2{static_cast<float>(centre.x + du * std::cos(t) - dv * std::sin(t)),
+                            static_cast<float>(centre.y + du * std::sin(t) + dv * std::cos(t))};
+            };
+            Vertex a{at(-6, -6), kWhite, 0, 0}, b{at(-6, 6), kWhite, 0, 1}, c{at(6, 6), kWhite, 1, 1},
+                d{at(6, -6), kWhite, 1, 0};
+            batch.insert(batch.end(), {a, b, c, a, c, d});
+            centres.push_back(centre);
+        }
+        renderer().beginFrame(kBlue);
+        draw(renderer(), dot.get(), batch, blend);
+        renderer().endFrame();
+        EXPECT_EQ(renderer().lastFrameStats().draws, 1);
+        const Color painted = blend == Blend::Additive ? Color{255, 0, 255, 255} : kRed;
+        for (Vec2 c : centres) {
+            EXPECT_TRUE(near(pixel(static_cast<int>(c.x), static_cast<int>(c.y)), painted));
+            EXPECT_TRUE(near(pixel(static_cast<int>(c.x), static_cast<int>(c.y) + 10), kBlue)) << "below it";
+        }
+    }
+}
+
 TEST_F(SdlRendererTest, APictureWithAnOpaqueMiddleDrawsTheSameAsBlendedWhole) {
     // A half-transparent red rim 16 texels wide around an opaque blue middle, drawn over green at a
     // position SDL truncates to whole pixels; the software renderer copies the middle unblended.
