@@ -442,6 +442,11 @@ void SdlRenderer::setOutputSurface(SDL_Surface* surface) {
     if (software_) software_->setOutputSurface(surface);
 }
 
+void SdlRenderer::setFillingTurnedQuads(bool on) {
+    flush();
+    if (software_) software_->setFillingTurnedQuads(on);
+}
+
 void SdlRenderer::setBatching(bool on) {
     flush();
     batching_ = on;

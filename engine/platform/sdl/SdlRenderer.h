@@ -52,6 +52,9 @@ public:
     // both are on unless switched off. Trimming applies to pictures loaded from then on.
     void setBatching(bool on);
     void setTrimming(bool on) { trimming_ = on; }
+    // Off: a software renderer draws turned quads with SDL's rotating copy again, one call each, as it
+    // did before it filled small ones itself.
+    void setFillingTurnedQuads(bool on);
 
     // The surface a software renderer draws on (the headless canvas), which it may then fill itself.
     void setOutputSurface(SDL_Surface* surface);

@@ -300,7 +300,7 @@ const SoftwarePaths::Texels* SoftwarePaths::texelsOf(SDL_Texture* texture) const
 
 SDL_Surface* SoftwarePaths::writableOutput() const {
     // Off screen, SDL draws on a surface of its own.
-    if (!output_ || SDL_GetRenderTarget(renderer_) || SDL_MUSTLOCK(output_)) return nullptr;
+    if (!fillsTurned_ || !output_ || SDL_GetRenderTarget(renderer_) || SDL_MUSTLOCK(output_)) return nullptr;
     const Uint32 format = output_->format->format;
     if (format != SDL_PIXELFORMAT_ARGB8888 && format != SDL_PIXELFORMAT_RGB888) return nullptr;
     return output_;
@@ -322,14 +322,44 @@ void SoftwarePaths::fillTurned(const Texels& texels, Blend blend, const TurnedQu
     if (sx1 < sx0 || sy1 < sy0) return;
     const unsigned modR = q.color.r, modG = q.color.g, modB = q.color.b, modA = q.color.a;
     const bool additive = blend == Blend::Additive;
+    // Texel coordinates move by a fixed step a pixel too.
+    const double uStep = sX * q.du, vStep = tX * q.dv;
+    // The pixels of a row whose centres may lie inside: where s and t are both in [0, 1), a pixel of
+    // slack on each side (the test below decides).
+    auto narrow = [](double at, double step, double& lo, double& hi) {
+        if (step > 0) {
+            lo = std::max(lo, -at / step - 1);
+            hi = std::min(hi, (1 - at) / step + 1);
+        } else if (step < 0) {
+            lo = std::max(lo, (1 - at) / step - 1);
+            hi = std::min(hi, -at / step + 1);
+        } else if (at < 0 || at >= 1) {
+            hi = lo;
+        }
+    };
     for (int y = y0; y < y1; ++y) {
         const double px = x0 + 0.5 - q.atX, py = y + 0.5 - q.atY;
-        double s = px * sX + py * sY, t = px * tX + py * tY;
-        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch);
-        for (int x = x0; x < x1; ++x, s += sX, t += tX) {
-            if (s < 0 || s >= 1 || t < 0 || t >= 1) continue;
-            const int tu = std::clamp(static_cast<int>(std::floor(q.u0 + s * q.du)), sx0, sx1);
-            const int tv = std::clamp(static_cast<int>(std::floor(q.v0 + t * q.dv)), sy0, sy1);
+        const double sRow = px * sX + py * sY, tRow = px * tX + py * tY;
+        double lo = 0, hi = x1 - x0;
+        narrow(sRow, sX, lo, hi);
+        narrow(tRow, tX, lo, hi);
+        if (hi <= lo) continue;
+        const int first = std::max(0, static_cast<int>(lo)),
+                  last = std::min(x1 - x0, static_cast<int>(hi) + 1);
+        // In 16.16 fixed point from here on: s and t in [0, 1) are 0 .. 65535.
+        auto fixed = [](double v) {
+            const double f = v * 65536;
+            return static_cast<std::int32_t>(f < 0 ? f - 0.5 : f + 0.5);
+        };
+        const double s = sRow + first * sX, t = tRow + first * tX;
+        std::int32_t fs = fixed(s), ft = fixed(t), fu = fixed(q.u0 + s * q.du), fv = fixed(q.v0 + t * q.dv);
+        const std::int32_t fsX = fixed(sX), ftX = fixed(tX), fuX = fixed(uStep), fvX = fixed(vStep);
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch) + x0;
+        for (int x = first; x < last; ++x, fs += fsX, ft += ftX, fu += fuX, fv += fvX) {
+            if (static_cast<std::uint32_t>(fs) >= 65536u || static_cast<std::uint32_t>(ft) >= 65536u)
+                continue;
+            const int tu = std::clamp(fu >> 16, sx0, sx1);
+            const int tv = std::clamp(fv >> 16, sy0, sy1);
             const Uint32 texel = texels.pixels[static_cast<std::size_t>(tv * texels.w + tu)];
             // SDL's blend of a modulated texel: colour and alpha scaled by the modulation, the colour
             // by the alpha, each rounded down.
@@ -348,6 +378,11 @@ void SoftwarePaths::fillTurned(const Texels& texels, Blend blend, const TurnedQu
                 ur = std::min(255u, r + ur);
                 ug = std::min(255u, g + ug);
                 ub = std::min(255u, b + ub);
+            } else if (a == 255) {
+                ur = r;
+                ug = g;
+                ub = b;
+                ua = 255;
             } else {
                 ur = r + (255 - a) * ur / 255;
                 ug = g + (255 - a) * ug / 255;

@@ -38,6 +38,7 @@ public:
     // The surface the renderer draws on when it draws on the output, if known: turned quads of small
     // textures are then filled straight into it.
     void setOutputSurface(SDL_Surface* surface) { output_ = surface; }
+    void setFillingTurnedQuads(bool on) { fillsTurned_ = on; }
 
     // --- a frame -------------------------------------------------------------------------------------
     // The size of the output the frame draws on.
@@ -109,6 +110,7 @@ private:
     std::unordered_map<SDL_Texture*, Texels> texels_;
     Texels pageTexels_;  // of the page being read, when it is small
     SDL_Surface* output_ = nullptr;
+    bool fillsTurned_ = true;
 
     // Rows of the output that blendOverOutput blends at a time, and its buffers for them.
     static constexpr int kBlendRows = 64;
