@@ -49,6 +49,8 @@ public:
     std::size_t stackDepth() const { return stack_.size(); }
     Scene* sceneAt(std::size_t index) const { return stack_.at(index).get(); }
     bool inTransition() const { return transition_.active; }
+    // Whether the black a pop cut short is still lifting.
+    bool lifting() const { return veil_.active; }
 
     // --- frame loop ----------------------------------------------------------------------------------
     void pauseFrames() { framesRunning_ = false; }
