@@ -5,6 +5,8 @@
 # present). Prints, per script, the presents, their median and worst, and every frame over 16.7 ms with
 # its game time, its screen and the script's last shot before it.
 #   bench/frame_times.sh [BUILD_DIR] [SCRIPT.qa ...]   (default: every *_playthrough.qa)
+# CHALKSTORM_DECODE_AHEAD=0 bench/frame_times.sh ...: pages decoded when first drawn, as before the
+# worker decoded them ahead.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-build}

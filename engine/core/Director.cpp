@@ -64,6 +64,10 @@ void Director::beginTransition(Scene* arriving, std::unique_ptr<Scene> leaving, 
         return;
     }
     veil_.active = false;
+    // Decoded off the frame while the fade or the cross-fade runs (the renderer's worker), so the frame
+    // that first draws the arriving scene only uploads its pages. A fade lets every page go at its
+    // black middle, those both scenes show too.
+    if (arriving) prepareScene(*arriving, t.kind == Transition::Kind::Fade);
     painter_.transitionBegins();
     transition_.active = true;
     transition_.spec = t;
@@ -74,9 +78,15 @@ void Director::beginTransition(Scene* arriving, std::unique_ptr<Scene> leaving, 
     transition_.arriving = arriving;
 }
 
+void Director::prepareScene(const Scene& scene, bool evenIfDecoded) {
+    scene.preparePicturesBelow(evenIfDecoded);
+}
+
 void Director::finishTransition() {
     if (!transition_.active) return;
     transition_.active = false;
+    // What the arriving scene has not drawn by now it may never draw: not kept in memory.
+    engine_.renderer().dropPreparedPages();
     painter_.transitionEnds();
     bury(std::move(transition_.leaving));
     transition_.below = nullptr;

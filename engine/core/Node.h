@@ -109,6 +109,10 @@ public:
     // Visible nodes of this subtree in the order they are drawn (back to front).
     void collectInDrawOrder(std::vector<Node*>& out);
 
+    // Has the pictures of this node and all below it decoded ahead of their first draw, hidden ones
+    // too (Texture::prepare).
+    void preparePicturesBelow(bool evenIfDecoded) const;
+
 protected:
     // Per-frame work of special nodes (particles); called before the node's actions.
     virtual void tick(Duration) {}
@@ -121,6 +125,8 @@ protected:
     virtual int opaqueCores(float /*opacity*/, Rect* /*local*/) const { return 0; }
     // In the search pass before a scene is drawn: the pictures draw() would show are told so.
     virtual void markPicturesWanted() const {}
+    // Has the pictures this node draws decoded ahead (Texture::prepare); the node only, not its children.
+    virtual void preparePictures(bool /*evenIfDecoded*/) const {}
     virtual void onChildrenReordered() {}
 
 private:

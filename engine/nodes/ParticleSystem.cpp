@@ -101,6 +101,10 @@ void ParticleSystem::tick(Duration dt) {
     if (ending) emitting_ = false;
 }
 
+void ParticleSystem::preparePictures(bool evenIfDecoded) const {
+    if (texture_) texture_->prepare(evenIfDecoded);
+}
+
 void ParticleSystem::draw(RenderContext& rc, const Affine& world, float opacity) {
     if (!texture_ || particles_.empty()) return;
     // Particles live in the parent's space: undo this node's own placement.

@@ -68,6 +68,11 @@ std::size_t AtlasPage::bytes() const {
     return texture_ ? texture_->info().bytes : 0;
 }
 
+void AtlasPage::prepare(bool evenIfDecoded) {
+    if (failed_ || (texture_ && !evenIfDecoded)) return;
+    renderer_.preparePage(file_);
+}
+
 AtlasPicture::AtlasPicture(std::vector<Copy> copies, const Info& info) : copies_(std::move(copies)) {
     info_ = info;
 }
@@ -88,6 +93,12 @@ void AtlasPicture::chooseCopy() const {
     if (!chosen) chosen = &copies_.front();
     Copy kept = *chosen;
     copies_.assign(1, std::move(kept));
+}
+
+void AtlasPicture::prepare(bool evenIfDecoded) const {
+    // A picture with copies on several pages takes the one its scene draws from, whose page the
+    // scene's other pictures have prepared.
+    if (copies_.size() == 1) copies_.front().page->prepare(evenIfDecoded);
 }
 
 void AtlasPicture::markWanted() const {

@@ -35,6 +35,8 @@ public:
     int wantsThisRound() const;
     std::size_t bytes() const;
     void release() { texture_.reset(); }
+    // Has the page decoded ahead of its first draw (see Texture::prepare).
+    void prepare(bool evenIfDecoded);
     int width() const { return width_; }
     int height() const { return height_; }
 
@@ -67,6 +69,7 @@ public:
     AtlasPicture(std::vector<Copy> copies, const Info& info);
     Source source() const override;
     void markWanted() const override;
+    void prepare(bool evenIfDecoded) const override;
 
 private:
     void chooseCopy() const;

@@ -18,6 +18,7 @@
 #include "engine/platform/sdl/DesktopHost.h"
 #include "engine/platform/sdl/DesktopWindow.h"
 #include "engine/platform/sdl/MixerAudio.h"
+#include "engine/platform/sdl/SdlRenderer.h"
 #include "engine/services/FolderLock.h"
 #include "engine/services/SettingsStore.h"
 #include "game/app/ChalkstormApp.h"
@@ -100,6 +101,11 @@ int runDesktop(const CommandLine& cl) {
         std::fprintf(stderr, "chalkstorm: no audio device; the game runs silent\n");
         audio = std::make_unique<eng::RecordingAudio>();
     }
+    // Pages a screen will draw are decoded on a worker while the transition to it runs
+    // (CHALKSTORM_DECODE_AHEAD=0: when first drawn, for the frame-time benchmark's before and after).
+    const char* ahead = std::getenv("CHALKSTORM_DECODE_AHEAD");
+    if (auto* sdl = dynamic_cast<eng::SdlRenderer*>(&window->renderer()))
+        sdl->setDecodingAhead(!(ahead && std::string(ahead) == "0"));
     eng::DesktopHost host;
     eng::EngineConfig config;
     ChalkstormApp::configureEngine(config);

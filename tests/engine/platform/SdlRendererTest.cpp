@@ -717,3 +717,44 @@ TEST_F(SdlRendererTest, MissingOrDamagedPageGivesNothing) {
     }
     EXPECT_NE(renderer().loadPage(folder_ / "good.png"), nullptr);
 }
+
+TEST_F(SdlRendererTest, APageDecodedAheadOnTheWorkerDrawsAsOneDecodedWhenDrawn) {
+    constexpr int kW = 4, kH = 150;
+    auto rowColour = [](int y) { return Color{static_cast<Uint8>(y), 3, static_cast<Uint8>(255 - y), 255}; };
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(s, nullptr);
+    for (int y = 0; y < kH; ++y) {
+        SDL_Rect r{0, y, kW, 1};
+        Color c = rowColour(y);
+        SDL_FillRect(s, &r, SDL_MapRGBA(s->format, c.r, c.g, c.b, c.a));
+    }
+    ASSERT_EQ(IMG_SavePNG(s, (folder_ / "page.png").c_str()), 0) << IMG_GetError();
+    ASSERT_EQ(IMG_SavePNG(s, (folder_ / "other.png").c_str()), 0) << IMG_GetError();
+    SDL_FreeSurface(s);
+    renderer().setDecodingAhead(true);
+    // Asked ahead, then loaded: taken from the worker (waiting for it if need be).
+    renderer().preparePage(folder_ / "page.png");
+    // Asked ahead and dropped: loaded from the file as if never asked.
+    renderer().preparePage(folder_ / "other.png");
+    renderer().preparePage(folder_ / "missing.png");
+    auto page = renderer().loadPage(folder_ / "page.png");
+    renderer().dropPreparedPages();
+    auto other = renderer().loadPage(folder_ / "other.png");
+    EXPECT_EQ(renderer().loadPage(folder_ / "missing.png"), nullptr);
+    for (const auto& p : {page, other}) {
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->info().width, kW);
+        EXPECT_EQ(p->info().height, kH);
+        renderer().beginFrame(kBlack);
+        Vertex tl{{0, 0}, kWhite, 0, 0}, tr{{kW, 0}, kWhite, 1, 0}, bl{{0, 96}, kWhite, 0, 96.f / kH},
+            br{{kW, 96}, kWhite, 1, 96.f / kH};
+        draw(renderer(), p.get(), {tl, bl, br, tl, br, tr}, Blend::Opaque);
+        renderer().endFrame();
+        for (int row : {0, 63, 64, 95}) {
+            SCOPED_TRACE(row);
+            EXPECT_TRUE(near(pixel(1, row), rowColour(row), 0));
+        }
+    }
+    // Many asked at once and the renderer gone before the worker is done: it stops cleanly.
+    for (int i = 0; i < 20; ++i) renderer().preparePage(folder_ / (i % 2 ? "page.png" : "other.png"));
+}
