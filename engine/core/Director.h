@@ -135,9 +135,8 @@ private:
     // The whole output, bars included, in design points.
     Rect outputInDesign() const;
     void finishTransition();
-    // Has the pages of a scene about to be shown decoded ahead, those decoded already as well when a
-    // fade will let them go at its black middle.
-    void prepareScene(const Scene& scene, bool evenIfDecoded);
+    // Has the pages of a scene about to be shown decoded ahead (where the renderer can).
+    void prepareScene(const Scene& scene);
     void topChanged();
     void bury(std::unique_ptr<Scene> scene);
     bool inputBlocked() const;

@@ -111,7 +111,7 @@ public:
 
     // Has the pictures of this node and all below it decoded ahead of their first draw, hidden ones
     // too (Texture::prepare).
-    void preparePicturesBelow(bool evenIfDecoded) const;
+    void preparePicturesBelow() const;
 
 protected:
     // Per-frame work of special nodes (particles); called before the node's actions.
@@ -126,7 +126,7 @@ protected:
     // In the search pass before a scene is drawn: the pictures draw() would show are told so.
     virtual void markPicturesWanted() const {}
     // Has the pictures this node draws decoded ahead (Texture::prepare); the node only, not its children.
-    virtual void preparePictures(bool /*evenIfDecoded*/) const {}
+    virtual void preparePictures() const {}
     virtual void onChildrenReordered() {}
 
 private:

@@ -24,9 +24,9 @@ bool ImageButton::drawsAt(Vec2 local) const {
     return shown->drawsAt(local.x, static_cast<float>(shown->info().height) - local.y);
 }
 
-void ImageButton::preparePictures(bool evenIfDecoded) const {
-    if (normal_) normal_->prepare(evenIfDecoded);
-    if (pressedTex_) pressedTex_->prepare(evenIfDecoded);
+void ImageButton::preparePictures() const {
+    if (normal_) normal_->prepare();
+    if (pressedTex_) pressedTex_->prepare();
 }
 
 void ImageButton::draw(RenderContext& rc, const Affine& world, float opacity) {

@@ -101,8 +101,8 @@ void ParticleSystem::tick(Duration dt) {
     if (ending) emitting_ = false;
 }
 
-void ParticleSystem::preparePictures(bool evenIfDecoded) const {
-    if (texture_) texture_->prepare(evenIfDecoded);
+void ParticleSystem::preparePictures() const {
+    if (texture_) texture_->prepare();
 }
 
 void ParticleSystem::draw(RenderContext& rc, const Affine& world, float opacity) {

@@ -29,7 +29,7 @@ public:
 protected:
     void tick(Duration dt) override;
     void draw(RenderContext& rc, const Affine& world, float opacity) override;
-    void preparePictures(bool evenIfDecoded) const override;
+    void preparePictures() const override;
 
 private:
     struct Particle {

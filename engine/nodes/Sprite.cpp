@@ -54,8 +54,8 @@ int Sprite::opaqueCores(float opacity, Rect* local) const {
     return n;
 }
 
-void Sprite::preparePictures(bool evenIfDecoded) const {
-    if (texture_) texture_->prepare(evenIfDecoded);
+void Sprite::preparePictures() const {
+    if (texture_) texture_->prepare();
 }
 
 void Sprite::markPicturesWanted() const {

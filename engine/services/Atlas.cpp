@@ -68,9 +68,19 @@ std::size_t AtlasPage::bytes() const {
     return texture_ ? texture_->info().bytes : 0;
 }
 
-void AtlasPage::prepare(bool evenIfDecoded) {
-    if (failed_ || (texture_ && !evenIfDecoded)) return;
+void AtlasPage::prepare() {
+    if (failed_) return;
+    wantedByArrival_ = true;
+    if (texture_) return;
     renderer_.preparePage(file_);
+}
+
+bool AtlasPage::uploadIfPrepared() {
+    if (texture_ || failed_ || !renderer_.pagePrepared(file_)) return false;
+    const std::uint64_t drawn = lastDrawn_;
+    pixels();
+    lastDrawn_ = drawn;  // uploaded, not drawn from
+    return true;
 }
 
 AtlasPicture::AtlasPicture(std::vector<Copy> copies, const Info& info) : copies_(std::move(copies)) {
@@ -95,10 +105,10 @@ void AtlasPicture::chooseCopy() const {
     copies_.assign(1, std::move(kept));
 }
 
-void AtlasPicture::prepare(bool evenIfDecoded) const {
+void AtlasPicture::prepare() const {
     // A picture with copies on several pages takes the one its scene draws from, whose page the
     // scene's other pictures have prepared.
-    if (copies_.size() == 1) copies_.front().page->prepare(evenIfDecoded);
+    if (copies_.size() == 1) copies_.front().page->prepare();
 }
 
 void AtlasPicture::markWanted() const {

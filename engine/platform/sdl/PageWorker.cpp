@@ -64,6 +64,12 @@ void PageWorker::dropUntaken() {
     }
 }
 
+bool PageWorker::ready(const std::filesystem::path& file) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto found = entries_.find(file);
+    return found != entries_.end() && found->second.state == State::Done;
+}
+
 std::size_t PageWorker::waitingBytes() const {
     std::lock_guard<std::mutex> lock(mutex_);
     std::size_t bytes = 0;

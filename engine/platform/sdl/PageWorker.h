@@ -35,6 +35,8 @@ public:
     // Frees every decoded page nobody took and empties the queue (the page being decoded is dropped
     // when it is done).
     void dropUntaken();
+    // Whether the page is decoded and waiting to be taken.
+    bool ready(const std::filesystem::path& file) const;
     // Decoded pages waiting to be taken, and their bytes (for the memory figures).
     std::size_t waitingBytes() const;
 

@@ -464,6 +464,10 @@ void SdlRenderer::preparePage(const std::filesystem::path& file) {
     if (worker_) worker_->request(file);
 }
 
+bool SdlRenderer::pagePrepared(const std::filesystem::path& file) const {
+    return worker_ && worker_->ready(file);
+}
+
 void SdlRenderer::dropPreparedPages() {
     if (worker_) worker_->dropUntaken();
 }

@@ -33,6 +33,8 @@ public:
     // Only once decoding ahead is switched on; otherwise pages are decoded when first drawn.
     void preparePage(const std::filesystem::path& file) override;
     void dropPreparedPages() override;
+    bool decodesAhead() const override { return worker_ != nullptr; }
+    bool pagePrepared(const std::filesystem::path& file) const override;
     std::shared_ptr<Texture> renderText(const std::filesystem::path& font, int pointSize,
                                         const std::string& text, Color color) override;
 
