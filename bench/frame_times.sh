@@ -3,7 +3,7 @@
 # on the CPU) plays each scenario script on its own clock (--play: the script's touches at their frames
 # of game time), and every present is timed (--frame-times: events, the frames due, the drawing and the
 # present). Prints, per script, the presents, their median and worst, and every frame over 16.7 ms with
-# its game time, its screen and the script's last shot before it.
+# its game time, its screen and the script's last shot before it, and the run's peak resident memory.
 #   bench/frame_times.sh [BUILD_DIR] [SCRIPT.qa ...]   (default: every *_playthrough.qa)
 # CHALKSTORM_DECODE_AHEAD=0 bench/frame_times.sh ...: pages decoded when first drawn, as before the
 # worker decoded them ahead.
@@ -31,6 +31,7 @@ for script in "${scripts[@]}"; do
   rm -rf "$work/settings" && mkdir -p "$work/settings"
   echo "== $name"
   # shellcheck disable=SC2046
-  "$bin" --settings "$work/settings" --date 2024-03-01 $(options "$script") --play "$script" \
-    --frame-times "$work/$name.csv" 2>/dev/null | sed 's/^/  /'
+  /usr/bin/time -f "peak RSS %M KiB" -o "$work/peak" "$bin" --settings "$work/settings" --date 2024-03-01 \
+    $(options "$script") --play "$script" --frame-times "$work/$name.csv" 2>/dev/null | sed 's/^/  /'
+  sed 's/^/  /' "$work/peak"
 done

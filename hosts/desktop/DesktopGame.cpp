@@ -37,18 +37,21 @@ class FrameTimes {
 public:
     explicit FrameTimes(std::filesystem::path file) : file_(std::move(file)) {}
     bool on() const { return !file_.empty(); }
-    void add(double gameTime, double ms, int frames, std::string scene, std::string moment) {
-        presents_.push_back({gameTime, ms, frames, std::move(scene), std::move(moment)});
+    void add(double gameTime, double ms, int frames, int draws, std::string scene, std::string moment) {
+        presents_.push_back({gameTime, ms, frames, draws, std::move(scene), std::move(moment)});
     }
     // Writes every present to the file and the ones over a 60 Hz frame's budget to standard output.
     void finish() const {
         if (!on()) return;
         std::ofstream out(file_);
-        out << "game_time_s,ms,frames,scene,after_moment\n";
+        out << "game_time_s,ms,frames,draws,scene,after_moment\n";
         std::vector<double> all;
+        int mostDraws = 0;
         for (const Present& p : presents_) {
-            out << p.gameTime << ',' << p.ms << ',' << p.frames << ',' << p.scene << ',' << p.moment << '\n';
+            out << p.gameTime << ',' << p.ms << ',' << p.frames << ',' << p.draws << ',' << p.scene << ','
+                << p.moment << '\n';
             all.push_back(p.ms);
+            mostDraws = std::max(mostDraws, p.draws);
         }
         std::sort(all.begin(), all.end());
         const double median = all.empty() ? 0 : all[all.size() / 2];
@@ -56,8 +59,9 @@ public:
         int over = 0;
         for (const Present& p : presents_)
             if (p.ms > kBudgetMs) ++over;
-        std::printf("presents %zu median %.2f ms max %.2f ms over %.1f ms: %d\n", presents_.size(), median,
-                    worst, kBudgetMs, over);
+        std::printf(
+            "presents %zu median %.2f ms max %.2f ms over %.1f ms: %d, most draw calls in a frame %d\n",
+            presents_.size(), median, worst, kBudgetMs, over, mostDraws);
         for (const Present& p : presents_)
             if (p.ms > kBudgetMs)
                 std::printf("  %8.3f s %7.2f ms  %s (after %s)\n", p.gameTime, p.ms, p.scene.c_str(),
@@ -69,7 +73,7 @@ private:
     static constexpr double kBudgetMs = 1000.0 / 60;
     struct Present {
         double gameTime, ms;
-        int frames;
+        int frames, draws;
         std::string scene, moment;
     };
     std::filesystem::path file_;
@@ -211,7 +215,8 @@ int runDesktop(const CommandLine& cl) {
                 if (times.on()) {
                     eng::Scene* top = engine.director().top();
                     times.add(static_cast<double>(framesDone) / 60.0, (window->seconds() - started) * 1000.0,
-                              due, top ? top->name() : std::string(), moment);
+                              due, engine.renderer().lastFrameStats().draws,
+                              top ? top->name() : std::string(), moment);
                 }
             }
             if (exitAfterFirstFrame) {
