@@ -8,11 +8,18 @@
 // whole pictures having pushed everything else out). --cold-caches measures that way instead.
 //
 //   frame_bench [--pairs N] [--csv FILE] [--as-before] [--cold-caches] [--at SECONDS] [--only engine|naive]
-//               [--perf-control CTL[,ACK]] [SCRIPT.qa ...]   (default: every *_playthrough.qa)
+//               [--busiest N] [--copy-turned] [--perf-control CTL[,ACK]] [SCRIPT.qa ...]
+//               (default: every *_playthrough.qa)
+//
+// --busiest N: instead of the scripts' own moments, the N frames of each script that cost the engine
+// most: the script is first played on the engine alone, every frame drawn and timed (the completion
+// bursts, the explosion, the fades' middles), then each of those frames is measured side by side as
+// above. --copy-turned: the engine's software renderer draws turned quads (particles) with SDL's
+// rotating copy, one call each, as before it filled them itself.
 //
 // --as-before: the engine side runs without atlases and without culling, as the engine drew before
 // them (pictures trimmed one by one, one texture each, batched draws), for the before/after record.
-// --at: only the moments at that game time (to a frame). --only: run one side's frames and not the
+// --at: only the moments at that game time (to a frame); with --busiest, the frame at that time. --only: run one side's frames and not the
 // other's, so a profiler sees one renderer alone (the ratio is then meaningless). --perf-control: the
 // FIFOs of `perf record -D -1 --control fifo:CTL,ACK`, so perf samples the measured frames only:
 //   mkfifo ctl ack
@@ -26,6 +33,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +43,7 @@
 
 #include "NaiveRenderer.h"
 #include "engine/core/Director.h"
+#include "engine/platform/sdl/SdlRenderer.h"
 #include "engine/services/Assets.h"
 #include "hosts/qa/QaScript.h"
 #include "hosts/qa/QaSession.h"
@@ -90,7 +100,9 @@ struct Setup {
     bool asBefore = false;
     bool coldCaches = false;  // no unmeasured frame of its own side before each measured one
     bool runEngine = true, runNaive = true;
-    double at = -1;                    // game time of the only moments to measure; below zero, every moment
+    double at = -1;   // game time of the only moments to measure; below zero, every moment
+    int busiest = 0;  // above zero: the scripts' costliest frames instead of their moments
+    bool copyTurned = false;
     std::string perfControl, perfAck;  // perf record's control and acknowledgement FIFOs, if any
 };
 
@@ -112,8 +124,87 @@ void tellProfiler(const Setup& setup, const char* command) {
 
 // Both copies play the script up to its `stats` line number `upTo` (without its shots), then run `pairs`
 // frames each, alternating. Nothing when the moment is not one of those asked for.
+// Thrown by a session's frame hook when the frame to be measured is reached.
+struct Reached {};
+
+// Stops the script at the end of its frame number `frame` (counted from 1), when there is one.
+void reachFrame(qa::Options& options, long frame) {
+    if (frame <= 0) return;
+    auto count = std::make_shared<long>(0);
+    options.afterFrame = [count, frame] {
+        if (++*count == frame) throw Reached{};
+    };
+}
+
+void play(qa::Session& s, const qa::Script& script, const std::string& name) {
+    std::string error;
+    try {
+        qa::runScript(s, script, name, error);
+    } catch (const Reached&) {
+    }
+}
+
+void switchEngine(qa::Session& engine, const Setup& setup) {
+    if (auto* sdl = dynamic_cast<eng::SdlRenderer*>(&engine.engine().renderer()))
+        sdl->setFillingTurnedQuads(!setup.copyTurned);
+}
+
+// Plays the whole script on the engine alone, every frame drawn and timed; the numbers (from 1) of
+// its `count` costliest frames, at least ten frames apart.
+std::vector<long> busiestFrames(const fs::path& file, const qa::Script& script, const Setup& setup,
+                                int count) {
+    qa::Script all;
+    for (const qa::Command& c : script.commands)
+        if (c.name != "shot" && c.name != "stats") all.commands.push_back(c);
+    fs::path root = fs::temp_directory_path() / ("chalk-frame-scan-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    std::vector<std::pair<double, long>> costs;
+    {
+        qa::Options options = optionsFor(file, root);
+        options.atlases = !setup.asBefore;
+        qa::Session* session = nullptr;
+        long frames = 0;
+        options.afterFrame = [&] {
+            ++frames;
+            if (!session || session->ended()) return;
+            const std::size_t bytes = session->engine().assets().textureBytes();
+            auto t0 = std::chrono::steady_clock::now();
+            session->engine().render();
+            auto t1 = std::chrono::steady_clock::now();
+            // A frame that decoded a page is not a busy frame to draw: what it costs is the decoding,
+            // which the frame-time recorder (bench/frame_times.sh) looks at.
+            if (session->engine().assets().textureBytes() > bytes) return;
+            // Drawn once more: the lesser of the two, so that one-off work (a text made) and a
+            // moment's noise do not make a frame look busy.
+            session->engine().render();
+            auto t2 = std::chrono::steady_clock::now();
+            const double first = std::chrono::duration<double, std::micro>(t1 - t0).count();
+            const double second = std::chrono::duration<double, std::micro>(t2 - t1).count();
+            costs.emplace_back(std::min(first, second), frames);
+        };
+        qa::Session engine(options);
+        session = &engine;
+        engine.engine().director().setCulling(!setup.asBefore);
+        switchEngine(engine, setup);
+        play(engine, all, file.filename().string());
+        session = nullptr;
+    }
+    fs::remove_all(root);
+    std::sort(costs.begin(), costs.end(), std::greater<>());
+    std::vector<long> chosen;
+    for (const auto& [micros, frame] : costs) {
+        if (static_cast<int>(chosen.size()) >= count) break;
+        if (std::any_of(chosen.begin(), chosen.end(), [f = frame](long c) { return std::labs(c - f) < 10; }))
+            continue;
+        chosen.push_back(frame);
+    }
+    std::sort(chosen.begin(), chosen.end());
+    return chosen;
+}
+
 std::optional<Moment> measure(const fs::path& file, const qa::Script& script, std::size_t upTo,
-                              const Setup& setup) {
+                              const Setup& setup, long frame = 0) {
     qa::Script prefix;
     for (std::size_t i = 0; i < upTo; ++i)
         if (script.commands[i].name != "shot" && script.commands[i].name != "stats")
@@ -126,19 +217,21 @@ std::optional<Moment> measure(const fs::path& file, const qa::Script& script, st
     qa::Options naiveOptions = optionsFor(file, root / "naive");
     naiveOptions.renderer = &naiveRenderer;
     naiveOptions.atlases = false;
+    reachFrame(naiveOptions, frame);
     qa::Session naive(naiveOptions);
     naive.engine().director().setCulling(false);
     qa::Options engineOptions = optionsFor(file, root / "engine");
     engineOptions.atlases = !setup.asBefore;
+    reachFrame(engineOptions, frame);
     qa::Session engine(engineOptions);
     engine.engine().director().setCulling(!setup.asBefore);
-    std::string error;
-    qa::runScript(engine, prefix, file.filename().string(), error);
+    switchEngine(engine, setup);
+    play(engine, prefix, file.filename().string());
     if (setup.at >= 0 && std::fabs(engine.time() - setup.at) > 0.5 / 60) {
         fs::remove_all(root);
         return std::nullopt;
     }
-    qa::runScript(naive, prefix, file.filename().string(), error);
+    play(naive, prefix, file.filename().string());
     Moment m;
     m.script = file.filename().string();
     m.time = engine.time();
@@ -180,6 +273,10 @@ int main(int argc, char** argv) {
         std::string a = argv[i];
         if (a == "--pairs" && i + 1 < argc)
             setup.pairs = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--busiest" && i + 1 < argc)
+            setup.busiest = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--copy-turned")
+            setup.copyTurned = true;
         else if (a == "--as-before")
             setup.asBefore = true;
         else if (a == "--cold-caches")
@@ -225,11 +322,21 @@ int main(int argc, char** argv) {
         auto isMoment = [&](std::size_t i) {
             return script->commands[i].name == "stats" || script->commands[i].name == "shot";
         };
-        for (std::size_t i = 0; i < script->commands.size(); ++i) {
-            if (!isMoment(i)) continue;
-            // A stats line right after a shot is the same moment.
-            if (i > 0 && isMoment(i - 1)) continue;
-            std::optional<Moment> found = measure(file, *script, i, setup);
+        // The moments: the script's own stats and shot lines, or its costliest frames.
+        std::vector<std::pair<std::size_t, long>> moments;
+        if (setup.busiest > 0 && setup.at >= 0) {
+            // The frame at that time, without looking for the busiest.
+            moments.emplace_back(script->commands.size(), std::lround(setup.at * 60));
+        } else if (setup.busiest > 0) {
+            for (long frame : busiestFrames(file, *script, setup, setup.busiest))
+                moments.emplace_back(script->commands.size(), frame);
+        } else {
+            for (std::size_t i = 0; i < script->commands.size(); ++i)
+                // A stats line right after a shot is the same moment.
+                if (isMoment(i) && !(i > 0 && isMoment(i - 1))) moments.emplace_back(i, 0);
+        }
+        for (const auto& [upTo, frame] : moments) {
+            std::optional<Moment> found = measure(file, *script, upTo, setup, frame);
             if (!found) continue;
             const Moment& m = *found;
             std::printf(

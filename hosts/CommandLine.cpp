@@ -117,6 +117,12 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
         } else if (a == "--script") {
             if (!value(v)) return false;
             out.script = v;
+        } else if (a == "--play") {
+            if (!value(v)) return false;
+            out.play = v;
+        } else if (a == "--frame-times") {
+            if (!value(v)) return false;
+            out.frameTimes = v;
         } else if (a == "--trace") {
             if (!value(v)) return false;
             out.trace = v;
@@ -153,6 +159,10 @@ std::string helpText() {
            "  --date YYYY-MM-DD  today's date for everything that reads the calendar\n"
            "  --start CLASS      start in this screen instead of the splash screen\n"
            "  --script FILE|-    headless: the script to run (default: standard input)\n"
+           "  --play FILE        desktop: play a scenario script in the window on the game's own clock\n"
+           "                     (its touches at their frames; ends after its last line)\n"
+           "  --frame-times FILE desktop: write how long each presented frame took to make, and list\n"
+           "                     those over 16.7 ms on standard output at the end\n"
            "  --trace FILE|-     headless: write the trace of events here (- = standard output)\n"
            "  --shots DIR        headless: folder for shot PNGs (default: shots)\n"
            "  --monkey SEED:SECONDS\n"

@@ -30,7 +30,9 @@ struct CommandLine {
     std::string script = "-";
     std::string trace;
     std::filesystem::path shots = "shots";
-    std::optional<MonkeyRun> monkey;  // random play after the script
+    std::optional<MonkeyRun> monkey;   // random play after the script
+    std::filesystem::path play;        // desktop: a scenario script played in the window on its own clock
+    std::filesystem::path frameTimes;  // desktop: every presented frame's time written here
 };
 
 // False with a reason for an unknown option, a missing value or a bad number or date.

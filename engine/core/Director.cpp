@@ -84,6 +84,10 @@ void Director::beginTransition(Scene* arriving, std::unique_ptr<Scene> leaving, 
         return;
     }
     veil_.active = false;
+    // Decoded off the frame while the fade or the cross-fade runs (the renderer's worker) and uploaded
+    // one a frame, so the frame that first draws the arriving scene has none of that left to do; a
+    // fade's black middle keeps the pages the arriving scene wants, those both scenes show too.
+    if (arriving) prepareScene(*arriving);
     painter_.transitionBegins();
     transition_.active = true;
     transition_.spec = t;
@@ -94,9 +98,16 @@ void Director::beginTransition(Scene* arriving, std::unique_ptr<Scene> leaving, 
     transition_.arriving = arriving;
 }
 
+void Director::prepareScene(const Scene& scene) {
+    scene.preparePicturesBelow();
+}
+
 void Director::finishTransition() {
     if (!transition_.active) return;
     transition_.active = false;
+    // What the arriving scene has not drawn by now it may never draw: not kept in memory.
+    engine_.renderer().dropPreparedPages();
+    engine_.assets().arrivalDone();
     painter_.transitionEnds();
     bury(std::move(transition_.leaving));
     transition_.below = nullptr;
@@ -202,6 +213,9 @@ void Director::step() {
         if (transition_.spec.kind == Transition::Kind::Fade &&
             transition_.elapsed.count() * 2 >= transition_.spec.duration.count())
             painter_.letGoOfPagesAtTheBlack();
+        // Pages decoded ahead go up one a frame while the transition runs, not all in the frame that
+        // first draws them.
+        engine_.assets().uploadOnePreparedPage();
         if (transition_.elapsed >= transition_.spec.duration) finishTransition();
     }
     engine_.graveyard().flush();

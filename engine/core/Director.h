@@ -49,6 +49,8 @@ public:
     std::size_t stackDepth() const { return stack_.size(); }
     Scene* sceneAt(std::size_t index) const { return stack_.at(index).get(); }
     bool inTransition() const { return transition_.active; }
+    // Whether the black a pop cut short is still lifting.
+    bool lifting() const { return veil_.active; }
 
     // --- frame loop ----------------------------------------------------------------------------------
     void pauseFrames() { framesRunning_ = false; }
@@ -133,6 +135,8 @@ private:
     // The whole output, bars included, in design points.
     Rect outputInDesign() const;
     void finishTransition();
+    // Has the pages of a scene about to be shown decoded ahead (where the renderer can).
+    void prepareScene(const Scene& scene);
     void topChanged();
     // A scene taken off the stack is marked as being left; its sounds fade out with its picture.
     void letGo(Scene& scene, Transition t);

@@ -312,4 +312,9 @@ void Node::collectInDrawOrder(std::vector<Node*>& out) {
     for (; i < children_.size(); ++i) children_[i]->collectInDrawOrder(out);
 }
 
+void Node::preparePicturesBelow() const {
+    preparePictures();
+    for (const auto& child : children_) child->preparePicturesBelow();
+}
+
 }  // namespace eng

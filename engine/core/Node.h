@@ -112,6 +112,10 @@ public:
     // Visible nodes of this subtree in the order they are drawn (back to front).
     void collectInDrawOrder(std::vector<Node*>& out);
 
+    // Has the pictures of this node and all below it decoded ahead of their first draw, hidden ones
+    // too (Texture::prepare).
+    void preparePicturesBelow() const;
+
 protected:
     // Per-frame work of special nodes (particles); called before the node's actions.
     virtual void tick(Duration) {}
@@ -124,6 +128,8 @@ protected:
     virtual int opaqueCores(float /*opacity*/, Rect* /*local*/) const { return 0; }
     // In the search pass before a scene is drawn: the pictures draw() would show are told so.
     virtual void markPicturesWanted() const {}
+    // Has the pictures this node draws decoded ahead (Texture::prepare); the node only, not its children.
+    virtual void preparePictures() const {}
     virtual void onChildrenReordered() {}
 
 private:

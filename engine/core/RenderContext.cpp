@@ -106,16 +106,25 @@ bool RenderContext::coversScreen(const Affine& world, Size size) const {
 
 void RenderContext::drawTexturedRect(const Texture* texture, const Affine& world, const Rect& local, float u0,
                                      float v0, float u1, float v1, Color color, Blend blend) {
-    if (local.empty() || color.a == 0) return;
-    // What lies wholly off screen costs a draw and a batch break for nothing.
-    if (!onScreen(world, local)) return;
-    // Nor what a picture drawn later paints over entirely (its page need not even be decoded).
-    if (hiddenByLaterCover(transformRect(designToPixels_ * world, local))) return;
+    Vertex quad[6];
     const Texture* pixels = nullptr;
+    if (place(texture, world, local, u0, v0, u1, v1, color, blend, quad, pixels) == Placed::Quad)
+        submit(pixels, blend, quad, 6);
+}
+
+RenderContext::Placed RenderContext::place(const Texture* texture, const Affine& world, const Rect& local,
+                                           float u0, float v0, float u1, float v1, Color color, Blend blend,
+                                           Vertex (&quad)[6], const Texture*& pixels) {
+    if (local.empty() || color.a == 0) return Placed::Nothing;
+    // What lies wholly off screen costs a draw and a batch break for nothing.
+    if (!onScreen(world, local)) return Placed::Nothing;
+    // Nor what a picture drawn later paints over entirely (its page need not even be decoded).
+    if (hiddenByLaterCover(transformRect(designToPixels_ * world, local))) return Placed::Nothing;
+    pixels = nullptr;
     if (texture) {
         // A packed picture is drawn from its atlas page: map its own 0..1 into its part of the page.
         Texture::Source from = texture->source();
-        if (!from.texture) return;
+        if (!from.texture) return Placed::Nothing;
         pixels = from.texture;
         // Exact at both ends: a part that maps one to one onto the screen must not come out a pixel larger.
         auto lerp = [](float a, float b, float k) { return a * (1 - k) + b * k; };
@@ -136,8 +145,9 @@ void RenderContext::drawTexturedRect(const Texture* texture, const Affine& world
         });
         if (covered &&
             cutsExactly(pixels, box, p0.x > p1.x ? u0 - u1 : u1 - u0, p0.y > p1.y ? v0 - v1 : v1 - v0)) {
+            flushBatch();
             drawUncovered(pixels, box, u0, v0, u1, v1, p0.x > p1.x, p0.y > p1.y, color, blend);
-            return;
+            return Placed::Parts;
         }
     }
     // v0 is the top edge of the texture (image rows run downwards), which is the rectangle's maxY.
@@ -145,8 +155,41 @@ void RenderContext::drawTexturedRect(const Texture* texture, const Affine& world
     Vertex br{t.apply({local.maxX(), local.minY()}), color, u1, v1};
     Vertex tl{t.apply({local.minX(), local.maxY()}), color, u0, v0};
     Vertex tr{t.apply({local.maxX(), local.maxY()}), color, u1, v0};
-    Vertex v[6] = {tl, bl, br, tl, br, tr};
-    submit(pixels, blend, v, 6);
+    quad[0] = tl;
+    quad[1] = bl;
+    quad[2] = br;
+    quad[3] = tl;
+    quad[4] = br;
+    quad[5] = tr;
+    return Placed::Quad;
+}
+
+void RenderContext::drawPictures(const Texture* texture, std::span<const PictureCopy> copies, Blend blend) {
+    if (!texture) return;
+    const auto& info = texture->info();
+    if (info.trimW <= 0 || info.trimH <= 0) return;
+    const Rect local{
+        {static_cast<float>(info.trimX), static_cast<float>(info.height - info.trimY - info.trimH)},
+        {static_cast<float>(info.trimW), static_cast<float>(info.trimH)}};
+    batch_.clear();
+    batchBlend_ = blend;
+    for (const PictureCopy& copy : copies) {
+        Vertex quad[6];
+        const Texture* pixels = nullptr;
+        // A copy cut around a cover is drawn in its parts at once, after what the batch holds so far.
+        if (place(texture, copy.world, local, 0, 0, 1, 1, copy.color, blend, quad, pixels) != Placed::Quad)
+            continue;
+        if (!batch_.empty() && pixels != batchPixels_) flushBatch();
+        batchPixels_ = pixels;
+        batch_.insert(batch_.end(), quad, quad + 6);
+    }
+    flushBatch();
+}
+
+void RenderContext::flushBatch() {
+    if (batch_.empty()) return;
+    submit(batchPixels_, batchBlend_, batch_.data(), static_cast<int>(batch_.size()));
+    batch_.clear();
 }
 
 bool RenderContext::hiddenByLaterCover(const Rect& box) const {

@@ -1,4 +1,5 @@
 #pragma once
+#include <span>
 #include <vector>
 
 #include "engine/core/DrawList.h"
@@ -64,7 +65,21 @@ public:
     void drawPicture(const Texture* texture, const Affine& world, Color color, bool mirrored = false,
                      Blend blend = Blend::Alpha);
 
+    // Many copies of one whole picture, each under its own transform and colour (a particle system's
+    // quads), handed to the renderer as one batch of triangles. Each is left out, or cut around what
+    // covers it, exactly as drawPicture would do with it alone.
+    struct PictureCopy {
+        Affine world;
+        Color color;
+    };
+    void drawPictures(const Texture* texture, std::span<const PictureCopy> copies,
+                      Blend blend = Blend::Alpha);
+
 private:
+    // What drawTexturedRect does with a rectangle: nothing, one quad, or parts around later covers.
+    enum class Placed { Nothing, Quad, Parts };
+    Placed place(const Texture* texture, const Affine& world, const Rect& local, float u0, float v0, float u1,
+                 float v1, Color color, Blend blend, Vertex (&quad)[6], const Texture*& pixels);
     struct Cover {
         int node;
         Rect pixels;  // whole output pixels
@@ -78,6 +93,8 @@ private:
     bool cutsExactly(const Texture* pixels, const Rect& box, float du, float dv) const;
     void drawUncovered(const Texture* pixels, const Rect& box, float u0, float v0, float u1, float v1,
                        bool flipU, bool flipV, Color color, Blend blend);
+    // Hands the quads drawPictures has gathered to the renderer, as one submission.
+    void flushBatch();
     // Hands triangles to the renderer, or to the list being recorded.
     void submit(const Texture* pixels, Blend blend, const Vertex* vertices, int count);
 
@@ -93,6 +110,9 @@ private:
     int current_ = -1;  // the node being drawn; -1 outside a scene's drawing pass
     std::vector<Cover> covers_;
     DrawList* recording_ = nullptr;
+    std::vector<Vertex> batch_;  // drawPictures' quads, not yet submitted
+    const Texture* batchPixels_ = nullptr;
+    Blend batchBlend_ = Blend::Alpha;
     int nodesBeforeRecording_ = 0;
 };
 

@@ -24,6 +24,11 @@ bool ImageButton::drawsAt(Vec2 local) const {
     return shown->drawsAt(local.x, static_cast<float>(shown->info().height) - local.y);
 }
 
+void ImageButton::preparePictures() const {
+    if (normal_) normal_->prepare();
+    if (pressedTex_) pressedTex_->prepare();
+}
+
 void ImageButton::draw(RenderContext& rc, const Affine& world, float opacity) {
     const Texture* tex = (pressed_ || !normal_) && pressedTex_ ? pressedTex_.get() : normal_.get();
     if (!tex) return;

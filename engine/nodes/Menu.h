@@ -24,6 +24,7 @@ public:
     // A button is hit on what it draws: a round button turned 45 degrees does not take touches on the
     // corners of its square picture.
     bool drawsAt(Vec2 local) const override;
+    void preparePictures() const override;
 
 private:
     friend class Menu;

@@ -101,6 +101,10 @@ void ParticleSystem::tick(Duration dt) {
     if (ending) emitting_ = false;
 }
 
+void ParticleSystem::preparePictures() const {
+    if (texture_) texture_->prepare();
+}
+
 void ParticleSystem::draw(RenderContext& rc, const Affine& world, float opacity) {
     if (!texture_ || particles_.empty()) return;
     // Particles live in the parent's space: undo this node's own placement.
@@ -109,6 +113,8 @@ void ParticleSystem::draw(RenderContext& rc, const Affine& world, float opacity)
     float texSize = static_cast<float>(std::max(info.width, info.height));
     if (texSize <= 0) return;
     Blend blend = def_->additive ? Blend::Additive : Blend::Alpha;
+    // All of them go to the renderer as one batch.
+    copies_.clear();
     for (const auto& p : particles_) {
         float t = 1.f - p.life / p.total;
         float size = p.size0 + (p.size1 - p.size0) * t;
@@ -121,8 +127,9 @@ void ParticleSystem::draw(RenderContext& rc, const Affine& world, float opacity)
             parentWorld * Affine::translate(p.pos.x, p.pos.y) * Affine::rotate(mix(p.spin0, p.spin1)) *
             Affine::scale(k, k) *
             Affine::translate(-static_cast<float>(info.width) / 2, -static_cast<float>(info.height) / 2);
-        rc.drawPicture(texture_.get(), m, c, false, blend);
+        copies_.push_back({m, c});
     }
+    rc.drawPictures(texture_.get(), copies_, blend);
 }
 
 }  // namespace eng

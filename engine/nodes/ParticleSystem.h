@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Node.h"
+#include "engine/core/RenderContext.h"
 #include "engine/nodes/ParticleDefinition.h"
 #include "engine/render/Texture.h"
 
@@ -28,6 +29,7 @@ public:
 protected:
     void tick(Duration dt) override;
     void draw(RenderContext& rc, const Affine& world, float opacity) override;
+    void preparePictures() const override;
 
 private:
     struct Particle {
@@ -42,6 +44,7 @@ private:
     std::optional<ParticleDefinition> def_;
     std::shared_ptr<Texture> texture_;
     std::vector<Particle> particles_;
+    std::vector<RenderContext::PictureCopy> copies_;  // of the frame being drawn
     bool emitting_ = false;
     Duration emitClock_;  // emission time since start, exact like all game time
     double emitted_ = 0;

@@ -54,6 +54,10 @@ int Sprite::opaqueCores(float opacity, Rect* local) const {
     return n;
 }
 
+void Sprite::preparePictures() const {
+    if (texture_) texture_->prepare();
+}
+
 void Sprite::markPicturesWanted() const {
     if (texture_) texture_->markWanted();
 }

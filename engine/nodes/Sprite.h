@@ -29,6 +29,7 @@ protected:
     bool drawsOpaqueBox(float opacity) const override;
     int opaqueCores(float opacity, Rect* local) const override;
     void markPicturesWanted() const override;
+    void preparePictures() const override;
 
 private:
     std::string name_;

@@ -38,6 +38,15 @@ public:
     virtual std::shared_ptr<Texture> loadPicture(const std::filesystem::path& file) = 0;
     // A page of packed pictures, stored whole (its pictures are already cut to their ink).
     virtual std::shared_ptr<Texture> loadPage(const std::filesystem::path& file) = 0;
+    // Starts decoding a page ahead of the loadPage that will want it, off the frame, where the renderer
+    // can (a worker thread); loadPage then only has to upload it. What is drawn is the same either way.
+    virtual void preparePage(const std::filesystem::path& /*file*/) {}
+    // Frees the pages decoded ahead that no loadPage took.
+    virtual void dropPreparedPages() {}
+    // Whether pages are decoded ahead at all, and whether one asked for is decoded and waiting, so
+    // that loadPage would only upload it.
+    virtual bool decodesAhead() const { return false; }
+    virtual bool pagePrepared(const std::filesystem::path& /*file*/) const { return false; }
     // Text rendered with a font file; nullptr when the font is missing or the text is empty.
     virtual std::shared_ptr<Texture> renderText(const std::filesystem::path& font, int pointSize,
                                                 const std::string& text, Color color) = 0;

@@ -52,6 +52,9 @@ public:
     virtual Source source() const { return {this}; }
     // Said of each picture a scene is about to draw, before it is drawn (a packed picture marks its page).
     virtual void markWanted() const {}
+    // Said of each picture a scene that is about to be shown holds: a packed picture has its page
+    // decoded ahead (Renderer::preparePage) unless it is decoded already, and kept at a fade's middle.
+    virtual void prepare() const {}
 
     // Whether the picture draws at a point of it (picture pixels, top-left origin). Without an ink map
     // (rendered text, a stand-in) the whole stored part counts.

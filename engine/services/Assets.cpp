@@ -69,7 +69,20 @@ void Assets::releaseUnused() {
 }
 
 void Assets::releaseDecodedPages() {
-    for (auto& page : atlasIndex_.pages()) page->release();
+    const bool keepArriving = renderer_.decodesAhead();
+    for (auto& page : atlasIndex_.pages())
+        if (!keepArriving || !page->wantedByArrival()) page->release();
+}
+
+bool Assets::uploadOnePreparedPage() {
+    if (!renderer_.decodesAhead()) return false;
+    for (auto& page : atlasIndex_.pages())
+        if (page->wantedByArrival() && page->uploadIfPrepared()) return true;
+    return false;
+}
+
+void Assets::arrivalDone() {
+    for (auto& page : atlasIndex_.pages()) page->arrivalDone();
 }
 
 }  // namespace eng

@@ -44,8 +44,14 @@ public:
     std::size_t textureBytes() const;
     // Lets go of every texture no node holds any more (at the end of a scene change).
     void releaseUnused();
-    // Lets go of every decoded atlas page; a page is decoded again when something on it is drawn.
+    // Lets go of every decoded atlas page; a page is decoded again when something on it is drawn. Where
+    // the renderer decodes ahead, the pages the arriving scene of a transition wants stay.
     void releaseDecodedPages();
+    // While a transition runs: uploads one page decoded ahead for the arriving scene, if one waits, so
+    // that the frame that first draws the scene has nothing left to upload. Whether it did.
+    bool uploadOnePreparedPage();
+    // The transition is over: no page is wanted by an arrival any more.
+    void arrivalDone();
 
 private:
     void readAtlases();

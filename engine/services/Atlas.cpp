@@ -68,6 +68,21 @@ std::size_t AtlasPage::bytes() const {
     return texture_ ? texture_->info().bytes : 0;
 }
 
+void AtlasPage::prepare() {
+    if (failed_) return;
+    wantedByArrival_ = true;
+    if (texture_) return;
+    renderer_.preparePage(file_);
+}
+
+bool AtlasPage::uploadIfPrepared() {
+    if (texture_ || failed_ || !renderer_.pagePrepared(file_)) return false;
+    const std::uint64_t drawn = lastDrawn_;
+    pixels();
+    lastDrawn_ = drawn;  // uploaded, not drawn from
+    return true;
+}
+
 AtlasPicture::AtlasPicture(std::vector<Copy> copies, const Info& info) : copies_(std::move(copies)) {
     info_ = info;
 }
@@ -88,6 +103,12 @@ void AtlasPicture::chooseCopy() const {
     if (!chosen) chosen = &copies_.front();
     Copy kept = *chosen;
     copies_.assign(1, std::move(kept));
+}
+
+void AtlasPicture::prepare() const {
+    // A picture with copies on several pages takes the one its scene draws from, whose page the
+    // scene's other pictures have prepared.
+    if (copies_.size() == 1) copies_.front().page->prepare();
 }
 
 void AtlasPicture::markWanted() const {

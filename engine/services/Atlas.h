@@ -35,6 +35,13 @@ public:
     int wantsThisRound() const;
     std::size_t bytes() const;
     void release() { texture_.reset(); }
+    // Has the page decoded ahead of its first draw (see Texture::prepare), and marks it as wanted by
+    // the scene a transition brings in (kept at a fade's middle where the renderer decodes ahead).
+    void prepare();
+    bool wantedByArrival() const { return wantedByArrival_; }
+    void arrivalDone() { wantedByArrival_ = false; }
+    // Uploads the page if it was decoded ahead and waits to be taken; whether it did.
+    bool uploadIfPrepared();
     int width() const { return width_; }
     int height() const { return height_; }
 
@@ -45,6 +52,7 @@ private:
     std::function<void(const std::string&)> onDamaged_;
     std::shared_ptr<Texture> texture_;
     bool failed_ = false;
+    bool wantedByArrival_ = false;
     std::uint64_t lastDrawn_ = 0;
     std::uint64_t wantRound_ = 0;
     int wants_ = 0;
@@ -67,6 +75,7 @@ public:
     AtlasPicture(std::vector<Copy> copies, const Info& info);
     Source source() const override;
     void markWanted() const override;
+    void prepare() const override;
 
 private:
     void chooseCopy() const;

@@ -74,7 +74,9 @@ std::optional<int> Session::exitCode() const {
 }
 
 void Session::step() {
-    if (!ended()) engine_->frame();
+    if (ended()) return;
+    engine_->frame();
+    if (options_.afterFrame) options_.afterFrame();
 }
 
 void Session::frames(int count) {

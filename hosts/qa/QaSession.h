@@ -36,6 +36,8 @@ struct Options {
     std::function<void(const std::string&)> traceSink;
     // Benchmarks: draw with this renderer instead of the headless canvas, every picture from its own file.
     eng::Renderer* renderer = nullptr;
+    // Called after every frame the game advances (tests and benchmarks that look at every frame).
+    std::function<void()> afterFrame;
     bool atlases = true;
 };
 

@@ -19,6 +19,13 @@ using eng::Duration;
 using eng::ParticleDefinition;
 using namespace eng::literals;
 
+// The quads drawn of a picture this frame, however they were submitted.
+std::size_t quadsOf(const chalk::test::FakeRenderer& renderer, const std::string& picture) {
+    std::size_t quads = 0;
+    for (const auto& draw : renderer.drawsOf(picture)) quads += draw.vertices.size() / 6;
+    return quads;
+}
+
 std::string plist(const std::string& entries) {
     return R"(<?xml version="1.0" encoding="UTF-8"?>
 <!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
@@ -260,8 +267,10 @@ TEST_F(Emitter, EmitsFromCreationAtItsRate) {
         << "one second of lifetime at 60 a second";
     t.engine().render();
     // A particle in its very last moment has faded to nothing and is not drawn.
-    EXPECT_NEAR(static_cast<double>(t.renderer().drawsOf("p_dot.png").size()),
+    EXPECT_NEAR(static_cast<double>(quadsOf(t.renderer(), "p_dot.png")),
                 static_cast<double>(system->liveParticles()), 1);
+    // All of them in one submission.
+    EXPECT_EQ(t.renderer().drawsOf("p_dot.png").size(), 1u);
 }
 
 TEST_F(Emitter, StopEmitsNoMoreWhileTheLiveParticlesFinishTheirLife) {
@@ -378,8 +387,8 @@ TEST(Particles, ADefinitionWithoutATextureDrawsTheConfiguredDefaultPicture) {
         ->setPosition({400, 548});
     t.runFor(0.5_s);
     t.engine().render();
-    EXPECT_EQ(t.renderer().drawsOf("p_ring.png").size(), 30u);
-    EXPECT_EQ(t.renderer().drawsOf("p_star.png").size(), 30u);
+    EXPECT_EQ(quadsOf(t.renderer(), "p_ring.png"), 30u);
+    EXPECT_EQ(quadsOf(t.renderer(), "p_star.png"), 30u);
     EXPECT_TRUE(t.renderer().drawsOf("p_dot.png").empty());
     EXPECT_TRUE(t.engine().assets().missing().empty());
 }

@@ -26,6 +26,7 @@ HeadlessCanvas::HeadlessCanvas(int width, int height) {
         throw std::runtime_error("headless canvas: " + reason);
     }
     renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_, false);
+    renderer_->setOutputSurface(surface_);
 }
 
 HeadlessCanvas::~HeadlessCanvas() {

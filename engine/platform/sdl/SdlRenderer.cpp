@@ -206,7 +206,20 @@ std::shared_ptr<Texture> SdlRenderer::streamPage(const std::filesystem::path& fi
         if (software_) software_->scanPageBand(pixels, first, rows, pitch);
         return SDL_UpdateTexture(texture, &part, pixels, pitch) == 0;
     };
-    if (!readPngInBands(file, bands)) {
+    DecodedPage ahead;
+    bool read = false;
+    if (worker_ && worker_->take(file, ahead)) {
+        // Decoded ahead: handed on in the same bands as from the file.
+        constexpr int kBand = 64;
+        const int pitch = ahead.width * 4;
+        read = bands.begin(ahead.width, ahead.height);
+        for (int first = 0; read && first < ahead.height; first += kBand)
+            read = bands.band(ahead.pixels.data() + static_cast<std::ptrdiff_t>(first) * pitch, first,
+                              std::min(kBand, ahead.height - first), pitch);
+    } else {
+        read = readPngInBands(file, bands);
+    }
+    if (!read) {
         if (texture) SDL_DestroyTexture(texture);
         return nullptr;
     }
@@ -293,6 +306,12 @@ void SdlRenderer::clearNow() {
 void SdlRenderer::drawTriangles(const Texture* texture, Blend blend, const Vertex* vertices, int count) {
     if (!vertices || count < 3) return;
     count -= count % 3;
+    // A batch of quads (a particle system's) joins the waiting draws quad by quad, each exactly as it
+    // would alone.
+    if (count > 6 && count % 6 == 0) {
+        for (int i = 0; i < count; i += 6) drawTriangles(texture, blend, vertices + i, 6);
+        return;
+    }
     SDL_Texture* sdl = nullptr;
     if (texture) {
         auto* own = dynamic_cast<const SdlTexture*>(texture);
@@ -430,6 +449,36 @@ void SdlRenderer::forgetTexture(SDL_Texture* texture) {
                                [texture](const PendingDraw& p) { return p.texture == texture; }))
         flush();
     if (software_) software_->forgetTexture(texture);
+}
+
+void SdlRenderer::setDecodingAhead(bool on) {
+#ifdef __EMSCRIPTEN__
+    (void)on;  // one thread in the browser
+#else
+    if (on && !worker_) worker_ = std::make_unique<PageWorker>();
+    if (!on) worker_.reset();
+#endif
+}
+
+void SdlRenderer::preparePage(const std::filesystem::path& file) {
+    if (worker_) worker_->request(file);
+}
+
+bool SdlRenderer::pagePrepared(const std::filesystem::path& file) const {
+    return worker_ && worker_->ready(file);
+}
+
+void SdlRenderer::dropPreparedPages() {
+    if (worker_) worker_->dropUntaken();
+}
+
+void SdlRenderer::setOutputSurface(SDL_Surface* surface) {
+    if (software_) software_->setOutputSurface(surface);
+}
+
+void SdlRenderer::setFillingTurnedQuads(bool on) {
+    flush();
+    if (software_) software_->setFillingTurnedQuads(on);
 }
 
 void SdlRenderer::setBatching(bool on) {

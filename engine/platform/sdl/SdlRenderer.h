@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/platform/sdl/FontCache.h"
+#include "engine/platform/sdl/PageWorker.h"
 #include "engine/platform/sdl/PendingDraw.h"
 #include "engine/platform/sdl/SdlTexture.h"
 #include "engine/render/Renderer.h"
@@ -29,6 +30,11 @@ public:
 
     std::shared_ptr<Texture> loadPicture(const std::filesystem::path& file) override;
     std::shared_ptr<Texture> loadPage(const std::filesystem::path& file) override;
+    // Only once decoding ahead is switched on; otherwise pages are decoded when first drawn.
+    void preparePage(const std::filesystem::path& file) override;
+    void dropPreparedPages() override;
+    bool decodesAhead() const override { return worker_ != nullptr; }
+    bool pagePrepared(const std::filesystem::path& file) const override;
     std::shared_ptr<Texture> renderText(const std::filesystem::path& font, int pointSize,
                                         const std::string& text, Color color) override;
 
@@ -48,10 +54,20 @@ public:
 
     bool saveScreenshot(const std::filesystem::path& file) override;
 
+    // On: pages are decoded ahead on a worker thread when asked (preparePage). Off (the default, and
+    // always in the headless runner, which must not depend on a thread's timing): when first drawn.
+    void setDecodingAhead(bool on);
+
     // Switches for measuring what merging draws and trimming pictures save (the benchmarks' baselines);
     // both are on unless switched off. Trimming applies to pictures loaded from then on.
     void setBatching(bool on);
     void setTrimming(bool on) { trimming_ = on; }
+    // Off: a software renderer draws turned quads with SDL's rotating copy again, one call each, as it
+    // did before it filled small ones itself.
+    void setFillingTurnedQuads(bool on);
+
+    // The surface a software renderer draws on (the headless canvas), which it may then fill itself.
+    void setOutputSurface(SDL_Surface* surface);
 
     // Called by a texture about to free its SDL texture: a pending batch using it is drawn first.
     void forgetTexture(SDL_Texture* texture);
@@ -60,6 +76,7 @@ private:
     std::shared_ptr<Texture> upload(SDL_Surface* argb, const SDL_Rect& part);
     // A page read band by band into its texture; nullptr when it cannot be read that way.
     std::shared_ptr<Texture> streamPage(const std::filesystem::path& file);
+    std::unique_ptr<PageWorker> worker_;
     void flush();
 
     SDL_Renderer* renderer_;

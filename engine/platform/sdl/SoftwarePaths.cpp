@@ -1,6 +1,7 @@
 #include "engine/platform/sdl/SoftwarePaths.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "engine/platform/sdl/SdlGeometry.h"
@@ -140,6 +141,18 @@ void SoftwarePaths::learnTexture(SDL_Texture* texture, SDL_Surface* argb, const 
     blocks.full = opaqueBlocks(argb, part, kBlock, blocks.columns, blocks.rows);
     SDL_UnlockSurface(argb);
     opaqueBlocks_[texture] = std::move(blocks);
+    if (part.w * part.h <= kMaxTexelCopy) {
+        Texels texels{part.w, part.h, std::vector<Uint32>(static_cast<std::size_t>(part.w * part.h))};
+        SDL_LockSurface(argb);
+        for (int y = 0; y < part.h; ++y) {
+            const auto* from = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) +
+                                                               (part.y + y) * argb->pitch) +
+                               part.x;
+            std::copy(from, from + part.w, texels.pixels.begin() + static_cast<std::ptrdiff_t>(y * part.w));
+        }
+        SDL_UnlockSurface(argb);
+        texels_[texture] = std::move(texels);
+    }
 }
 
 void SoftwarePaths::beginPage(int width, int height) {
@@ -147,19 +160,32 @@ void SoftwarePaths::beginPage(int width, int height) {
     page_.columns = width / kBlock;
     page_.rows = height / kBlock;
     page_.full.assign(static_cast<std::size_t>(page_.columns * page_.rows), 1);
+    pageTexels_ = {};
+    if (width * height <= kMaxTexelCopy)
+        pageTexels_ = {width, height, std::vector<Uint32>(static_cast<std::size_t>(width * height))};
 }
 
 void SoftwarePaths::scanPageBand(const std::uint8_t* pixels, int first, int rows, int pitch) {
     clearSeeThroughBlocks(pixels, pitch, first, rows, kBlock, page_.columns, page_.full);
+    if (pageTexels_.pixels.empty()) return;
+    for (int y = first; y < first + rows && y < pageTexels_.h; ++y) {
+        const auto* from =
+            reinterpret_cast<const Uint32*>(pixels + static_cast<std::ptrdiff_t>(y - first) * pitch);
+        std::copy(from, from + pageTexels_.w,
+                  pageTexels_.pixels.begin() + static_cast<std::ptrdiff_t>(y) * pageTexels_.w);
+    }
 }
 
 void SoftwarePaths::keepPage(SDL_Texture* texture) {
     opaqueBlocks_[texture] = std::move(page_);
     page_ = {};
+    if (!pageTexels_.pixels.empty()) texels_[texture] = std::move(pageTexels_);
+    pageTexels_ = {};
 }
 
 void SoftwarePaths::forgetTexture(SDL_Texture* texture) {
     opaqueBlocks_.erase(texture);
+    texels_.erase(texture);
     std::erase_if(cores_, [texture](const auto& entry) { return std::get<0>(entry.first) == texture; });
 }
 
@@ -221,14 +247,29 @@ void SoftwarePaths::issue(PendingDraw& draw) {
     int textureW = 0, textureH = 0;
     if (draw.texture) SDL_QueryTexture(draw.texture, nullptr, nullptr, &textureW, &textureH);
     // Quads with a cheaper call of their own go that way; the runs between them stay one geometry call.
+    const Texels* texels = draw.texture ? texelsOf(draw.texture) : nullptr;
+    SDL_Surface* out = texels ? writableOutput() : nullptr;
+    // Whether SDL may hold drawing not yet done, which must be done before pixels are written here.
+    bool queued = true;
     std::size_t run = 0;
     const std::size_t count = draw.vertices.size();
     for (std::size_t i = 0; i + 6 <= count; i += 6) {
         const SDL_Vertex* quad = &draw.vertices[i];
         if (draw.texture) {
-            if (std::optional<TurnedCopy> turned = turnedCopyOf(quad, textureW, textureH, frameW_, frameH_)) {
+            std::optional<TurnedQuad> own = out ? turnedQuadOf(quad, textureW, textureH) : std::nullopt;
+            if (own) {
+                if (i > run) {
+                    drawGeometry(renderer_, draw.texture, draw.blend, &draw.vertices[run], i - run);
+                    queued = true;
+                }
+                if (queued) SDL_RenderFlush(renderer_);
+                queued = false;
+                fillTurned(*texels, draw.blend, *own, out);
+            } else if (std::optional<TurnedCopy> turned =
+                           turnedCopyOf(quad, textureW, textureH, frameW_, frameH_)) {
                 drawGeometry(renderer_, draw.texture, draw.blend, &draw.vertices[run], i - run);
                 copyTurned(draw.texture, draw.blend, *turned);
+                queued = true;
             } else if (std::optional<PlainCopy> plain = draw.blend == Blend::Alpha
                                                             ? plainCopyOf(quad, textureW, textureH)
                                                             : std::nullopt) {
@@ -236,6 +277,7 @@ void SoftwarePaths::issue(PendingDraw& draw) {
                 if (core.w <= 0) continue;
                 drawGeometry(renderer_, draw.texture, draw.blend, &draw.vertices[run], i - run);
                 copyAroundCore(draw.texture, *plain, core);
+                queued = true;
             } else {
                 continue;
             }
@@ -244,10 +286,112 @@ void SoftwarePaths::issue(PendingDraw& draw) {
             if (!solid) continue;
             drawGeometry(renderer_, nullptr, draw.blend, &draw.vertices[run], i - run);
             fillSolid(*solid);
+            queued = true;
         }
         run = i + 6;
     }
     drawGeometry(renderer_, draw.texture, draw.blend, &draw.vertices[run], count - run);
+}
+
+const SoftwarePaths::Texels* SoftwarePaths::texelsOf(SDL_Texture* texture) const {
+    auto found = texels_.find(texture);
+    return found == texels_.end() ? nullptr : &found->second;
+}
+
+SDL_Surface* SoftwarePaths::writableOutput() const {
+    // Off screen, SDL draws on a surface of its own.
+    if (!fillsTurned_ || !output_ || SDL_GetRenderTarget(renderer_) || SDL_MUSTLOCK(output_)) return nullptr;
+    const Uint32 format = output_->format->format;
+    if (format != SDL_PIXELFORMAT_ARGB8888 && format != SDL_PIXELFORMAT_RGB888) return nullptr;
+    return output_;
+}
+
+void SoftwarePaths::fillTurned(const Texels& texels, Blend blend, const TurnedQuad& q, SDL_Surface* out) {
+    // Pixel centres p = at + s * U + t * V, solved for s and t, which move by a fixed step a pixel.
+    const double det = q.uX * q.vY - q.uY * q.vX;
+    const double sX = q.vY / det, sY = -q.vX / det, tX = -q.uY / det, tY = q.uX / det;
+    const double xs[4] = {q.atX, q.atX + q.uX, q.atX + q.vX, q.atX + q.uX + q.vX};
+    const double ys[4] = {q.atY, q.atY + q.uY, q.atY + q.vY, q.atY + q.uY + q.vY};
+    const int x0 = std::max(0, static_cast<int>(std::floor(*std::min_element(xs, xs + 4))));
+    const int x1 = std::min(out->w, static_cast<int>(std::ceil(*std::max_element(xs, xs + 4))));
+    const int y0 = std::max(0, static_cast<int>(std::floor(*std::min_element(ys, ys + 4))));
+    const int y1 = std::min(out->h, static_cast<int>(std::ceil(*std::max_element(ys, ys + 4))));
+    if (x0 >= x1 || y0 >= y1) return;
+    const int sx0 = std::max(q.source.x, 0), sx1 = std::min(q.source.x + q.source.w, texels.w) - 1;
+    const int sy0 = std::max(q.source.y, 0), sy1 = std::min(q.source.y + q.source.h, texels.h) - 1;
+    if (sx1 < sx0 || sy1 < sy0) return;
+    const unsigned modR = q.color.r, modG = q.color.g, modB = q.color.b, modA = q.color.a;
+    const bool additive = blend == Blend::Additive;
+    // Texel coordinates move by a fixed step a pixel too.
+    const double uStep = sX * q.du, vStep = tX * q.dv;
+    // The pixels of a row whose centres may lie inside: where s and t are both in [0, 1), a pixel of
+    // slack on each side (the test below decides).
+    auto narrow = [](double at, double step, double& lo, double& hi) {
+        if (step > 0) {
+            lo = std::max(lo, -at / step - 1);
+            hi = std::min(hi, (1 - at) / step + 1);
+        } else if (step < 0) {
+            lo = std::max(lo, (1 - at) / step - 1);
+            hi = std::min(hi, -at / step + 1);
+        } else if (at < 0 || at >= 1) {
+            hi = lo;
+        }
+    };
+    for (int y = y0; y < y1; ++y) {
+        const double px = x0 + 0.5 - q.atX, py = y + 0.5 - q.atY;
+        const double sRow = px * sX + py * sY, tRow = px * tX + py * tY;
+        double lo = 0, hi = x1 - x0;
+        narrow(sRow, sX, lo, hi);
+        narrow(tRow, tX, lo, hi);
+        if (hi <= lo) continue;
+        const int first = std::max(0, static_cast<int>(lo)),
+                  last = std::min(x1 - x0, static_cast<int>(hi) + 1);
+        // In 16.16 fixed point from here on: s and t in [0, 1) are 0 .. 65535.
+        auto fixed = [](double v) {
+            const double f = v * 65536;
+            return static_cast<std::int32_t>(f < 0 ? f - 0.5 : f + 0.5);
+        };
+        const double s = sRow + first * sX, t = tRow + first * tX;
+        std::int32_t fs = fixed(s), ft = fixed(t), fu = fixed(q.u0 + s * q.du), fv = fixed(q.v0 + t * q.dv);
+        const std::int32_t fsX = fixed(sX), ftX = fixed(tX), fuX = fixed(uStep), fvX = fixed(vStep);
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch) + x0;
+        for (int x = first; x < last; ++x, fs += fsX, ft += ftX, fu += fuX, fv += fvX) {
+            if (static_cast<std::uint32_t>(fs) >= 65536u || static_cast<std::uint32_t>(ft) >= 65536u)
+                continue;
+            const int tu = std::clamp(fu >> 16, sx0, sx1);
+            const int tv = std::clamp(fv >> 16, sy0, sy1);
+            const Uint32 texel = texels.pixels[static_cast<std::size_t>(tv * texels.w + tu)];
+            // SDL's blend of a modulated texel: colour and alpha scaled by the modulation, the colour
+            // by the alpha, each rounded down.
+            unsigned a = (texel >> 24) * modA / 255;
+            if (a == 0) continue;
+            unsigned r = ((texel >> 16) & 0xFF) * modR / 255, g = ((texel >> 8) & 0xFF) * modG / 255,
+                     b = (texel & 0xFF) * modB / 255;
+            if (a < 255) {
+                r = r * a / 255;
+                g = g * a / 255;
+                b = b * a / 255;
+            }
+            const Uint32 under = row[x];
+            unsigned ur = (under >> 16) & 0xFF, ug = (under >> 8) & 0xFF, ub = under & 0xFF, ua = under >> 24;
+            if (additive) {
+                ur = std::min(255u, r + ur);
+                ug = std::min(255u, g + ug);
+                ub = std::min(255u, b + ub);
+            } else if (a == 255) {
+                ur = r;
+                ug = g;
+                ub = b;
+                ua = 255;
+            } else {
+                ur = r + (255 - a) * ur / 255;
+                ug = g + (255 - a) * ug / 255;
+                ub = b + (255 - a) * ub / 255;
+                ua = a + (255 - a) * ua / 255;
+            }
+            row[x] = (ua << 24) | (ur << 16) | (ug << 8) | ub;
+        }
+    }
 }
 
 void SoftwarePaths::copyTurned(SDL_Texture* texture, Blend blend, const TurnedCopy& copy) {

@@ -35,6 +35,11 @@ public:
     void keepPage(SDL_Texture* texture);
     void forgetTexture(SDL_Texture* texture);
 
+    // The surface the renderer draws on when it draws on the output, if known: turned quads of small
+    // textures are then filled straight into it.
+    void setOutputSurface(SDL_Surface* surface) { output_ = surface; }
+    void setFillingTurnedQuads(bool on) { fillsTurned_ = on; }
+
     // --- a frame -------------------------------------------------------------------------------------
     // The size of the output the frame draws on.
     void setFrameSize(float width, float height);
@@ -65,6 +70,18 @@ private:
     SDL_Rect opaqueCoreOf(SDL_Texture* texture, const SDL_Rect& source);
     void copyAroundCore(SDL_Texture* texture, const PlainCopy& copy, const SDL_Rect& core);
     SDL_Texture* tileOf(SDL_Color color);
+    // A copy of the texels of small textures (the particles' page): SDL's rotating copy makes, scales,
+    // turns and blends a surface of its own for every quad, which costs several times the pixels it
+    // writes when the quads are small and many; such quads are filled here instead.
+    struct Texels {
+        int w = 0, h = 0;
+        std::vector<Uint32> pixels;
+    };
+    static constexpr int kMaxTexelCopy = 256 * 256;
+    const Texels* texelsOf(SDL_Texture* texture) const;
+    // The output surface, when what the renderer draws now goes there and it can be written directly.
+    SDL_Surface* writableOutput() const;
+    void fillTurned(const Texels& texels, Blend blend, const TurnedQuad& quad, SDL_Surface* out);
     void releaseBand();
 
     SDL_Renderer* renderer_;
@@ -90,6 +107,10 @@ private:
     std::unordered_map<SDL_Texture*, OpaqueBlocks> opaqueBlocks_;
     std::map<std::tuple<SDL_Texture*, int, int, int, int>, SDL_Rect> cores_;
     OpaqueBlocks page_;  // of the page being read
+    std::unordered_map<SDL_Texture*, Texels> texels_;
+    Texels pageTexels_;  // of the page being read, when it is small
+    SDL_Surface* output_ = nullptr;
+    bool fillsTurned_ = true;
 
     // Rows of the output that blendOverOutput blends at a time, and its buffers for them.
     static constexpr int kBlendRows = 64;

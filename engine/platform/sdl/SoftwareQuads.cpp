@@ -114,6 +114,34 @@ std::optional<TurnedCopy> turnedCopyOf(const SDL_Vertex* quad, int textureW, int
     return copy;
 }
 
+std::optional<TurnedQuad> turnedQuadOf(const SDL_Vertex* quad, int textureW, int textureH) {
+    if (!isQuadOfOneColor(quad) || !mapsATextureRectangle(quad)) return std::nullopt;
+    const SDL_Vertex &a = quad[0], &b = quad[1], &c = quad[2], &d = quad[5];
+    Vec alongU = at(d) - at(a), alongV = at(b) - at(a);
+    if (alongU.y == 0 && alongV.x == 0) return std::nullopt;  // upright: SDL copies it already
+    const double cross = alongU.x * alongV.y - alongU.y * alongV.x;
+    if (std::fabs(cross) < 1e-6) return std::nullopt;
+    // A parallelogram: the fourth corner where the other three put it.
+    Vec fourth = {at(b).x + alongU.x, at(b).y + alongU.y};
+    if (length(at(c) - fourth) > 0.05) return std::nullopt;
+    TurnedQuad q;
+    if (!texelSpan(a.tex_coord.x, d.tex_coord.x, textureW, q.source.x, q.source.w) ||
+        !texelSpan(a.tex_coord.y, b.tex_coord.y, textureH, q.source.y, q.source.h))
+        return std::nullopt;
+    q.atX = a.position.x;
+    q.atY = a.position.y;
+    q.uX = alongU.x;
+    q.uY = alongU.y;
+    q.vX = alongV.x;
+    q.vY = alongV.y;
+    q.u0 = static_cast<double>(a.tex_coord.x) * textureW;
+    q.v0 = static_cast<double>(a.tex_coord.y) * textureH;
+    q.du = static_cast<double>(d.tex_coord.x) * textureW - q.u0;
+    q.dv = static_cast<double>(b.tex_coord.y) * textureH - q.v0;
+    q.color = a.color;
+    return q;
+}
+
 std::optional<SDL_Rect> uprightTargetOf(const SDL_Vertex* quad) {
     if (!isQuadOfOneColor(quad) || !mapsATextureRectangle(quad)) return std::nullopt;
     const SDL_FPoint &a = quad[0].position, &b = quad[1].position, &c = quad[2].position,

@@ -30,6 +30,21 @@ struct TurnedCopy {
 std::optional<TurnedCopy> turnedCopyOf(const SDL_Vertex* quad, int textureW, int textureH, float outputW,
                                        float outputH);
 
+// A turned (or mirrored and turned) textured rectangle as the renderer fills it itself, pixel by pixel:
+// pixel centres p = at + s * alongU + t * alongV with s and t in [0, 1) take the texel at u0 + s * du,
+// v0 + t * dv (in texels), the nearest one, as the rotating copy does.
+struct TurnedQuad {
+    double atX = 0, atY = 0;                // where texture corner (u0, v0) lands on screen
+    double uX = 0, uY = 0, vX = 0, vY = 0;  // the screen sides along the texture's u and v
+    double u0 = 0, v0 = 0, du = 0, dv = 0;
+    SDL_Rect source{};  // the texels it may take
+    SDL_Color color{};
+};
+
+// The quad as the renderer fills it, or nothing when it is upright (a copy draws it), not a rectangle
+// of one colour mapping a rectangle of texels, or of no area.
+std::optional<TurnedQuad> turnedQuadOf(const SDL_Vertex* quad, int textureW, int textureH);
+
 // An upright, unmirrored textured quad that SDL copies texel for pixel at full colour and opacity, in
 // the whole texels and pixels SDL's software renderer truncates it to.
 struct PlainCopy {

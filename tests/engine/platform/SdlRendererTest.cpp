@@ -384,6 +384,38 @@ TEST_F(SdlRendererTest, ATurnedPictureLandsTurnedWhereItsQuadIs) {
     }
 }
 
+TEST_F(SdlRendererTest, ABatchOfTurnedQuadsIsOneDrawAndPaintsEachOfThem) {
+    // Particles: many small turned copies of one picture in one submission, blended and added.
+    writePicture(folder_ / "dot.png", 8, 8, {{{0, 0, 8, 8}, kRed}});
+    auto dot = renderer().loadPicture(folder_ / "dot.png");
+    ASSERT_NE(dot, nullptr);
+    for (Blend blend : {Blend::Alpha, Blend::Additive}) {
+        std::vector<Vertex> batch;
+        std::vector<Vec2> centres;
+        for (int i = 0; i < 12; ++i) {
+            const double t = (15 + 25 * i) * 3.14159265358979323846 / 180;
+            const Vec2 centre{10.f + static_cast<float>(i % 6) * 20, 20.f + static_cast<float>(i / 6) * 40};
+            auto at = [&](float du, float dv) {
+                return Vec2{static_cast<float>(centre.x + du * std::cos(t) - dv * std::sin(t)),
+                            static_cast<float>(centre.y + du * std::sin(t) + dv * std::cos(t))};
+            };
+            Vertex a{at(-6, -6), kWhite, 0, 0}, b{at(-6, 6), kWhite, 0, 1}, c{at(6, 6), kWhite, 1, 1},
+                d{at(6, -6), kWhite, 1, 0};
+            batch.insert(batch.end(), {a, b, c, a, c, d});
+            centres.push_back(centre);
+        }
+        renderer().beginFrame(kBlue);
+        draw(renderer(), dot.get(), batch, blend);
+        renderer().endFrame();
+        EXPECT_EQ(renderer().lastFrameStats().draws, 1);
+        const Color painted = blend == Blend::Additive ? Color{255, 0, 255, 255} : kRed;
+        for (Vec2 c : centres) {
+            EXPECT_TRUE(near(pixel(static_cast<int>(c.x), static_cast<int>(c.y)), painted));
+            EXPECT_TRUE(near(pixel(static_cast<int>(c.x), static_cast<int>(c.y) + 10), kBlue)) << "below it";
+        }
+    }
+}
+
 TEST_F(SdlRendererTest, APictureWithAnOpaqueMiddleDrawsTheSameAsBlendedWhole) {
     // A half-transparent red rim 16 texels wide around an opaque blue middle, drawn over green at a
     // position SDL truncates to whole pixels; the software renderer copies the middle unblended.
@@ -684,4 +716,45 @@ TEST_F(SdlRendererTest, MissingOrDamagedPageGivesNothing) {
         EXPECT_EQ(renderer().loadPage(folder_ / name), nullptr);
     }
     EXPECT_NE(renderer().loadPage(folder_ / "good.png"), nullptr);
+}
+
+TEST_F(SdlRendererTest, APageDecodedAheadOnTheWorkerDrawsAsOneDecodedWhenDrawn) {
+    constexpr int kW = 4, kH = 150;
+    auto rowColour = [](int y) { return Color{static_cast<Uint8>(y), 3, static_cast<Uint8>(255 - y), 255}; };
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(s, nullptr);
+    for (int y = 0; y < kH; ++y) {
+        SDL_Rect r{0, y, kW, 1};
+        Color c = rowColour(y);
+        SDL_FillRect(s, &r, SDL_MapRGBA(s->format, c.r, c.g, c.b, c.a));
+    }
+    ASSERT_EQ(IMG_SavePNG(s, (folder_ / "page.png").c_str()), 0) << IMG_GetError();
+    ASSERT_EQ(IMG_SavePNG(s, (folder_ / "other.png").c_str()), 0) << IMG_GetError();
+    SDL_FreeSurface(s);
+    renderer().setDecodingAhead(true);
+    // Asked ahead, then loaded: taken from the worker (waiting for it if need be).
+    renderer().preparePage(folder_ / "page.png");
+    // Asked ahead and dropped: loaded from the file as if never asked.
+    renderer().preparePage(folder_ / "other.png");
+    renderer().preparePage(folder_ / "missing.png");
+    auto page = renderer().loadPage(folder_ / "page.png");
+    renderer().dropPreparedPages();
+    auto other = renderer().loadPage(folder_ / "other.png");
+    EXPECT_EQ(renderer().loadPage(folder_ / "missing.png"), nullptr);
+    for (const auto& p : {page, other}) {
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->info().width, kW);
+        EXPECT_EQ(p->info().height, kH);
+        renderer().beginFrame(kBlack);
+        Vertex tl{{0, 0}, kWhite, 0, 0}, tr{{kW, 0}, kWhite, 1, 0}, bl{{0, 96}, kWhite, 0, 96.f / kH},
+            br{{kW, 96}, kWhite, 1, 96.f / kH};
+        draw(renderer(), p.get(), {tl, bl, br, tl, br, tr}, Blend::Opaque);
+        renderer().endFrame();
+        for (int row : {0, 63, 64, 95}) {
+            SCOPED_TRACE(row);
+            EXPECT_TRUE(near(pixel(1, row), rowColour(row), 0));
+        }
+    }
+    // Many asked at once and the renderer gone before the worker is done: it stops cleanly.
+    for (int i = 0; i < 20; ++i) renderer().preparePage(folder_ / (i % 2 ? "page.png" : "other.png"));
 }
