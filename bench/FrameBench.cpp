@@ -19,9 +19,10 @@
 //
 // --as-before: the engine side runs without atlases and without culling, as the engine drew before
 // them (pictures trimmed one by one, one texture each, batched draws), for the before/after record.
-// --at: only the moments at that game time (to a frame); with --busiest, the frame at that time. --only: run one side's frames and not the
-// other's, so a profiler sees one renderer alone (the ratio is then meaningless). --perf-control: the
-// FIFOs of `perf record -D -1 --control fifo:CTL,ACK`, so perf samples the measured frames only:
+// --at: only the moments at that game time (to a frame); with --busiest, the frame at that time. --only: run
+// one side's frames and not the other's, so a profiler sees one renderer alone (the ratio is then
+// meaningless). --perf-control: the FIFOs of `perf record -D -1 --control fifo:CTL,ACK`, so perf samples the
+// measured frames only:
 //   mkfifo ctl ack
 //   perf record -D -1 --control fifo:ctl,ack -g -- frame_bench --perf-control ctl,ack --only engine ...
 // Prints one line per moment: median frame time of each (with min-max), the ratio of the medians, the

@@ -120,4 +120,26 @@ void PageWorker::run() {
 
 }  // namespace eng
 
-#endif  // the browser build decodes on its one thread, when a page is first drawn
+#else
+
+namespace eng {
+
+// The browser build decodes on its one thread, when a page is first drawn: a worker is never made
+// there, and these only keep the renderer's calls to it linking.
+PageWorker::~PageWorker() = default;
+void PageWorker::request(const std::filesystem::path&) {}
+bool PageWorker::take(const std::filesystem::path&, DecodedPage&) {
+    return false;
+}
+void PageWorker::dropUntaken() {}
+bool PageWorker::ready(const std::filesystem::path&) const {
+    return false;
+}
+std::size_t PageWorker::waitingBytes() const {
+    return 0;
+}
+void PageWorker::run() {}
+
+}  // namespace eng
+
+#endif

@@ -195,11 +195,14 @@ TEST_P(DoctorBandages, GoOnInEitherOrderAndOnlyTheSecondMakesHerHappy) {
     EXPECT_EQ(level(s)->toolState(kStethoscope), State::Locked);
     EXPECT_FALSE(wobbles(s, icon5));
     EXPECT_FALSE(s.find("sdoc_cut_" + std::to_string(first + 1) + ".png")->visible());
+    EXPECT_TRUE(level(s)->toolDone(kBandages[first]));
+    EXPECT_FALSE(level(s)->toolDone(kBandages[1 - first]));
     double second = s.time();
     drag(s, kBandagePick[1 - first], kCut[1 - first]);
     ASSERT_TRUE(idle(s));
     EXPECT_EQ(countSince(s, second, "sound m_happy.mp3"), 1);
     EXPECT_EQ(level(s)->toolState(kStethoscope), State::Ready);
+    EXPECT_TRUE(level(s)->toolDone(kBandages[1 - first]));
     EXPECT_TRUE(wobbles(s, icon5));
     for (int n = 1; n <= 2; ++n) {
         EXPECT_FALSE(s.find("sdoc_cut_" + std::to_string(n) + ".png")->visible()) << n;

@@ -3,6 +3,8 @@
 // order, back key and fingers anywhere are in LevelConformanceTest.cpp.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <string>
 
 #include "engine/nodes/Sprite.h"
@@ -34,6 +36,21 @@ qa::Options options(const harness::TempFolder& folder) {
 
 Level* level(qa::Session& s) {
     return harness::topLayer<Level>(s);
+}
+
+// The names this file gives the tools are the level's own, in its order: each is done after the whole
+// playthrough, and there are no others (a misspelt picture would read as a tool never unlocked).
+TEST(GirlCleanUpToolNames, AreEveryToolOfTheLevelAndEachIsDoneAfterThePlaythrough) {
+    const std::vector<const char*> tools = {kHair,     kBrush,    kShower,      kBag,      kItems[0],
+                                            kItems[1], kItems[2], kDustbinTool, kTrash[0], kTrash[1],
+                                            kTrash[2], kTrash[3], kDressTool};
+    harness::TempFolder folder;
+    qa::Session s(options(folder));
+    harness::playScriptWithoutDrawing(s, "level2_playthrough.qa");
+    Level* l = level(s);
+    ASSERT_NE(l, nullptr);
+    ASSERT_EQ(l->toolStates().size(), tools.size());
+    for (const char* tool : tools) EXPECT_TRUE(l->toolDone(tool)) << tool;
 }
 
 bool idle(qa::Session& s, double limit = 12) {

@@ -3,6 +3,8 @@
 // fingers anywhere are in LevelConformanceTest.cpp.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/nodes/Sprite.h"
 #include "game/scenes/levels/Scene_RoomCleanUp.h"
 #include "game/scenes/levels/pieces/RubbedStains.h"
@@ -29,6 +31,20 @@ qa::Options options(const harness::TempFolder& folder) {
 
 Level* level(qa::Session& s) {
     return harness::topLayer<Level>(s);
+}
+
+// The names this file gives the tools are the level's own, in its order: each is done after the whole
+// playthrough, and there are no others (a misspelt picture would read as a tool never unlocked).
+TEST(RoomCleanUpToolNames, AreEveryToolOfTheLevelAndEachIsDoneAfterThePlaythrough) {
+    const std::vector<const char*> tools = {kBasket, kRubbish[0], kRubbish[1], kRubbish[2], kRubbish[3],
+                                            kDuster, kObjects[0], kObjects[1], kObjects[2]};
+    harness::TempFolder folder;
+    qa::Session s(options(folder));
+    harness::playScriptWithoutDrawing(s, "level7_playthrough.qa");
+    Level* l = level(s);
+    ASSERT_NE(l, nullptr);
+    ASSERT_EQ(l->toolStates().size(), tools.size());
+    for (const char* tool : tools) EXPECT_TRUE(l->toolDone(tool)) << tool;
 }
 
 bool idle(qa::Session& s, double limit = 8) {
