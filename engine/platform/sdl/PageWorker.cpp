@@ -1,14 +1,8 @@
 #include "engine/platform/sdl/PageWorker.h"
 
-#ifndef __EMSCRIPTEN__
-
-#include <algorithm>
-#include <cstring>
-
-#include "engine/platform/sdl/PageReader.h"
-
 namespace eng {
 
+// Both builds: the browser's worker never started its thread, so this only clears the queue.
 PageWorker::~PageWorker() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -18,6 +12,17 @@ PageWorker::~PageWorker() {
     wake_.notify_all();
     if (thread_.joinable()) thread_.join();
 }
+
+}  // namespace eng
+
+#ifndef __EMSCRIPTEN__
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/platform/sdl/PageReader.h"
+
+namespace eng {
 
 void PageWorker::request(const std::filesystem::path& file) {
     {
@@ -126,7 +131,6 @@ namespace eng {
 
 // The browser build decodes on its one thread, when a page is first drawn: a worker is never made
 // there, and these only keep the renderer's calls to it linking.
-PageWorker::~PageWorker() = default;
 void PageWorker::request(const std::filesystem::path&) {}
 bool PageWorker::take(const std::filesystem::path&, DecodedPage&) {
     return false;
