@@ -17,23 +17,6 @@ async function sha256(buffer) {
   return Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join('');
 }
 
-// The game's gzipped files are kept unpacked, so that a start from the offline copy does not unpack them
-// again and the browser can keep the compiled wasm of the cached file for the next start. The page takes
-// either (it looks for the gzip header).
-const UNPACKED_TYPES = { '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream' };
-async function kept(path, body, headers) {
-  const bytes = new Uint8Array(body);
-  const type = UNPACKED_TYPES[path.replace(/\.gz$/, '').replace(/^.*(?=\.)/, '')];
-  if (!path.endsWith('.gz') || !type || bytes[0] !== 0x1f || bytes[1] !== 0x8b)
-    return new Response(body, { headers });
-  const unpacked = await new Response(new Blob([body]).stream().pipeThrough(new DecompressionStream('gzip')))
-    .arrayBuffer();
-  const unpackedHeaders = new Headers(headers);
-  unpackedHeaders.set('Content-Type', type);
-  unpackedHeaders.set('Content-Length', String(unpacked.byteLength));
-  return new Response(unpacked, { headers: unpackedHeaders });
-}
-
 // A file as this build has it. First asked with revalidation (the page has usually just downloaded it, so
 // the server answers "not modified"), then straight from the server; a server halfway through
 // publishing another build, or an old copy in the HTTP cache, fails the hash and so the install.
@@ -42,7 +25,7 @@ async function fetchOfThisBuild(path, hash) {
     const response = await fetch(new Request(new URL(path, base), { cache }));
     if (!response.ok) throw new Error(path + ': ' + response.status);
     const body = await response.arrayBuffer();
-    if ((await sha256(body)) === hash) return kept(path, body, response.headers);
+    if ((await sha256(body)) === hash) return new Response(body, { headers: response.headers });
   }
   throw new Error(path + ': the server has another build of it');
 }
