@@ -471,15 +471,18 @@ def new_build_taken_at_next_start(args, work, failures):
         "eval document.getElementById('notice').textContent",
         page_js_is_new,
         "eval caches.keys()",
-        # The next start takes the new build.
+        # The next start takes the new build: the page reloads itself once into it and the old cache goes.
+        # Waited for rather than timed, so a loaded machine does not read the page before its switch.
         "reload",
-        "wait 2",
-        "wait-for " + CONTROLLED + " && Module.chalkFirstFrameMs > 0",
+        "wait-for " + CONTROLLED + " && Module.chalkFirstFrameMs > 0"
+        " && (await (await fetch('chalkstorm-page.js')).text()).includes('published again')"
+        " && (await caches.keys()).length === 1",
         page_js_is_new,
         "eval caches.keys()",
         "post /control/publish-half",
         "reload",
-        "wait 5",
+        # The worker's try at the half-published build (its list, then the file that disagrees, twice).
+        "wait 10",
         "eval navigator.serviceWorker.getRegistration().then((r) => [!!r.installing, !!r.waiting])",
         "reload",
         "wait-for " + CONTROLLED + " && Module.chalkFirstFrameMs > 0",
