@@ -22,7 +22,8 @@
 // Everything a level tells the skeleton is its Setup, handed over at construction: there is nothing
 // to set later. TaskLevel::init() is the creation routine and builds, in this order: touch listener,
 // "cacheSlot1", completion panel, finish button, the level's own nodes (buildLevel), the story card,
-// story() after 1 s, the done sparkle / final burst / final rain, the back key.
+// story() after 1 s, the done sparkle / final burst / final rain, the back key, the stuck watch (debug
+// builds) and the idle hand (game/common/IdleHint, fed by nextMove()).
 // story() runs the usual intro (StoryCard.h: card in, narration, hold, card out, the beats, and
 // `barAfter` after the last beat the entry of the tool bar); a level with another intro overrides it
 // and builds it from the card's blocks, calling enterToolBar() itself. The entry flies the bar and its
@@ -45,7 +46,7 @@
 //
 // Every tool says where it goes, as data (nextMove() reads it for hints): a dragged tool its `target`
 // (the effect runs when the finger enters it), a rubbing tool the `area` it rubs, a tap-only tool
-// itself. addTool throws std::invalid_argument for a tool that says neither.
+// itself. addTool throws std::invalid_argument for a tool that says none of these.
 //
 // What happens to a tool let go outside its target is one choice per tool (`miss`):
 //  - FlyHome: the picture flies home in 0.3 s; a separate drag sprite hides again, a piece lying in
