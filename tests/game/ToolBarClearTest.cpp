@@ -16,6 +16,7 @@
 #include "engine/nodes/Sprite.h"
 #include "hosts/qa/QaScript.h"
 #include "hosts/qa/QaSession.h"
+#include "tests/game/support/DrawnInk.h"
 #include "tests/game/support/GameHarness.h"
 
 namespace {
@@ -85,32 +86,9 @@ void playUpToShot(qa::Session& s, const Moment& m) {
     harness::playScriptUpToShot(s, m.script, m.shot);
 }
 
-eng::Rect worldBox(const eng::Node* n) {
-    eng::Size size = n->contentSize();
-    eng::Affine toWorld = n->nodeToWorld();
-    const eng::Vec2 corners[] = {{0, 0}, {size.width, 0}, {0, size.height}, {size.width, size.height}};
-    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
-    for (eng::Vec2 c : corners) {
-        eng::Vec2 p = toWorld.apply(c);
-        x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
-    }
-    return {{x0, y0}, {x1 - x0, y1 - y0}};
-}
-
-std::optional<eng::Vec2> sharedInk(const eng::Node* a, const eng::Node* b) {
-    eng::Rect ra = worldBox(a), rb = worldBox(b);
-    if (!ra.intersects(rb)) return std::nullopt;
-    float x0 = std::max(ra.minX(), rb.minX()), x1 = std::min(ra.maxX(), rb.maxX());
-    float y0 = std::max(ra.minY(), rb.minY()), y1 = std::min(ra.maxY(), rb.maxY());
-    for (float y = std::floor(y0); y <= y1; y += 1)
-        for (float x = std::floor(x0); x <= x1; x += 1)
-            if (a->hitAt({x, y}) && b->hitAt({x, y})) return eng::Vec2{x, y};
-    return std::nullopt;
-}
-
 const eng::Node* shownBar(qa::Session& s, const char* picture) {
     for (const eng::Node* n : s.findAll(picture))
-        if (n->visibleOnScreen() && worldBox(n).intersects({{0, 0}, {640, 1096}})) return n;
+        if (n->visibleOnScreen() && harness::worldBox(n).intersects({{0, 0}, {640, 1096}})) return n;
     return nullptr;
 }
 
@@ -129,7 +107,7 @@ TEST_P(ToolBar, HasNothingLyingOnIt) {
         EXPECT_FALSE(nodes.empty()) << picture;
         for (const eng::Node* n : nodes) {
             if (!n->visibleOnScreen() || n->opacity() == 0) continue;
-            if (auto at = sharedInk(bar, n))
+            if (auto at = harness::sharedInk(bar, n))
                 ADD_FAILURE() << m.shot << ": " << picture << " lies on " << m.bar << " at (" << at->x << ", "
                               << at->y << ")";
         }

@@ -20,6 +20,7 @@
 #include "game/scenes/levels/TaskLevel.h"
 #include "hosts/qa/QaScript.h"
 #include "hosts/qa/QaSession.h"
+#include "tests/game/support/DrawnInk.h"
 #include "tests/game/support/GameHarness.h"
 
 namespace {
@@ -124,31 +125,6 @@ void collect(const eng::Node* n, const Moment& m, const TaskLevel* level, std::v
     for (const auto& child : n->children()) collect(child.get(), m, level, out);
 }
 
-// The node's box in design points (its box is in its parent's coordinates).
-eng::Rect worldBox(const eng::Node* n) {
-    eng::Size size = n->contentSize();
-    eng::Affine toWorld = n->nodeToWorld();
-    const eng::Vec2 corners[] = {{0, 0}, {size.width, 0}, {0, size.height}, {size.width, size.height}};
-    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
-    for (eng::Vec2 c : corners) {
-        eng::Vec2 p = toWorld.apply(c);
-        x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
-    }
-    return {{x0, y0}, {x1 - x0, y1 - y0}};
-}
-
-// A point (design points) where both draw, searched every point of the boxes' common part.
-std::optional<eng::Vec2> sharedInk(const eng::Node* a, const eng::Node* b) {
-    eng::Rect ra = worldBox(a), rb = worldBox(b);
-    if (!ra.intersects(rb)) return std::nullopt;
-    float x0 = std::max(ra.minX(), rb.minX()), x1 = std::min(ra.maxX(), rb.maxX());
-    float y0 = std::max(ra.minY(), rb.minY()), y1 = std::min(ra.maxY(), rb.maxY());
-    for (float y = std::floor(y0); y <= y1; y += 1)
-        for (float x = std::floor(x0); x <= x1; x += 1)
-            if (a->hitAt({x, y}) && b->hitAt({x, y})) return eng::Vec2{x, y};
-    return std::nullopt;
-}
-
 class TouchTargets : public ::testing::TestWithParam<Moment> {};
 
 TEST_P(TouchTargets, DoNotDrawOverEachOther) {
@@ -169,7 +145,7 @@ TEST_P(TouchTargets, DoNotDrawOverEachOther) {
     EXPECT_FALSE(targets.empty()) << "nothing to touch at " << m.shot;
     for (std::size_t i = 0; i < targets.size(); ++i)
         for (std::size_t j = i + 1; j < targets.size(); ++j)
-            if (auto at = sharedInk(targets[i].node, targets[j].node))
+            if (auto at = harness::sharedInk(targets[i].node, targets[j].node))
                 ADD_FAILURE() << m.shot << ": " << targets[i].picture << " and " << targets[j].picture
                               << " both take a finger at (" << at->x << ", " << at->y << ")";
 }
