@@ -23,6 +23,10 @@ public:
     explicit GameLayer(eng::Engine& engine) : eng::Layer(engine) {}
     // The middle of the 640 x 1096 screen: where a full-screen picture is centred.
     static constexpr eng::Vec2 kFullScreen{320, 548};
+    // Whether a point lies on the screen (a node still flying in, or gone off it, does not).
+    static constexpr bool onScreen(eng::Vec2 p) {
+        return p.x >= 0 && p.x <= 2 * kFullScreen.x && p.y >= 0 && p.y <= 2 * kFullScreen.y;
+    }
     // The screen's creation routine; false leaves the screen empty.
     virtual bool init() = 0;
 

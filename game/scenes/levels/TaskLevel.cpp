@@ -249,8 +249,7 @@ TaskLevel::NextMove TaskLevel::moveOf(const Slot& s) const {
 
 // A tool still flying in with the bar, or one whose icon has left with it, is not offered.
 bool TaskLevel::onScreen(const Slot& t) const {
-    eng::Vec2 at = resting(t.tool)->position();
-    return at.x >= 0 && at.x <= 2 * kFullScreen.x && at.y >= 0 && at.y <= 2 * kFullScreen.y;
+    return GameLayer::onScreen(resting(t.tool)->position());
 }
 
 std::optional<TaskLevel::NextMove> TaskLevel::nextMove() const {

@@ -53,14 +53,6 @@ bool DecorationPicker::allDone() const {
     return true;
 }
 
-namespace {
-
-bool onScreen(eng::Vec2 p) {
-    return p.x >= 0 && p.x <= 2 * GameLayer::kFullScreen.x && p.y >= 0 && p.y <= 2 * GameLayer::kFullScreen.y;
-}
-
-}  // namespace
-
 std::optional<IdleHint::Move> DecorationPicker::nextMove() const {
     for (int c = 0; c < categoryCount(); ++c) {
         if (done(c)) continue;
@@ -69,7 +61,8 @@ std::optional<IdleHint::Move> DecorationPicker::nextMove() const {
             return IdleHint::Move{item->pictureName(), IdleHint::Gesture::Tap, item->boundingBox(), {}};
         }
         eng::Sprite* button = setup_.categories[static_cast<std::size_t>(c)].button;
-        if (!button || button->runningActions() > 0 || !onScreen(button->position())) return std::nullopt;
+        if (!button || button->runningActions() > 0 || !GameLayer::onScreen(button->position()))
+            return std::nullopt;
         return IdleHint::Move{button->pictureName(), IdleHint::Gesture::Tap, button->boundingBox(), {}};
     }
     return std::nullopt;
